@@ -1,0 +1,42 @@
+#pragma once
+// The calculation core: gas state at operating conditions, the flow-coefficient correlations and
+// the fixed-count bore solver. Every stored real is a float; every formula is evaluated in x87
+// extended precision from the stored operands and rounded once when stored. A failing step
+// (square root of a negative number, division by zero, overflow ...) ends the program through
+// the text layer's math-error or arithmetic-exception report.
+
+#include <cstdint>
+
+#include "state.hpp"
+
+namespace calc {
+
+// Saturated water-vapour pressure pd (Kg/m2) at t (deg C).
+void PSAT(float t, float& pd);
+// Specific volume v (m3/Kg) of water vapour at t (deg C) and absolute pressure p (Kg/m2);
+// evaluated in double.
+void VSTEAM(float t, float p, float& v);
+// Vapour step, run as soon as T1 is entered: PD, VD and GAMMAD from T1.
+void vapour_step(State& s);
+// Density step, the first step of every calculation: GDRY, then GAMMA1.
+void density_step(State& s);
+
+// Diameter ratio for corner, D and D/2 and flange taps: five passes from C = 0.5929.
+void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const float& P,
+           const float& DP, const float& EAB2, const float& KAPPA, float& AB2, float& C,
+           const float& REDAV, float& BETA, float& BETA2, float& EA, float& ALPHA, float& EPS);
+// Diameter ratio for vena-contracta taps: ten passes from the ratio of a coefficient 0.6.
+void VCCAL(const float& DP, const float& REDAV, const float& Dt, const float& P, const float& RQ,
+           const float& KAPPA, float& EPS, const float& EAB2, float& AB2, float& BETA,
+           float& BETA2, float& ALPHA);
+// Downstream tap distance of vena-contracta taps as a fraction of the pipe bore.
+void VCTAP(const float& BETA, float& XDF);
+
+// The whole calculation, from the operating density to E1 and E2. Asks and writes nothing.
+void calculate(State& s);
+
+// Report-time quantities, formed by the report just before their lines.
+void report_discharge_coefficient(State& s);  // C = 0.6 for vena-contracta taps
+void check_flow(State& s);                    // Qcal, computed back from the results
+
+}  // namespace calc

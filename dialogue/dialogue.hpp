@@ -1,0 +1,30 @@
+#pragma once
+// The dialogue: the program's main routine and everything the user sees. The driver runs the
+// stages below in a fixed order over one program state until the user ends the program.
+
+#include <cstdint>
+
+#include "state.hpp"
+#include "textio.hpp"
+
+namespace dialogue {
+
+// The dialogue driver: banner, print question, identification, condition entry, calculation,
+// check screen, menus, report and amendment, until STOP.
+void program(textio::Io& io);
+
+// The sixteen condition questions, from the gas condition to the differential pressure.
+void condition_entry(textio::Io& io, State& s);
+// The applicability-check screen: clear screen and header box before the range check, the value
+// lines after it.
+void check_screen_header(textio::Io& io);
+void check_screen_values(textio::Io& io, const State& s);
+// The report, to unit s.IOUT, ending with a new-page record.
+void report(textio::Io& io, State& s);
+// The report line naming the tap type.
+void TAPLIN(textio::Io& io, int unit, std::int32_t tap);
+// The amendment menu: changes one group of conditions.
+void AMEND(textio::Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNIT,
+           float& P, float& P1, float& QMAX, float& QAV, float& DP, float& D20);
+
+}  // namespace dialogue

@@ -1,0 +1,61 @@
+#pragma once
+// The program state: every condition and result of the run, created at program start, never
+// reset, owned by the dialogue driver and handed by reference to every stage. A new calculation
+// overwrites what it asks for or computes; everything else keeps its value.
+//
+// Reals are single precision, codes 32-bit signed integers, texts 20 bytes as typed.
+
+#include <cstdint>
+
+#include "textio.hpp"
+
+struct State {
+    // Dialogue driver
+    std::int32_t IPRINT = 0;  // 1 print the report, 2 console only
+    std::int32_t IOUT = 0;    // report unit: 6 printer, 0 console
+    textio::Text20 TAGNO{}, SEIBAN{}, FLUID{};
+    std::int32_t INEXT = 0, IFIN = 0;  // menu answers
+
+    // Conditions
+    std::int32_t IGAS = 0;    // 1 dry gas, 2 wet gas
+    std::int32_t ITAP = 0;    // 1 corner, 2 D and D/2, 3 flange, 4 vena-contracta taps
+    std::int32_t IPUNIT = 0;  // pressure entered in 1 Kg/cm2 gauge, 2 mmH2O gauge
+    std::int32_t IMATP = 0, IMATO = 0;  // pipe and plate material, 1..9
+    float QMAX = 0, QAV = 0;  // maximum and average flow of dry gas, Nm3/h
+    float GAMMAN = 0;         // density at 0 deg C and 1 atm, Kg/Nm3
+    float PHAI = 0;           // relative humidity, %
+    float T1 = 0;             // temperature, deg C
+    float K = 0;              // compressibility factor
+    float IITA = 0;           // viscosity, cP
+    float KAPPA = 0;          // ratio of specific heats
+    float P1 = 0;             // pressure as typed, in the unit of IPUNIT
+    float P = 0;              // working gauge pressure, mmH2O
+    float D20 = 0;            // pipe bore at 20 deg C, mm
+    float DP = 0;             // differential pressure at maximum flow, mmH2O
+
+    // Gas state
+    float PD = 0;      // saturated water-vapour pressure at T1, Kg/m2
+    float VD = 0;      // specific volume of saturated vapour, m3/Kg
+    float GAMMAD = 0;  // saturated vapour density, Kg/m3
+    float GDRY = 0;    // density of the dry-gas component, Kg/m3
+    float GAMMA1 = 0;  // density at operating conditions, Kg/m3
+
+    // Results
+    float CTEP = 0, CTEO = 0;      // linear expansion coefficients of pipe and plate, 1/deg C
+    float Dt = 0;                  // pipe bore at operating temperature, mm
+    float dt = 0, d20 = 0;         // orifice bore at operating temperature and at 20 deg C, mm
+    float EAB2 = 0;                // required EPS x ALPHA x BETA2
+    float AB2 = 0;                 // ALPHA x BETA2
+    float BETA2 = 0, BETA = 0;     // area ratio m, diameter ratio
+    float C = 0;                   // discharge coefficient
+    float EA = 0;                  // velocity of approach factor
+    float ALPHA = 0;               // flow coefficient
+    float EPS = 0;                 // expansion factor
+    float RQ = 0;                  // QAV / QMAX
+    float REDMX = 0, REDAV = 0;    // pipe Reynolds numbers at maximum and average flow
+    float XDF = 0;                 // downstream tap distance of vena-contracta taps / bore
+    float XU = 0, XD = 0;          // tap positions, mm
+    float PL = 0;                  // pressure loss, mmH2O
+    float E1 = 0, E2 = 0;          // area expansion factors of pipe and plate
+    float Qcal = 0;                // check flow, Nm3/h
+};

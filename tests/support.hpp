@@ -1,0 +1,50 @@
+#pragma once
+// Test support: the program run in-process on memory devices, or the real built program run on
+// a scripted console in a fresh directory; CP932 conversions for readable expectations.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "textio.hpp"
+
+namespace test {
+
+// What a run left behind.
+struct Outcome {
+    std::string out;   // standard output
+    std::string err;   // standard error
+    std::string prn;   // the printer file
+    bool prn_exists = false;
+    int status = -1;   // exit status
+};
+
+// CP932 bytes of a UTF-8 text, and back.
+std::string sjis(std::string_view utf8);
+std::string utf8(std::string_view cp932);
+
+// Compares bytes written by the program with a text given in UTF-8, showing both as UTF-8.
+::testing::AssertionResult SameBytes(const std::string& actual, std::string_view expected_utf8);
+
+// Runs `program` on a keyboard holding `input`, with the printer and PAUSE commands in memory.
+struct InProcess {
+    std::string prn;            // the printer file as it was before the run
+    bool prn_fails = false;     // the printer refuses to open
+    std::vector<std::string> commands;  // PAUSE commands run
+};
+Outcome run_in_process(std::string_view input,
+                       const std::function<void(textio::Io&)>& program, InProcess* options = nullptr);
+
+// Runs the built program with `input` as standard input in a new directory.
+struct Spawn {
+    std::function<void(const std::string& dir)> prepare;  // called with the directory first
+    bool stdout_to_dev_full = false;
+    std::vector<std::string> env;  // extra NAME=value entries
+};
+Outcome run_program(std::string_view input, const Spawn& options = {});
+
+// The bytes of a run's screen for a record layout: helpers for expectations.
+inline constexpr const char* kClear = "\x1b[2J";
+
+}  // namespace test

@@ -1,0 +1,348 @@
+// The text layer: number output and input, records and their advances, PAUSE, STOP and the
+// orderly stops.
+#include <cfenv>
+#include <cmath>
+
+#include "support.hpp"
+
+using namespace textio;
+using test::run_in_process;
+
+namespace {
+
+struct FCase {
+    float v;
+    int w, d;
+    const char* shown;
+};
+
+TEST(FixedPoint, RoundsTheExactDecimalHalfUpToSevenDigits) {
+    const FCase cases[] = {
+        {0.5f, 8, 5, "  .50000"},         {-5.5f, 7, 2, "  -5.50"},
+        {-0.001f, 7, 2, "    .00"},        {0.000033f, 9, 6, "  .000033"},
+        {1000000.0f, 8, 5, "********"},    {0.125f, 5, 2, "  .13"},  // exact tie rounds up
+        {12345.678f, 11, 3, "  12345.680"},  // eighth digit written as 0
+        {20000.0f, 9, 2, " 20000.00"},      {0.3f, 5, 0, "   0."},
+        {0.006f, 7, 2, "    .01"},          {-0.004f, 7, 2, "    .00"},
+        {999.9996f, 8, 3, "1000.000"},      {9999999.0f, 12, 1, "   9999999.0"},
+        {1.0e38f, 12, 1, "************"},   {254560.0f, 12, 1, "    254560.0"},
+        {1.0f, 9, 6, " 1.000000"},          {-123.456f, 7, 2, "-123.46"},
+        {-1234.56f, 7, 2, "*******"},       {0.0f, 8, 5, "  .00000"},
+        {1.5f, 7, 2, "   1.50"},            {INFINITY, 6, 2, "******"},
+    };
+    for (const FCase& c : cases)
+        EXPECT_EQ(format_f(c.v, c.w, c.d), c.shown) << c.v << " F" << c.w << "." << c.d;
+}
+
+TEST(FixedPoint, EveryPrintedValueReadsBackToItsDigits) {
+    // What F9.3 shows is the value rounded to its shown digits: reading it back and showing it
+    // again gives the same field.
+    for (int i = 0; i < 20000; ++i) {
+        const float v = -1234.5f + static_cast<float>(i) * 7.77f;
+        const std::string shown = format_f(v, 12, 3);
+        float back = 0;
+        ASSERT_EQ(parse_real(shown, 12, back), Conv::ok) << shown;
+        EXPECT_EQ(format_f(back, 12, 3), shown);
+        EXPECT_LE(std::fabs(back - v), std::fabs(v) * 1e-6f + 0.0005f) << shown;
+    }
+}
+
+struct IntCase {
+    const char* line;
+    Conv conv;
+    std::int32_t v;
+};
+
+TEST(InputFields, IntegerFieldI2) {
+    const IntCase cases[] = {
+        {"", Conv::ok, 0},        {"   ", Conv::ok, 0},       {" 3", Conv::ok, 3},
+        {"3 ", Conv::ok, 3},      {"123", Conv::ok, 12},      {"-1", Conv::ok, -1},
+        {"+2", Conv::ok, 2},      {"1,5", Conv::ok, 1},       {"\t4", Conv::ok, 4},
+        {"a", Conv::invalid_integer, 0},  {"1a", Conv::invalid_integer, 0},
+        {"-", Conv::invalid_integer, 0},  {"1.", Conv::invalid_integer, 0},
+        {"1a999", Conv::invalid_integer, 0},  // only the field's two bytes count
+    };
+    for (const IntCase& c : cases) {
+        std::int32_t v = 77;
+        EXPECT_EQ(parse_integer(c.line, 2, v), c.conv) << '"' << c.line << '"';
+        if (c.conv == Conv::ok) EXPECT_EQ(v, c.v) << '"' << c.line << '"';
+        else EXPECT_EQ(v, 77) << "a failed conversion leaves the variable";
+    }
+    std::int32_t v = 0;
+    EXPECT_EQ(parse_integer(std::string("\0" "1", 2), 2, v), Conv::invalid_integer);
+    EXPECT_EQ(parse_integer("\x93\xfa", 2, v), Conv::invalid_integer);
+    EXPECT_EQ(parse_integer("2147483647", 10, v), Conv::ok);
+    EXPECT_EQ(v, 2147483647);
+    EXPECT_EQ(parse_integer("-2147483648", 11, v), Conv::ok);
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_EQ(parse_integer("2147483648", 10, v), Conv::integer_overflow);
+}
+
+struct RealCase {
+    const char* line;
+    Conv conv;
+    float v;
+};
+
+TEST(InputFields, RealFieldF10) {
+    const RealCase cases[] = {
+        {"", Conv::ok, 0.0f},          {"1.5E3", Conv::ok, 1500.0f},  {"1.5e3", Conv::ok, 1500.0f},
+        {"1.5D3", Conv::ok, 1500.0f},  {"1.5d3", Conv::ok, 1500.0f},  {"1.5+3", Conv::ok, 1500.0f},
+        {"15+2", Conv::ok, 1500.0f},   {"-.5", Conv::ok, -0.5f},      {"1 2", Conv::ok, 12.0f},
+        {"0.018", Conv::ok, 0.018f},   {"1.", Conv::ok, 1.0f},        {"1,5", Conv::ok, 1.0f},
+        {"1.5E-3", Conv::ok, 0.0015f}, {"1E-50", Conv::ok, 0.0f},     {"+7", Conv::ok, 7.0f},
+        {"12345678901", Conv::ok, 1234567890.0f},  // ten bytes of the field
+        {"1000     2", Conv::ok, 10002.0f},
+        {"abc", Conv::invalid_real, 0},  {".", Conv::invalid_real, 0},  {"1.2.3", Conv::invalid_real, 0},
+        {"1E", Conv::invalid_real, 0},   {"E5", Conv::invalid_real, 0}, {"1E+", Conv::invalid_real, 0},
+        {"1-", Conv::invalid_real, 0},   {"--1", Conv::invalid_real, 0},
+        {"1E39", Conv::real_overflow, 0}, {"-9E99", Conv::real_overflow, 0},
+    };
+    for (const RealCase& c : cases) {
+        float v = 77;
+        EXPECT_EQ(parse_real(c.line, 10, v), c.conv) << '"' << c.line << '"';
+        if (c.conv == Conv::ok) EXPECT_EQ(v, c.v) << '"' << c.line << '"';
+        else EXPECT_EQ(v, 77.0f);
+    }
+    float v = 0;
+    EXPECT_EQ(parse_real("0.1", 10, v), Conv::ok);
+    EXPECT_EQ(v, 0.1f) << "one rounding, to the nearest float";
+    EXPECT_EQ(parse_real("\x82\x50", 10, v), Conv::invalid_real);
+}
+
+TEST(InputFields, TextFieldA20) {
+    const Text20 t = take_a20("0123456789012345678901234");
+    EXPECT_EQ(std::string(t.data(), 20), "01234567890123456789");
+    const Text20 u = take_a20("abc");
+    EXPECT_EQ(std::string(u.data(), 20), "abc                 ");
+    // A double-byte character across the 20th byte is cut.
+    const Text20 k = take_a20("1234567890123456789\x93\xfa");
+    EXPECT_EQ(std::string(k.data(), 20), "1234567890123456789\x93");
+}
+
+// ---- Records and their advances
+
+TEST(Records, AdvanceByCarriageControlAndLineState) {
+    auto o = run_in_process("", [](Io& io) {
+        io.record(kConsole, ' ', Text("a"));   // no line open: nothing before it
+        io.record(kConsole, ' ', Text("b"));   // CR LF
+        io.record(kConsole, '0', Text("c"));   // CR LF CR LF
+        io.record(kConsole, '1', Text("d"));   // new page
+        io.record(kConsole, ' ', X{3}, F{6, 2, 1.5f}, Text("|"));
+        io.stop();
+    });
+    EXPECT_EQ(o.out, "a\r\nb\r\n\r\nc\r\n\f\b \rd\r\n     1.50|\r\nStop - Program terminated.\r\n\r\n");
+    EXPECT_EQ(o.status, 0);
+}
+
+TEST(Records, ClearScreenThenRecordsStartOnLinesTwoAndThree) {
+    auto o = run_in_process("", [](Io& io) {
+        io.clear_screen();
+        io.record(kConsole, ' ', Text("x"));
+        io.clear_screen();
+        io.record(kConsole, '0', Text("y"));
+        io.stop();
+    });
+    EXPECT_EQ(o.out, "\x1b[2J\r\nx\r\n\x1b[2J\r\n\r\ny\r\nStop - Program terminated.\r\n\r\n");
+}
+
+TEST(Records, PromptAnswerAndTheLinesAfterIt) {
+    auto o = run_in_process("5\nx\n7\n", [](Io& io) {
+        std::int32_t v = 0;
+        io.prompt(" A: ");
+        EXPECT_TRUE(io.try_read_i2(v));
+        io.record(kConsole, '0', Text("after ok"));  // exactly one empty line above
+        io.prompt(" B: ");
+        EXPECT_FALSE(io.try_read_i2(v));
+        EXPECT_EQ(v, 5);
+        io.text_line("after error");  // one empty line between the answer and this record
+        io.empty_line();
+        EXPECT_EQ(io.read_i2(), 7);  // a plain read after a record: CR LF first
+        io.stop();
+    });
+    EXPECT_EQ(o.out,
+              "A: \r\nafter ok\r\nB: \r\nafter error\r\n\r\nStop - Program terminated.\r\n");
+}
+
+TEST(Records, PromptThenPauseSendsTheNextRecordWhole) {
+    auto o = run_in_process("\n", [](Io& io) {
+        io.empty_line();
+        io.prompt(" P: ");
+        io.pause();
+        io.clear_screen();
+        io.record(kConsole, ' ', Text("r"));
+        io.stop();
+    });
+    EXPECT_EQ(o.out, "\r\nP: \r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n"
+                     " \x1b[2J\r\nr\r\nStop - Program terminated.\r\n\r\n");
+}
+
+TEST(Records, ProgramTextsAreWrittenInCp932) {
+    auto o = run_in_process("", [](Io& io) {
+        io.text_line("入力エラーです");
+        io.record(kConsole, ' ', Text("｢"), Text("･"), Text("―"), Text("－"));
+        io.stop();
+    });
+    EXPECT_EQ(o.out, "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\r\n"
+                     "\xa2\xa5\x81\x5c\x81\x7c\r\nStop - Program terminated.\r\n\r\n");
+}
+
+// ---- Line input
+
+TEST(LineInput, LinesEndAtLfWithOneCrDroppedAndALastLineWithoutLf) {
+    auto o = run_in_process("ab\r\ncd\r\r\nef", [](Io& io) {
+        EXPECT_EQ(std::string(io.read_a20().data(), 4), "ab  ");
+        EXPECT_EQ(std::string(io.read_a20().data(), 4), "cd\r ");
+        EXPECT_EQ(std::string(io.read_a20().data(), 4), "ef  ");
+        io.read_a20();
+    });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
+}
+
+TEST(LineInput, ALongLineKeepsOnlyWhatTheFieldUses) {
+    std::string line(5'000'000, '7');
+    line += "\n42\n";
+    auto o = run_in_process(line, [](Io& io) {
+        EXPECT_EQ(io.read_i2(), 77);
+        EXPECT_EQ(io.read_i2(), 42);
+        io.stop();
+    });
+    EXPECT_EQ(o.status, 0);
+}
+
+struct StopCase {
+    const char* input;
+    const char* report;
+};
+
+TEST(LineInput, WithoutErrorReturnAFailureEndsTheProgram) {
+    const StopCase cases[] = {
+        {"a\n", "F6101: READ(CON)\r\n- invalid INTEGER"},
+        {"", "F6501: READ(CON)\r\n- end of file encountered"},
+        {"\x1a\n", "F6501: READ(CON)\r\n- end of file encountered"},
+    };
+    for (const StopCase& c : cases) {
+        auto o = run_in_process(c.input, [](Io& io) {
+            io.prompt(" Q: ");
+            io.read_i2();
+        });
+        EXPECT_EQ(o.status, 1) << c.input;
+        EXPECT_EQ(o.err, std::string("\r\nrun-time error ") + c.report + "\r\n");
+        EXPECT_EQ(o.out, "Q: \r\n") << "the open line is ended at program end";
+    }
+    const StopCase reals[] = {
+        {"x\n", "F6103: READ(CON)\r\n- invalid REAL"},
+        {"1e40\n", "F6104: READ(CON)\r\n- REAL math overflow"},
+    };
+    for (const StopCase& c : reals) {
+        auto o = run_in_process(c.input, [](Io& io) { io.read_f10(); });
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, std::string("\r\nrun-time error ") + c.report + "\r\n");
+    }
+}
+
+TEST(LineInput, WithErrorReturnCode26FailsAndTheEndOfInputStops) {
+    auto o = run_in_process("\x1a\r\n", [](Io& io) {
+        float v = 3;
+        EXPECT_FALSE(io.try_read_f10(v));
+        EXPECT_EQ(v, 3.0f);
+        io.try_read_f10(v);  // the input has ended
+        ADD_FAILURE() << "not reached";
+    });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
+}
+
+// ---- PAUSE and STOP
+
+TEST(Pause, RunsARepliedCommandOfTwoOrMoreCharacters) {
+    test::InProcess opt;
+    auto o = run_in_process("\n  \nx \t\nls -l  \n", [](Io& io) {
+        io.empty_line();
+        for (int i = 0; i < 4; ++i) io.pause();
+        io.stop();
+    }, &opt);
+    ASSERT_EQ(opt.commands.size(), 1u);
+    EXPECT_EQ(opt.commands[0], "ls -l");
+    const std::string msg = "Pause - Please enter a blank line (to continue) or a DOS command.\r\n";
+    EXPECT_EQ(o.out, "\r\n" + msg + "\r\n" + msg + "\r\n" + msg + "\r\n" + msg +
+                         "\r\nStop - Program terminated.\r\n\r\n");
+}
+
+TEST(Pause, EndOfInputStops) {
+    auto o = run_in_process("", [](Io& io) { io.pause(); });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
+}
+
+// ---- The printer
+
+TEST(Printer, RecordsGoToUnit6AndTheOpenLineIsEndedAtProgramEnd) {
+    test::InProcess opt;
+    opt.prn = "old\r\n";
+    auto o = run_in_process("", [](Io& io) {
+        io.connect_printer();
+        io.record(kPrinter, '0', Text("r1"));
+        io.connect_printer();  // already connected: nothing changes
+        io.record(kPrinter, '1');
+        io.stop();
+    }, &opt);
+    EXPECT_EQ(o.prn, "old\r\n\r\nr1\r\n\f\b \r\r\n");
+    EXPECT_EQ(o.out, "Stop - Program terminated.\r\n");
+}
+
+TEST(Printer, AnUnopenablePrinterIsAnOutputFailure) {
+    test::InProcess opt;
+    opt.prn_fails = true;
+    auto o = run_in_process("", [](Io& io) { io.connect_printer(); }, &opt);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: Permission denied\r\n");
+}
+
+// ---- Checked floating point
+
+struct MathCase {
+    std::function<void()> f;
+    int status;
+    const char* report;
+};
+
+TEST(CheckedMath, FailuresEndWithTheirReports) {
+    const long double zero = 0;
+    const MathCase cases[] = {
+        {[] { fp_sqrt(-1.0L); }, 1, "M6201: MATH\r\n- sqrt: DOMAIN error"},
+        {[] { fp_log(-1.0L); }, 1, "M6201: MATH\r\n- log: DOMAIN error"},
+        {[] { fp_log(0.0L); }, 1, "M6202: MATH\r\n- log: SING error"},
+        {[] { fp_exp(20000.0L); }, 1, "M6203: MATH\r\n- exp: OVERFLOW error"},
+        {[] { fp_pow(-2.0, 0.5); }, 1, "M6201: MATH\r\n- pow: DOMAIN error"},
+        {[] { fp_pow(0.0, -1.0); }, 1, "M6202: MATH\r\n- pow: SING error"},
+        {[] { fp_pow(1e300, 5.0); }, 1, "M6203: MATH\r\n- pow: OVERFLOW error"},
+        {[&] { fp_store(1.0L / zero); }, 131, "M6103: MATH\r\n- floating-point error: divide by 0"},
+        {[&] { fp_store(zero / zero); }, 129, "M6101: MATH\r\n- floating-point error: invalid"},
+        {[] { fp_store(1e39L); }, 132, "M6104: MATH\r\n- floating-point error: overflow"},
+        {[] { fp_store(1e300); }, 132, "M6104: MATH\r\n- floating-point error: overflow"},
+        // A division by zero inside the argument of a math function is reported first.
+        {[&] { fp_log(1e6L / zero); }, 131, "M6103: MATH\r\n- floating-point error: divide by 0"},
+    };
+    for (const MathCase& c : cases) {
+        auto o = run_in_process("", [&](Io&) {
+            fp_begin();
+            c.f();
+        });
+        EXPECT_EQ(o.status, c.status) << c.report;
+        EXPECT_EQ(o.err, std::string("\r\nrun-time error ") + c.report + "\r\n");
+    }
+}
+
+TEST(CheckedMath, ValidArgumentsAndUnderflowPassSilently) {
+    fp_begin();
+    EXPECT_EQ(fp_sqrt(4.0L), 2.0L);
+    EXPECT_EQ(fp_exp(0.0L), 1.0L);
+    EXPECT_EQ(fp_log(1.0L), 0.0L);
+    EXPECT_EQ(fp_store(fp_exp(-20000.0L)), 0.0f);  // underflow is zero, no report
+    EXPECT_EQ(fp_store(1e-50L), 0.0f);
+    EXPECT_EQ(fp_store(0.1L), 0.1f);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Input conversion of the fields Iw, Fw.0 and A20.
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "textio.hpp"
+
+namespace textio {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes of a numeric field: up to w bytes from the start of the line, ending early at a
+// comma, with blanks and tabs removed.
+std::string numeric_field(std::string_view line, int w) {
+    std::string f;
+    for (std::size_t i = 0; i < line.size() && i < static_cast<std::size_t>(w); ++i) {
+        const char c = line[i];
+        if (c == ',') break;
+        if (c != ' ' && c != '\t') f += c;
+    }
+    return f;
+}
+
+// Reads decimal digits from s at i, saturating at a bound far beyond any float exponent.
+long read_digits(const std::string& s, std::size_t& i) {
+    long n = 0;
+    for (; i < s.size() && is_digit(s[i]); ++i) n = std::min(n * 10 + (s[i] - '0'), 1000000L);
+    return n;
+}
+
+}  // namespace
+
+Conv parse_integer(std::string_view line, int w, std::int32_t& v) {
+    const std::string f = numeric_field(line, w);
+    std::size_t i = 0;
+    const bool negative = !f.empty() && f[0] == '-';
+    if (!f.empty() && (f[0] == '+' || f[0] == '-')) ++i;
+    if (f.empty()) {
+        v = 0;
+        return Conv::ok;
+    }
+    if (i == f.size()) return Conv::invalid_integer;
+    for (std::size_t j = i; j < f.size(); ++j)
+        if (!is_digit(f[j])) return Conv::invalid_integer;
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    long long n = 0;
+    for (; i < f.size(); ++i) {
+        n = n * 10 + (f[i] - '0');
+        if (n > limit) return Conv::integer_overflow;
+    }
+    v = static_cast<std::int32_t>(negative ? -n : n);
+    return Conv::ok;
+}
+
+Conv parse_real(std::string_view line, int w, float& v) {
+    const std::string f = numeric_field(line, w);
+    if (f.empty()) {
+        v = 0;
+        return Conv::ok;
+    }
+    std::size_t i = 0;
+    const bool negative = f[0] == '-';
+    if (f[0] == '+' || f[0] == '-') ++i;
+
+    // Mantissa: digits with at most one decimal point, kept as an integer and a power of ten.
+    std::string digits;
+    long scale = 0;
+    bool point = false;
+    for (; i < f.size(); ++i) {
+        if (is_digit(f[i])) {
+            digits += f[i];
+            if (point) --scale;
+        } else if (f[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits.empty()) return Conv::invalid_real;
+
+    // Exponent: E or D (either case) and an optionally signed integer, or a sign and an integer.
+    long exponent = 0;
+    if (i < f.size()) {
+        const char c = f[i];
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
+        else if (c != '+' && c != '-') return Conv::invalid_real;
+        const bool exp_negative = i < f.size() && f[i] == '-';
+        if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+        const std::size_t start = i;
+        exponent = read_digits(f, i);
+        if (i == start || i != f.size()) return Conv::invalid_real;
+        if (exp_negative) exponent = -exponent;
+    }
+
+    // One rounding, from the decimal typed to the nearest float. No decimal point is handed to
+    // strtof, so the conversion does not depend on the locale.
+    const std::string decimal = digits + "e" + std::to_string(exponent + scale);
+    const float magnitude = std::strtof(decimal.c_str(), nullptr);
+    if (std::isinf(magnitude)) return Conv::real_overflow;
+    v = negative ? -magnitude : magnitude;
+    return Conv::ok;
+}
+
+Text20 take_a20(std::string_view line) {
+    Text20 t;
+    t.fill(' ');
+    line.substr(0, t.size()).copy(t.data(), t.size());
+    return t;
+}
+
+}  // namespace textio

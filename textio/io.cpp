@@ -1,0 +1,301 @@
+// Units, records with carriage control, line input, PAUSE, STOP and the end of the program.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "textio.hpp"
+#include "textio_internal.hpp"
+
+namespace textio {
+
+namespace {
+
+constexpr std::size_t kKeep = 132;              // bytes of a line kept for its field
+constexpr std::size_t kPauseKeep = 128;         // bytes of a PAUSE reply
+constexpr std::size_t kFlushAt = 1 << 16;       // output held before it is sent regardless
+constexpr std::size_t kTextLineBytes = 78;      // bytes of a text line per record
+constexpr char kEndOfFile = 26;                 // the end-of-file character of the console
+
+ProgramEnd input_stop(Conv c) {
+    struct Row {
+        Conv conv;
+        const char* number;
+        const char* reason;
+    };
+    static const Row rows[] = {
+        {Conv::integer_overflow, "F6100", "INTEGER overflow on input"},
+        {Conv::invalid_integer, "F6101", "invalid INTEGER"},
+        {Conv::invalid_real, "F6103", "invalid REAL"},
+        {Conv::real_overflow, "F6104", "REAL math overflow"},
+    };
+    for (const Row& r : rows)
+        if (r.conv == c) return {1, stop_report(r.number, "READ(CON)", r.reason)};
+    return {1, stop_report("F6103", "READ(CON)", "invalid REAL")};
+}
+
+ProgramEnd end_of_file_stop() {
+    return {1, stop_report("F6501", "READ(CON)", "end of file encountered")};
+}
+
+}  // namespace
+
+std::string stop_report(std::string_view number, std::string_view what, std::string_view reason) {
+    std::string r = "\r\nrun-time error ";
+    r += number;
+    r += ": ";
+    r += what;
+    r += "\r\n- ";
+    r += reason;
+    r += "\r\n";
+    return r;
+}
+
+// One output unit: its device, the bytes not yet sent, and the line-open / prompt-open states.
+struct Io::Unit {
+    ByteSink* sink = nullptr;
+    std::unique_ptr<ByteSink> owned;
+    const char* device = "CON";
+    std::string pending;
+    bool line_open = false;
+    bool prompt_open = false;
+    bool failed = false;  // the device refused a write: nothing more is sent to it
+};
+
+// The console input: a buffer over the keyboard and the line being read.
+struct Io::Keyboard {
+    ByteSource* source = nullptr;
+    std::vector<char> buffer = std::vector<char>(1 << 16);
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool ended = false;
+    std::string line;
+
+    // Refills the buffer; false at the end of input.
+    bool fill() {
+        if (ended) return false;
+        pos = 0;
+        end = source->read(buffer.data(), buffer.size());
+        if (end == 0) ended = true;
+        return end != 0;
+    }
+};
+
+Io::Io(const Devices& devices)
+    : devices_(devices), console_(std::make_unique<Unit>()), keyboard_(std::make_unique<Keyboard>()) {
+    console_->sink = devices_.screen;
+    keyboard_->source = devices_.keyboard;
+}
+
+Io::~Io() = default;
+
+Io::Unit& Io::unit(int number) {
+    return number == kPrinter && printer_ ? *printer_ : *console_;
+}
+
+void Io::write_record(int number, char cc, std::string_view text, bool leave_open) {
+    Unit& u = unit(number);
+    if (u.prompt_open) {
+        u.pending += cc;  // after an open prompt the record goes out whole, with no advance
+    } else if (cc == '1') {
+        u.pending += "\r\n\f\b \r";
+    } else if (cc == '0') {
+        u.pending += u.line_open ? "\r\n\r\n" : "\r\n";
+    } else if (u.line_open) {
+        u.pending += "\r\n";
+    }
+    u.pending += text;
+    u.line_open = true;
+    u.prompt_open = leave_open;
+    if (u.pending.size() >= kFlushAt) flush(u);
+}
+
+void Io::prompt(Text t) {
+    const std::string& bytes = cp932(t);
+    write_record(kConsole, bytes[0], std::string_view(bytes).substr(1), true);
+}
+
+void Io::text_line(Text t) {
+    std::string_view bytes = cp932(t);
+    do {
+        write_record(kConsole, ' ', bytes.substr(0, kTextLineBytes), false);
+        bytes.remove_prefix(std::min(bytes.size(), kTextLineBytes));
+    } while (!bytes.empty());
+}
+
+void Io::empty_line() { write_record(kConsole, ' ', "", false); }
+
+void Io::clear_screen() { write_record(kConsole, ' ', "\x1b[2J", false); }
+
+void Io::flush(Unit& u) {
+    if (u.pending.empty()) return;
+    std::string why;
+    const bool ok = u.failed || u.sink->write(u.pending.data(), u.pending.size(), why);
+    u.pending.clear();
+    if (!ok) {
+        u.failed = true;
+        throw ProgramEnd{1, stop_report("F6422", std::string("WRITE(") + u.device + ")",
+                                        "cannot write: " + why)};
+    }
+}
+
+void Io::flush_all() {
+    flush(*console_);
+    if (printer_) flush(*printer_);
+}
+
+void Io::write_raw_console(std::string_view bytes) { console_->pending += bytes; }
+
+// Reads one line, ended by LF (one CR right before it dropped) or by the end of the input, and
+// keeps its first `keep` bytes, however long it is; code26 tells whether the line held only the
+// end-of-file character.
+std::string_view Io::read_line(std::size_t keep, bool& code26) {
+    flush_all();
+    Keyboard& k = *keyboard_;
+    k.line.clear();
+    std::size_t length = 0;
+    char last = 0;
+    bool ended_by_lf = false;
+    while (!ended_by_lf) {
+        if (k.pos == k.end && !k.fill()) {
+            if (length == 0) throw end_of_file_stop();
+            break;
+        }
+        const char* start = k.buffer.data() + k.pos;
+        const std::size_t avail = k.end - k.pos;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const std::size_t n = lf ? static_cast<std::size_t>(lf - start) : avail;
+        k.line.append(start, std::min(n, keep + 1 - std::min(keep + 1, k.line.size())));
+        if (n > 0) last = start[n - 1];
+        length += n;
+        k.pos += lf ? n + 1 : n;
+        ended_by_lf = lf != nullptr;
+    }
+    if (ended_by_lf && length > 0 && last == '\r') {
+        --length;
+        if (k.line.size() > length) k.line.resize(length);
+    }
+    if (k.line.size() > keep) k.line.resize(keep);
+    code26 = length == 1 && k.line[0] == kEndOfFile;
+    return k.line;
+}
+
+void Io::line_end_before_input() {
+    if (console_->line_open && !console_->prompt_open) console_->pending += "\r\n";
+}
+
+template <class T>
+bool Io::read_field(T& v, Conv (*parse)(std::string_view, int, T&), int w, bool error_return) {
+    line_end_before_input();
+    bool code26 = false;
+    const std::string_view line = read_line(kKeep, code26);
+    console_->prompt_open = false;
+    if (code26) {
+        if (error_return) return false;
+        throw end_of_file_stop();
+    }
+    T value{};
+    const Conv c = parse(line, w, value);
+    if (c != Conv::ok) {
+        if (error_return) return false;
+        throw input_stop(c);
+    }
+    v = value;
+    console_->line_open = false;
+    return true;
+}
+
+bool Io::try_read_i2(std::int32_t& v) { return read_field(v, parse_integer, 2, true); }
+bool Io::try_read_f10(float& v) { return read_field(v, parse_real, 10, true); }
+
+std::int32_t Io::read_i2() {
+    std::int32_t v = 0;
+    read_field(v, parse_integer, 2, false);
+    return v;
+}
+
+float Io::read_f10() {
+    float v = 0;
+    read_field(v, parse_real, 10, false);
+    return v;
+}
+
+Text20 Io::read_a20() {
+    line_end_before_input();
+    bool code26 = false;
+    const std::string_view line = read_line(kKeep, code26);
+    console_->prompt_open = false;
+    if (code26) throw end_of_file_stop();
+    console_->line_open = false;
+    return take_a20(line);
+}
+
+void Io::pause() {
+    if (console_->line_open) write_raw_console("\r\n");
+    write_raw_console("Pause - Please enter a blank line (to continue) or a DOS command.\r\n");
+    bool code26 = false;
+    std::string command(read_line(kPauseKeep, code26));
+    if (code26) throw end_of_file_stop();
+    command.erase(command.find_last_not_of(" \t") + 1);
+    if (command.size() >= 2 && devices_.run_command) {
+        flush_all();
+        devices_.run_command(command);
+    }
+}
+
+void Io::stop() {
+    if (console_->line_open) write_raw_console("\r\n");
+    write_raw_console("Stop - Program terminated.\r\n");
+    throw ProgramEnd{0, ""};
+}
+
+void Io::connect_printer() {
+    if (printer_) return;
+    std::string why;
+    std::unique_ptr<ByteSink> sink = devices_.open_printer ? devices_.open_printer(why) : nullptr;
+    if (!sink) throw ProgramEnd{1, stop_report("F6422", "WRITE(PRN)", "cannot open: " + why)};
+    printer_ = std::make_unique<Unit>();
+    printer_->owned = std::move(sink);
+    printer_->sink = printer_->owned.get();
+    printer_->device = "PRN";
+}
+
+void Io::finish() {
+    for (Unit* u : {console_.get(), printer_.get()}) {
+        if (u && u->line_open) u->pending += "\r\n";
+    }
+    // Both units are flushed even when the first one fails.
+    try {
+        flush(*console_);
+    } catch (const ProgramEnd&) {
+        if (printer_) try { flush(*printer_); } catch (const ProgramEnd&) {}
+        throw;
+    }
+    if (printer_) flush(*printer_);
+}
+
+int run(const Devices& devices, const std::function<void(Io&)>& program) {
+    Io io(devices);
+    ProgramEnd end{0, ""};
+    bool reported = false;
+    auto settle = [&](auto&& step) {
+        try {
+            step();
+        } catch (ProgramEnd& e) {
+            if (end.report.empty()) end = std::move(e);
+        }
+    };
+    settle([&] { program(io); });
+    settle([&] { io.flush_all(); });  // what was shown before the end comes before its report
+    auto report = [&] {
+        if (reported || end.report.empty()) return;
+        std::string why;
+        if (devices.errors) devices.errors->write(end.report.data(), end.report.size(), why);
+        reported = true;
+    };
+    report();
+    settle([&] { io.finish(); });
+    report();
+    return end.status;
+}
+
+}  // namespace textio
