@@ -1,9 +1,98 @@
-// The amendment menu: one group of conditions changed before a recalculation.
+// The amendment menu: one group of conditions changed before a recalculation. Its reads have
+// no error return, and a refused answer repeats only the prompt.
 #include "dialogue.hpp"
+#include "dialogue_internal.hpp"
+#include "materials.hpp"
 
 namespace dialogue {
 
-void AMEND(textio::Io&, std::int32_t&, std::int32_t&, std::int32_t&, float&, float&, float&,
-           float&, float&, float&) {}
+using textio::Io;
+using textio::kConsole;
+using textio::Text;
+using textio::X;
+
+namespace {
+
+const Text kMenu[] = {
+    "****************************",
+    "*                          *",
+    "*  1 ･･ 最大流量･平均流量  *",
+    "*  2 ･･ 最大差圧           *",
+    "*  3 ･･ 管内径　　　　     *",
+    "*  4 ･･ 流体の圧力単位     *",
+    "*  5 ･･ 配管の材質　       *",
+    "*  6 ･･ オリフィス材質     *",
+    "*                          *",
+    "****************************",
+};
+
+const Text kUnitBox[] = {
+    "*********************",
+    "*  1 ･･･ Kg/cm2 G   *",
+    "*  2 ･･･ mmH2O      *",
+    "*********************",
+};
+
+std::int32_t read_code(Io& io, Text prompt, std::int32_t low, std::int32_t high) {
+    for (;;) {
+        io.prompt(prompt);
+        const std::int32_t v = io.read_i2();
+        if (v >= low && v <= high) return v;
+    }
+}
+
+float read_positive(Io& io, Text prompt) {
+    io.empty_line();
+    for (;;) {
+        io.prompt(prompt);
+        const float v = io.read_f10();
+        if (v > 0.0f) return v;
+    }
+}
+
+std::int32_t read_material(Io& io, Text prompt) {
+    io.clear_screen();
+    materials::MATLST(io, kConsole);
+    return read_code(io, prompt, 1, 9);
+}
+
+}  // namespace
+
+void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNIT, float& P,
+           float& P1, float& QMAX, float& QAV, float& DP, float& D20) {
+    io.clear_screen();
+    io.box(kConsole, '0', 0, kMenu);
+    io.empty_line();
+    switch (read_code(io, " 番号を選んで下さい。(1 ･･･ 6): ", 1, 6)) {
+        case 1:
+            QMAX = read_positive(io, " 最大流量 Qmax.(m3/h): ");
+            QAV = read_positive(io, " 平均流量 Qav. (m3/h): ");
+            break;
+        case 2:
+            DP = read_positive(io, " 差圧(Delta-P) DP(mmH2O): ");
+            break;
+        case 3:
+            D20 = read_positive(io, " 管内径 D(mm): ");
+            break;
+        case 4:
+            io.empty_line();
+            for (std::size_t i = 0; i < std::size(kUnitBox); ++i)
+                io.record(kConsole, ' ', X{1}, kUnitBox[i]);
+            io.empty_line();
+            IPUNIT = read_code(io, " 圧力単位( 1 ･･ 2)を選択： ", 1, 2);
+            io.empty_line();
+            io.prompt(IPUNIT == 1 ? Text(" 流体の圧力 P(Kg/cm2 G): ") : Text(" 流体の圧力 P(mmH2O): "));
+            P = io.read_f10();
+            P1 = P;
+            P = working_pressure(IPUNIT, P1);
+            break;
+        case 5:
+            IMATP = read_material(io, " 配管の材質を選んで下さい：");
+            break;
+        case 6:
+            IMATO = read_material(io, " オリフィスの材質を選んで下さい：");
+            break;
+    }
+}
 
 }  // namespace dialogue

@@ -1,8 +1,99 @@
 // Condition entry: the sixteen questions of a new calculation.
+#include "calc.hpp"
 #include "dialogue.hpp"
+#include "dialogue_internal.hpp"
+#include "materials.hpp"
 
 namespace dialogue {
 
-void condition_entry(textio::Io&, State&) {}
+using textio::Io;
+using textio::kConsole;
+using textio::Text;
+
+namespace {
+
+const Text kTapBox[] = {
+    " ****************************",
+    " *  1 ･･･ コ－ナ－タップ    *",
+    " *  2 ･･･ Ｄ・Ｄ／２タップ  *",
+    " *  3 ･･･ フランジタップ    *",
+    " *  4 ･･･ 縮　流　タップ    *",
+    " ****************************",
+};
+
+bool try_read(Io& io, std::int32_t& v) { return io.try_read_i2(v); }
+bool try_read(Io& io, float& v) { return io.try_read_f10(v); }
+
+// One question, asked until its answer is accepted: what comes before the prompt (an empty
+// line unless the question says otherwise), the prompt, one line read with error return. A line
+// that cannot be converted gets "入力エラーです"; a refused value only the question again.
+template <class T, class Accept, class Before>
+void ask(Io& io, Text prompt, T& v, Accept accepted, Before before) {
+    for (;;) {
+        before();
+        io.prompt(prompt);
+        if (!try_read(io, v)) {
+            io.text_line("入力エラーです");
+            continue;
+        }
+        if (accepted(v)) return;
+    }
+}
+
+template <class T, class Accept>
+void ask(Io& io, Text prompt, T& v, Accept accepted) {
+    ask(io, prompt, v, accepted, [&] { io.empty_line(); });
+}
+
+bool positive(float v) { return v > 0.0f; }
+bool any_value(float) { return true; }
+bool material(std::int32_t v) { return v >= 1 && v <= 9; }
+
+}  // namespace
+
+void condition_entry(Io& io, State& s) {
+    ask(io, " 1...乾燥ガス　2...湿りガス: ", s.IGAS,
+        [](std::int32_t v) { return v == 1 || v == 2; },
+        [&] {
+            io.empty_line();
+            io.text_line("流体の条件を選んで下さい。");
+        });
+    ask(io, " タップの種類を選んで下さい：", s.ITAP,
+        [](std::int32_t v) { return v >= 1 && v <= 4; },
+        [&] {
+            io.box(kConsole, '0', 0, kTapBox);
+            io.empty_line();
+        });
+    ask(io, " 最大流量 Qmax.(Nm3/h): ", s.QMAX, positive);
+    ask(io, " 平均流量 Qave.(Nm3/h): ", s.QAV, positive);
+    ask(io, " 流体密度(γN)(0 deg 1 atm)(Kg/m3): ", s.GAMMAN, positive);
+    if (s.IGAS == 2) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, [](float v) { return v >= 0.0f; });
+    else s.PHAI = 0;
+    ask(io, " 流体の温度 T(DEG-C): ", s.T1, any_value);
+    calc::vapour_step(s);
+    ask(io, " 圧力単位( 1...Kg/cm2G  2...mmH20 ): ", s.IPUNIT,
+        [](std::int32_t v) { return v == 1 || v == 2; });
+    ask(io, s.IPUNIT == 1 ? Text(" 流体の圧力 P(Kg/cm2): ") : Text(" 流体の圧力 P(mmH2O): "), s.P1,
+        any_value);
+    s.P = working_pressure(s.IPUNIT, s.P1);
+    ask(io, " 流体の圧縮係数(K): ", s.K, positive);
+    ask(io, " 流体の粘度ν(cP): ", s.IITA, positive);
+    ask(io, " 比熱比κ(KAPPA): ", s.KAPPA, positive);
+    io.clear_screen();
+    materials::MATLST(io, kConsole);
+    ask(io, " 配管の材質を選択： ", s.IMATP, material);
+    ask(io, " 管内径 D(mm): ", s.D20, positive);
+    io.clear_screen();
+    materials::MATLST(io, kConsole);
+    ask(io, " オリフィスの材質を選択： ", s.IMATO, material);
+    ask(io, " 差圧(Delta-P) DP(mmH2O): ", s.DP, positive);
+}
+
+float working_pressure(std::int32_t IPUNIT, float P1) {
+    if (IPUNIT != 1) return P1;
+    // 1 Kg/cm2 is 10000 mmH2O; a product too large for a float is an overflow.
+    textio::fp_begin();
+    return textio::fp_store(static_cast<long double>(P1) * 10000);
+}
 
 }  // namespace dialogue

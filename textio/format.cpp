@@ -104,13 +104,16 @@ bool to_cp932(std::string_view utf8, std::string& out) {
     return ok;
 }
 
-const std::string& cp932(Text t) {
-    static std::unordered_map<const char*, std::string> converted;
-    if (auto it = converted.find(t.key()); it != converted.end()) return it->second;
+std::string_view cp932(Text t) {
+    const std::string_view u = t.utf8();
+    if (std::all_of(u.begin(), u.end(), [](char c) { return (c & 0x80) == 0; })) return u;
+    static std::unordered_map<std::string, std::string> converted;
+    std::string key(u);
+    if (auto it = converted.find(key); it != converted.end()) return it->second;
     std::string bytes;
-    if (!to_cp932(t.utf8(), bytes))
+    if (!to_cp932(u, bytes))
         throw ProgramEnd{1, stop_report("F6422", "WRITE(CON)", "text has no CP932 form")};
-    return converted.emplace(t.key(), std::move(bytes)).first->second;
+    return converted.emplace(std::move(key), std::move(bytes)).first->second;
 }
 
 }  // namespace textio

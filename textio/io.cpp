@@ -110,8 +110,8 @@ void Io::write_record(int number, char cc, std::string_view text, bool leave_ope
 }
 
 void Io::prompt(Text t) {
-    const std::string& bytes = cp932(t);
-    write_record(kConsole, bytes[0], std::string_view(bytes).substr(1), true);
+    const std::string_view bytes = cp932(t);
+    write_record(kConsole, bytes[0], bytes.substr(1), true);
 }
 
 void Io::text_line(Text t) {

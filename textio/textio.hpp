@@ -65,9 +65,8 @@ private:
 class Text {
 public:
     template <std::size_t N>
-    consteval Text(const char (&s)[N]) : s_(s), n_(N - 1) {}
-    std::string_view utf8() const { return {s_, n_}; }
-    const char* key() const { return s_; }
+    constexpr Text(const char (&s)[N]) : s_(s), n_(N - 1) {}
+    constexpr std::string_view utf8() const { return {s_, n_}; }
 
 private:
     const char* s_;
@@ -87,7 +86,7 @@ struct F {  // Fw.d: a real right-aligned in w positions with d decimals
 };
 
 // The CP932 bytes of a program text. Ends the program if the text has no CP932 form.
-const std::string& cp932(Text t);
+std::string_view cp932(Text t);
 // Converts UTF-8 to CP932; false when some character has no CP932 form.
 bool to_cp932(std::string_view utf8, std::string& out);
 
