@@ -1,0 +1,166 @@
+// The dialogue driver end to end: the built program on a scripted console, exact bytes of
+// standard output and error, the exit status and the printer file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "support.hpp"
+
+using test::run_program;
+using test::SameBytes;
+
+namespace {
+
+const std::string kBanner =
+    "\x1b[2J"
+    "\r\n\r\n*************************************"
+    "\r\n*                                   *"
+    "\r\n*   ｢オリフィスの絞り径」の計算     *"
+    "\r\n*   （乾燥・湿りガス）(Ver. 4.61)   *"
+    "\r\n*   Orifice bore for gas flow       *"
+    "\r\n*   ISO 5167-1 and vena contracta   *"
+    "\r\n*                                   *"
+    "\r\n*************************************";
+
+const std::string kQuestion =
+    "\r\n計算結果は、プリンターに印字しますか？"
+    "\r\n1...印字する　　2...印字しない。: ";
+
+const std::string kEndOfFile = "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
+
+// Answers from the print question to the differential pressure: the dry-gas worked example with
+// corner taps.
+std::string session(const std::string& print) {
+    return print + "\nTAG-1\nJOB-2\nAIR\n1\n1\n1000\n800\n1.293\n20\n2\n1000\n1\n0.018\n1.4\n1\n100\n1\n2500\n";
+}
+
+TEST(Driver, BannerAndPrintQuestionWithRefusedAnswers) {
+    // 0, 3, -1 and an empty line repeat the question silently; a letter gets the message first.
+    const auto o = run_program("0\n3\n-1\n\nx\n");
+    const std::string repeat = kQuestion;  // the line was closed by the successful read
+    EXPECT_TRUE(SameBytes(o.out, kBanner + "\r\n" + kQuestion + repeat + repeat + repeat + repeat +
+                                     "\r\n入力エラーです\r\n" + kQuestion + "\r\n"));
+    EXPECT_EQ(o.err, kEndOfFile) << "the end of input ends the program: no endless loop";
+    EXPECT_EQ(o.status, 1);
+    EXPECT_FALSE(o.prn_exists);
+}
+
+TEST(Driver, IdentificationTextsAreReadAfterTheQuestion) {
+    const auto o = run_program("2\nTAG\n");
+    EXPECT_TRUE(SameBytes(o.out, kBanner + "\r\n" + kQuestion + "\r\nTAG No.(半角20字まで): " +
+                                     "\r\n製　番 (半角20字まで): \r\n"));
+    EXPECT_EQ(o.err, kEndOfFile);
+}
+
+const std::string kNextMenu =
+    "\x1b[2J\r\n\r\n******************************"
+    "\r\n*    つぎの処理のメニュー    *"
+    "\r\n* ************************** *"
+    "\r\n*    1･･･処理を継続する。    *"
+    "\r\n*    2･･･つぎの計算をする。  *"
+    "\r\n*    3･･･再計算をする。      *"
+    "\r\n******************************"
+    "\r\n";
+const std::string kNextPrompt = "\r\n番号(1 ･･･ 3)を選んで下さい。: ";
+const std::string kNextAgain = kNextPrompt.substr(2);  // after a read the line is closed
+
+const std::string kFinalMenu =
+    "\x1b[2J\r\n\r\n*******************************"
+    "\r\n*                             *"
+    "\r\n*  1･･･再計算( デ―タ入力 )   *"
+    "\r\n*  2･･･つぎの計算をする       *"
+    "\r\n*  3･･･終　　了               *"
+    "\r\n*                             *"
+    "\r\n*******************************"
+    "\r\n";
+const std::string kFinalPrompt = "\r\n番号( 1 ･･･ 3 )を選んで下さい。: ";
+const std::string kFinalAgain = kFinalPrompt.substr(2);
+
+const std::string kPause = "Pause - Please enter a blank line (to continue) or a DOS command.\r\n";
+const std::string kStop = "Stop - Program terminated.\r\n";
+
+// The part of the output from the first clear screen after `from` on.
+std::string tail_from(const std::string& out, const std::string& from) {
+    const std::size_t at = out.rfind(test::sjis(from));
+    return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+TEST(Driver, MenusRepeatOnlyTheirPromptAndStopEndsWithStatusZero) {
+    // check-screen pause, next menu 4 then 1, report pause, final menu 4 then 3.
+    const auto o = run_program(session("2") + "\n4\n1\n\n0\n4\n3\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    const std::string out = test::utf8(o.out);
+    EXPECT_NE(out.find(test::utf8(test::sjis(kNextMenu + kNextPrompt + kNextAgain + "\x1b[2J"))),
+              std::string::npos);
+    EXPECT_TRUE(SameBytes(tail_from(o.out, kFinalMenu),
+                          kFinalMenu + kFinalPrompt + kFinalAgain + kFinalAgain + kStop));
+    EXPECT_FALSE(o.prn_exists);
+}
+
+TEST(Driver, ALetterAtAMenuEndsWithTheConversionReport) {
+    const auto o = run_program(session("2") + "\nx\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n");
+    EXPECT_TRUE(SameBytes(tail_from(o.out, kNextMenu), kNextMenu + kNextPrompt + "\r\n"));
+}
+
+TEST(Driver, NextCalculationStartsAgainAtTheBanner) {
+    const auto o = run_program(session("2") + "\n2\n");
+    EXPECT_TRUE(SameBytes(tail_from(o.out, kNextMenu),
+                          kNextMenu + kNextPrompt + kBanner + "\r\n" + kQuestion + "\r\n"));
+    EXPECT_EQ(o.err, kEndOfFile);
+}
+
+TEST(Driver, PrintingConnectsPrnAsksForPaperAndAppendsEveryReport) {
+    // Two reports in one run (recalculation in between), then a second run: PRN keeps them all.
+    const std::string answers = session("1") + "\n1\n\n1\n2\n2500\n\n1\n\n3\n";
+    std::string first_prn;
+    const auto o = run_program(answers, {.prepare = [](const std::string& dir) {
+        std::ofstream(dir + "/PRN", std::ios::binary) << "earlier\r\n";
+    }});
+    EXPECT_EQ(o.status, 0);
+    ASSERT_TRUE(o.prn_exists);
+    ASSERT_EQ(o.prn.rfind("earlier\r\n", 0), 0u);
+    // The first report's '0' record finds no open line; the second follows the open new-page
+    // record; at the end the open line gets CR LF.
+    const std::string reports = o.prn.substr(9);
+    const std::string page_end = "\r\n\f\b \r";
+    const std::size_t first_end = reports.find(page_end) + page_end.size();
+    const std::string body = reports.substr(2, first_end - 2);
+    EXPECT_EQ(reports, "\r\n" + body + "\r\n\r\n" + body + "\r\n");
+    EXPECT_NE(body.find(test::sjis("*   「オリフィスの絞り径」の計算    *")), std::string::npos);
+    const std::string paper = "\r\n用紙をセットしてください: \r\n" + kPause + " \x1b[2J\r\n" + kFinalMenu;
+    EXPECT_NE(test::utf8(o.out).find(paper), std::string::npos)
+        << "paper prompt, PAUSE, then the report's clear screen sent whole";
+}
+
+TEST(Driver, APauseReplyRunsAsACommand) {
+    const auto o = run_program(session("2") + "echo command-ran\n3\n");
+    EXPECT_NE(o.out.find(kPause + "command-ran\n"), std::string::npos);
+}
+
+TEST(Driver, AnUnwritablePrnEndsWithTheOutputReport) {
+    const auto dir_prn = run_program(session("1") + "\n1\n", {.prepare = [](const std::string& d) {
+        mkdir((d + "/PRN").c_str(), 0755);
+    }});
+    EXPECT_EQ(dir_prn.status, 1);
+    EXPECT_EQ(dir_prn.err, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: Is a directory\r\n");
+
+    const auto full = run_program(session("1") + "\n1\n\n3\n", {.prepare = [](const std::string& d) {
+        symlink("/dev/full", (d + "/PRN").c_str());
+    }});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err,
+              "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot write: No space left on device\r\n");
+}
+
+TEST(Driver, AConsoleThatCannotBeWrittenEndsWithStatusOne) {
+    const auto o = run_program(session("2") + "\n1\n\n3\n", {.stdout_to_dev_full = true});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err,
+              "\r\nrun-time error F6422: WRITE(CON)\r\n- cannot write: No space left on device\r\n");
+}
+
+}  // namespace
