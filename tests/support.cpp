@@ -150,7 +150,8 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     posix_spawn_file_actions_destroy(&fa);
     o.out = read_file(dir + "/.stdout");
     o.err = read_file(dir + "/.stderr");
-    if (!std::filesystem::is_directory(dir + "/PRN")) o.prn = read_file(dir + "/PRN", &o.prn_exists);
+    // Only a regular file is read back (PRN may be a directory, or a link to a device).
+    if (std::filesystem::is_regular_file(dir + "/PRN")) o.prn = read_file(dir + "/PRN", &o.prn_exists);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return o;
