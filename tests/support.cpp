@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,13 +119,15 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     char templ[] = "/tmp/orifice-test-XXXXXX";
     const std::string dir = mkdtemp(templ);
     if (options.prepare) options.prepare(dir);
-    {
-        std::ofstream in(dir + "/.input", std::ios::binary);
+    const std::string stdin_path =
+        dir + "/" + (options.stdin_file.empty() ? ".input" : options.stdin_file);
+    if (options.stdin_file.empty()) {
+        std::ofstream in(stdin_path, std::ios::binary);
         in << input;
     }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, (dir + "/.input").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, stdin_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1,
                                      options.stdout_to_dev_full ? "/dev/full"
                                                                 : (dir + "/.stdout").c_str(),
@@ -138,14 +141,25 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const char* argv[] = {ORIFICE_BINARY, nullptr};
+    // The probe runs the program with these descriptors, directory and environment, and writes
+    // down how it ended and what it used.
+    const std::string usage_path = dir + "/.rusage";
+    const char* argv[] = {ORIFICE_RUSAGE_PROBE, usage_path.c_str(), ORIFICE_BINARY, nullptr};
     pid_t pid;
     Outcome o;
-    if (posix_spawn(&pid, ORIFICE_BINARY, &fa, nullptr, const_cast<char**>(argv), envp.data()) ==
-        0) {
+    if (posix_spawn(&pid, ORIFICE_RUSAGE_PROBE, &fa, nullptr, const_cast<char**>(argv),
+                    envp.data()) == 0) {
+        int probe = 0;
+        while (waitpid(pid, &probe, 0) < 0 && errno == EINTR) {
+        }
         int status = 0;
-        waitpid(pid, &status, 0);
-        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        long long cpu_us = 0;
+        std::ifstream usage(usage_path);
+        if (WIFEXITED(probe) && WEXITSTATUS(probe) == 0 &&
+            usage >> status >> o.peak_rss_kb >> cpu_us) {
+            o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            o.cpu_seconds = static_cast<double>(cpu_us) * 1e-6;
+        }
     }
     posix_spawn_file_actions_destroy(&fa);
     o.out = read_file(dir + "/.stdout");

@@ -18,6 +18,9 @@ struct Outcome {
     std::string prn;   // the printer file
     bool prn_exists = false;
     int status = -1;   // exit status
+    // The spawned program only: its peak resident memory and the processor time it used.
+    long peak_rss_kb = 0;
+    double cpu_seconds = 0;
 };
 
 // CP932 bytes of a UTF-8 text, and back.
@@ -41,6 +44,9 @@ struct Spawn {
     std::function<void(const std::string& dir)> prepare;  // called with the directory first
     bool stdout_to_dev_full = false;
     std::vector<std::string> env;  // extra NAME=value entries
+    // When set, standard input is this file of the directory (written by `prepare`, for inputs
+    // too large to hold in memory) instead of `input`.
+    std::string stdin_file;
 };
 Outcome run_program(std::string_view input, const Spawn& options = {});
 
