@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,13 @@ Outcome run_program(std::string_view input, const Spawn& options) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
     std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    // The inherited environment, less the names that the options set anew.
+    auto name = [](std::string_view e) { return e.substr(0, e.find('=') + 1); };
+    for (char** e = environ; *e; ++e) {
+        const bool replaced = std::any_of(options.env.begin(), options.env.end(),
+                                          [&](const std::string& o) { return name(o) == name(*e); });
+        if (!replaced) env_strings.emplace_back(*e);
+    }
     for (const auto& e : options.env) env_strings.push_back(e);
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());

@@ -43,7 +43,7 @@ Outcome run_in_process(std::string_view input,
 struct Spawn {
     std::function<void(const std::string& dir)> prepare;  // called with the directory first
     bool stdout_to_dev_full = false;
-    std::vector<std::string> env;  // extra NAME=value entries
+    std::vector<std::string> env;  // NAME=value entries, replacing any inherited NAME
     // When set, standard input is this file of the directory (written by `prepare`, for inputs
     // too large to hold in memory) instead of `input`.
     std::string stdin_file;
