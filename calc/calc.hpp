@@ -4,6 +4,10 @@
 // extended precision from the stored operands and rounded once when stored. A failing step
 // (square root of a negative number, division by zero, overflow ...) ends the program through
 // the text layer's math-error or arithmetic-exception report.
+//
+// vapour_step, calculate and the two report-time routines are the entry points: each starts
+// from cleared exception flags (textio::fp_begin). The other routines are their steps; called
+// alone, they expect the caller to have cleared the flags.
 
 #include <cstdint>
 

@@ -345,4 +345,19 @@ TEST(CheckedMath, ValidArgumentsAndUnderflowPassSilently) {
     EXPECT_EQ(fp_store(0.1L), 0.1f);
 }
 
+TEST(CheckedMath, BeginClearsTheFlagsOfBothUnits) {
+    volatile long double x87_zero = 0;
+    volatile double sse_zero = 0;
+    volatile double sse_big = 1e300;
+    volatile long double a = 1.0L / x87_zero;  // x87: divide by zero
+    volatile double b = sse_zero / sse_zero;   // SSE: invalid
+    volatile double c = sse_big * sse_big;     // SSE: overflow
+    (void)a, (void)b, (void)c;
+    ASSERT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW),
+              FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+    fp_begin();
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    EXPECT_EQ(fp_store(0.1L), 0.1f) << "nothing pending after fp_begin";
+}
+
 }  // namespace

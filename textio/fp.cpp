@@ -29,7 +29,15 @@ void arithmetic_exception(Arith kind) {
                                            std::string("floating-point error: ") + reason)};
 }
 
-void fp_begin() { std::feclearexcept(FE_ALL_EXCEPT); }
+// Clears the flags of both units directly: fnclex for x87, the six flag bits of MXCSR for SSE.
+// feclearexcept(FE_ALL_EXCEPT) does the same by saving and reloading the whole x87 environment,
+// which costs as much as a tenth of a whole calculation.
+void fp_begin() {
+    unsigned int mxcsr;
+    asm volatile("fnclex\n\tstmxcsr %0" : "=m"(mxcsr) : : "memory");
+    mxcsr &= ~0x3fu;
+    asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+}
 
 // An x87 trap would stop at the first faulting operation; of several flags raised within one
 // stored formula, a division by zero or an invalid operation comes before the overflow they
