@@ -108,6 +108,61 @@ TEST(NothingLost, EveryEndLeavesTheScreenAndEveryReportComplete) {
     }
 }
 
+std::vector<std::string> after_first_report(std::vector<std::string> amendment) {
+    std::vector<std::string> lines = first(22);
+    lines.push_back("1");  // final menu: amend
+    lines.insert(lines.end(), amendment.begin(), amendment.end());
+    return lines;
+}
+
+// A calculation that fails after a printed report: the report stays on PRN whole, and the screen
+// holds everything up to the answer the calculation could not use.
+TEST(NothingLost, AFailedCalculationKeepsTheReportsAndTheScreen) {
+    const Outcome reported = run_program(joined(first(22)));
+    const std::string page = "\r\n\f\b \r";
+    ASSERT_EQ(reported.prn.substr(reported.prn.size() - page.size() - 2), page + "\r\n");
+    // The same dialogue with answers the calculation can use shows the same screen up to them.
+    const std::vector<std::string> rest = {"", "1", "", "3"};
+    auto good = [&](std::vector<std::string> amendment) {
+        amendment.insert(amendment.end(), rest.begin(), rest.end());
+        const Outcome o = run_program(joined(after_first_report(amendment)));
+        EXPECT_EQ(o.status, 0);
+        return o.out;
+    };
+    const std::string flows = good({"1", "1000", "800"});
+    const std::string pressure = good({"4", "2", "1000"});
+    const std::string flows_read = upto(flows, "平均流量 Qav. (m3/h): ", 1);
+    const std::string pressure_read = upto(pressure, "流体の圧力 P(mmH2O): ", 2);
+    auto arithmetic = [](const char* nn, const char* reason) {
+        return std::string("\r\nrun-time error M61") + nn + ": MATH\r\n- floating-point error: " +
+               reason + "\r\n";
+    };
+    struct Case {
+        const char* end;
+        std::vector<std::string> amendment;
+        int status;
+        std::string err;  // the start of the report
+        const std::string& out;
+    };
+    const Case cases[] = {
+        {"math-function failure", {"1", "1", "800"}, 1, "\r\nrun-time error M620", flows_read},
+        {"division by zero", {"1", "1000", "0.001"}, 131, arithmetic("03", "divide by 0"),
+         flows_read},
+        {"overflow", {"1", "1e38", "1e38"}, 132, arithmetic("04", "overflow"), flows_read},
+        {"invalid operation", {"4", "2", "-10332"}, 129, arithmetic("01", "invalid"),
+         pressure_read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        const Outcome o = run_program(joined(after_first_report(c.amendment)));
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err.substr(0, c.err.size()), c.err) << o.err;
+        // The last answer closed the line, so no line end follows it.
+        EXPECT_TRUE(o.out == c.out) << "standard output is not the screen up to the last answer";
+        EXPECT_TRUE(o.prn == reported.prn) << "PRN is not the report written before";
+    }
+}
+
 // The program never takes the locale from the environment: under a German locale a comma still
 // ends a numeric field and the decimal point is still a point.
 TEST(Locale, AGermanLocaleChangesNoNumber) {
@@ -121,12 +176,12 @@ TEST(Locale, AGermanLocaleChangesNoNumber) {
     const std::vector<std::string> german = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8",
                                              "LC_NUMERIC=de_DE.UTF-8"};
     const std::vector<std::string> plain = {"LC_ALL=C", "LANG=C"};
-    const Outcome comma = with_qmax("1,5", german);
-    const Outcome point = with_qmax("1.5", german);
+    const Outcome comma = with_qmax("1000,5", german);
+    const Outcome point = with_qmax("1000.5", german);
     EXPECT_EQ(comma.status, 0);
-    EXPECT_EQ(comma.out, with_qmax("1", plain).out);
-    EXPECT_EQ(point.out, with_qmax("1.5", plain).out);
-    EXPECT_NE(point.out.find("QMAX        1.50"), std::string::npos);
+    EXPECT_EQ(comma.out, with_qmax("1000", plain).out);
+    EXPECT_EQ(point.out, with_qmax("1000.5", plain).out);
+    EXPECT_NE(point.out.find("QMAX     1000.50"), std::string::npos);
 }
 
 }  // namespace
