@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Process benchmark: the wall time and peak resident memory of a scripted session of the program
+# (bench/session.txt: one calculation of each tap type, each report on the console, then STOP),
+# measured in the same run as a C++ program that only starts and exits (bench/trivial.cpp).
+# Goals: the session within 1.5 times the trivial program's wall time and within 2 MB of its
+# peak memory.
+#
+#   bench/session.sh            # builds build/ when needed; RUNS=200 by default
+#   RUNS=1000 bench/session.sh
+#   PROGRAM=/path/to/orifice bench/session.sh   # measure another build of the program
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+runs="${RUNS:-200}"
+session="$here/session.txt"
+
+if [ ! -f "$root/build/CMakeCache.txt" ]; then
+    (cd "$root" && cmake --preset default >/dev/null)
+fi
+cmake --build "$root/build" --target orifice trivial -j 2 >/dev/null
+program="${PROGRAM:-$root/build/dialogue/orifice}"
+trivial="$root/build/bench/trivial"
+
+# The program writes PRN only when asked to print; it runs in a directory of its own anyway.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+status=0
+"$program" <"$session" >"$work/screen" 2>"$work/errors" || status=$?
+if [ "$status" -ne 0 ] || ! grep -q "Stop - Program terminated." "$work/screen"; then
+    echo "the scripted session did not end with STOP (exit status $status):" >&2
+    cat "$work/errors" >&2
+    exit 1
+fi
+
+# Mean wall time of one run, in microseconds.
+if command -v hyperfine >/dev/null 2>&1; then
+    tool="hyperfine, $runs runs each"
+    hyperfine --warmup 20 --runs "$runs" --style none --export-json "$work/times.json" \
+        "$trivial <'$session' >/dev/null" "$program <'$session' >/dev/null" \
+        >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
+    mapfile -t means < <(grep -o '"mean": *[0-9.e+-]*' "$work/times.json" | sed 's/.*: *//')
+    trivial_us="$(awk -v s="${means[0]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
+    program_us="$(awk -v s="${means[1]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
+else
+    # Rounds of both programs in turn, so that a change in the machine's load reaches both; the
+    # least of the rounds stands for each.
+    tool="shell loop, $runs runs each in 5 rounds"
+    per_round=$(( (runs + 4) / 5 ))
+    loop_us() {
+        local start end
+        start="$(date +%s%N)"
+        for ((i = 0; i < per_round; i++)); do "$1" <"$session" >/dev/null 2>&1 || true; done
+        end="$(date +%s%N)"
+        echo $(( (end - start) / per_round / 1000 ))
+    }
+    trivial_us=""
+    program_us=""
+    for round in 1 2 3 4 5; do
+        t="$(loop_us "$trivial")"
+        p="$(loop_us "$program")"
+        if [ -z "$trivial_us" ] || [ "$t" -lt "$trivial_us" ]; then trivial_us="$t"; fi
+        if [ -z "$program_us" ] || [ "$p" -lt "$program_us" ]; then program_us="$p"; fi
+    done
+fi
+
+# Peak resident memory in KB: the least of a few runs.
+peak_kb() {
+    local best="" kb
+    if [ ! -x /usr/bin/time ]; then
+        echo "?"
+        return
+    fi
+    for i in 1 2 3 4 5; do
+        kb="$(/usr/bin/time -f '%M' "$1" <"$session" 2>&1 >/dev/null | tail -n 1)"
+        if [ -z "$best" ] || [ "$kb" -lt "$best" ]; then best="$kb"; fi
+    done
+    echo "$best"
+}
+trivial_kb="$(peak_kb "$trivial")"
+program_kb="$(peak_kb "$program")"
+
+echo "process benchmark ($tool)"
+printf '  %-34s %8s us %8s KB\n' "trivial C++ program" "$trivial_us" "$trivial_kb" \
+    "scripted session (4 calculations)" "$program_us" "$program_kb"
+verdict() { if [ "$1" = 1 ]; then echo "goal met"; else echo "goal missed"; fi; }
+ratio="$(awk -v p="$program_us" -v t="$trivial_us" 'BEGIN { printf "%.2f", p / t }')"
+echo "  wall time: $ratio times the trivial program's (goal 1.5):" \
+     "$(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')")"
+if [ "$program_kb" != "?" ]; then
+    extra=$((program_kb - trivial_kb))
+    echo "  peak memory: $extra KB above the trivial program's (goal 2048 KB):" \
+         "$(verdict "$((extra <= 2048))")"
+else
+    echo "  peak memory: /usr/bin/time is not installed (Debian package time)"
+fi
