@@ -1,5 +1,6 @@
 // The check screen and the report end to end: every line as its layout gives it, blanks counted,
 // with the values of the same conditions computed in-process.
+#include <cstring>
 #include <sstream>
 
 #include "calc.hpp"
@@ -240,6 +241,95 @@ TEST(CalculationFailure, AWetGasSaturatedAtItsPressureEndsWithAReport) {
     EXPECT_EQ(o.err.rfind("\r\nrun-time error M6", 0), 0u) << o.err;
     EXPECT_EQ(o.out.find(test::sjis("適用範囲のチェック")), std::string::npos)
         << "no check screen with garbage after a failed calculation";
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a report as CP932 bytes, without their line ends.
+std::vector<std::string> lines_of(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at <= bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST(Report, EveryValueLineFollowsTheColumnPlan) {
+    // Symbol at column 36, decimal point at 49, unit at 58, counted in CP932 bytes.
+    const Conditions c = {2, 2, 1000, 800, 1.293f, 50, 35, 1, 0.5f, 1, 0.018f, 1.4f, 2, 120, 6, 2500};
+    const auto o = run_program(answers(c, 1, "T\nS\nF\n") + "\n1\n\n3\n");
+    const char* symbols[] = {"QMAX", "QAV", "T1", "P1", "GAMMA-N", "PHAI", "GAMMA-D", "PD", "IITA",
+                             "K ", "KAPPA", "D20", "DP", "GAMMA1", "EPS", "EAB2", "AB2", "BETA ",
+                             "BETA**2", "C ", "ALPHA", "Dt", "dt", "d20", "XU", "XD", "PL", "RED",
+                             "Qcal ", "E1", "E2"};
+    int checked = 0;
+    for (const std::string& line : lines_of(o.prn)) {
+        if (line.size() < 49) continue;
+        for (const char* sym : symbols) {
+            if (line.compare(35, std::strlen(sym), sym) != 0) continue;
+            ++checked;
+            EXPECT_EQ(line[34], ' ') << test::utf8(line);
+            EXPECT_EQ(line[48], '.') << test::utf8(line);
+            if (line.size() > 57) EXPECT_EQ(line[57], '(') << test::utf8(line);
+        }
+    }
+    EXPECT_EQ(checked, 32) << "every value line of a wet-gas D and D/2 report was seen";
+}
+
+TEST(Report, AValueTooWideForItsFieldIsAsterisksAndTheLineKeepsItsLayout) {
+    Conditions c = kWorkedCorner;
+    c.p1 = 1e7f;  // 10000000.00 needs 11 positions of the F9.2 field
+    const auto o = run_program(answers(c, 2, "T\nS\nF\n") + "\n1\n\n3\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find(test::sjis("\r\n" + b(6) + "流体の圧力" + b(19) + "P1" + b(5) + "*********" +
+                                    b(6) + "(mmH2O)\r\n")),
+              std::string::npos);
+}
+
+// The whole of a working session: print to the console, wet gas with D and D/2 taps, each of
+// the six amendments with a report after it, a next calculation with vena-contracta taps
+// printed to PRN, then the end.
+TEST(Session, EveryPathOfATypicalRunEndsWithStatusZero) {
+    const Conditions wet = {2, 2, 1000, 800, 1.293f, 60, 40, 1, 0.2f, 1, 0.018f, 1.4f, 1, 100, 6, 2500};
+    const Conditions vena = {1, 4, 500, 400, 1.2f, 0, 15, 2, 300, 1, 0.017f, 1.4f, 6, 80, 6, 1500};
+    const std::string report_and_back = "\n1\n\n1\n";  // check PAUSE, continue, report PAUSE, amend
+    std::string in = answers(wet, 2, "W-1\nJ-1\nWET\n") + report_and_back;
+    in += "1\n1100\n900\n" + report_and_back;  // flows
+    in += "2\n2000\n" + report_and_back;       // differential pressure
+    in += "3\n110\n" + report_and_back;        // pipe bore
+    in += "4\n2\n1500\n" + report_and_back;    // pressure unit and pressure
+    in += "5\n7\n" + report_and_back;          // pipe material
+    in += "6\n9\n\n1\n\n2\n";                  // plate material, report, next calculation
+    in += answers(vena, 1, "V-2\nJ-2\nAIR\n") + "\n1\n\n3\n";
+    const auto o = run_program(in);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    const std::string out = test::utf8(o.out);
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("適用範囲のチェック"), 8);
+    EXPECT_EQ(count("*** 計算結果 ***"), 7) << "seven reports on the console";
+    EXPECT_EQ(count("番号を選んで下さい。(1 ･･･ 6): "), 6);
+    EXPECT_EQ(count("用紙をセットしてください"), 1);
+    EXPECT_EQ(out.substr(out.size() - 28), "Stop - Program terminated.\r\n");
+    // Each amendment shows in the report after it.
+    for (const std::string& line : {"QMAX     1100.00", "DP       2000.00", "D20       110.00",
+                                    "P1       1500.00      (mmH2O)", "SUS316(SUS316 SUS317 SUS347 etc.)",
+                                    "TITAN(Titan etc.)"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    const std::string prn = test::utf8(o.prn);
+    EXPECT_NE(prn.find("縮　流タップ"), std::string::npos);
+    EXPECT_NE(prn.find("ＴＡＧ Ｎｏ：                V-2"), std::string::npos);
+    EXPECT_EQ(prn.find("WET"), std::string::npos) << "only the second calculation was printed";
 }
 
 }  // namespace
