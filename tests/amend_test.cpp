@@ -81,25 +81,6 @@ TEST(Amend, PressureUnitAndPressureAreReadTogether) {
     EXPECT_NE(mm.out.find(test::sjis(mm_line)), std::string::npos);
 }
 
-const std::string kCatalogue =
-    "\x1b[2J"
-    "\r\n ********************************************"
-    "\r\n *                                          *"
-    "\r\n *  配管・オリフィス・ノズル・ベンチュリ管  *"
-    "\r\n *  ----------  一  覧  表  --------------  *"
-    "\r\n *                                          *"
-    "\r\n *  1･･SS41P (SS41,SGP,STPG etc.)           *"
-    "\r\n *  2･･SCPH2 (SCPH2,SCPH21,MCB etc.)        *"
-    "\r\n *  3･･FC20  (FC20,FCBM,SC49,etc.)          *"
-    "\r\n *  4･･SUS410(SUS410,SUS430,630,440A etc.)  *"
-    "\r\n *  5･･SUS310(SUS310S,NAR-A,NAR-B etc.)     *"
-    "\r\n *  6･･SUS304(SUS304,SUS309 etc.)           *"
-    "\r\n *  7･･SUS316(SUS316,317,SUS347 etc.)       *"
-    "\r\n *  8･･HC    (H-C etc.)                     *"
-    "\r\n *  9･･TITAN (Titan etc.)                   *"
-    "\r\n *                               May.26,92  *"
-    "\r\n ********************************************"
-    "\r\n";
 
 TEST(Amend, MaterialItemsShowTheCatalogueAndRepeatOnlyThePrompt) {
     const auto pipe = run_program(kToAmend + "5\n10\n6\n");
@@ -107,9 +88,9 @@ TEST(Amend, MaterialItemsShowTheCatalogueAndRepeatOnlyThePrompt) {
     ASSERT_NE(at, std::string::npos);
     const std::string after = pipe.out.substr(at + test::sjis(kMenu).size());
     EXPECT_TRUE(SameBytes(after.substr(0, after.find("\x1b[2J", 4)),
-                          kCatalogue + "\r\n配管の材質を選んで下さい：配管の材質を選んで下さい："));
+                          test::kCatalogue + "\r\n配管の材質を選んで下さい：配管の材質を選んで下さい："));
     const auto plate = run_program(kToAmend + "6\n0\n9\n\n1\n\n3\n");
-    EXPECT_NE(plate.out.find(test::sjis(kCatalogue + "\r\nオリフィスの材質を選んで下さい：" +
+    EXPECT_NE(plate.out.find(test::sjis(test::kCatalogue + "\r\nオリフィスの材質を選んで下さい：" +
                                         "オリフィスの材質を選んで下さい：")),
               std::string::npos);
     EXPECT_NE(plate.out.find(test::sjis("\r\n" + blanks(6) + "オリフィス材質：" + blanks(13) +

@@ -22,25 +22,6 @@ const std::string kTapQuestion =
     "\r\n"
     "\r\nタップの種類を選んで下さい：";
 
-const std::string kCatalogue =
-    "\x1b[2J"
-    "\r\n ********************************************"
-    "\r\n *                                          *"
-    "\r\n *  配管・オリフィス・ノズル・ベンチュリ管  *"
-    "\r\n *  ----------  一  覧  表  --------------  *"
-    "\r\n *                                          *"
-    "\r\n *  1･･SS41P (SS41,SGP,STPG etc.)           *"
-    "\r\n *  2･･SCPH2 (SCPH2,SCPH21,MCB etc.)        *"
-    "\r\n *  3･･FC20  (FC20,FCBM,SC49,etc.)          *"
-    "\r\n *  4･･SUS410(SUS410,SUS430,630,440A etc.)  *"
-    "\r\n *  5･･SUS310(SUS310S,NAR-A,NAR-B etc.)     *"
-    "\r\n *  6･･SUS304(SUS304,SUS309 etc.)           *"
-    "\r\n *  7･･SUS316(SUS316,317,SUS347 etc.)       *"
-    "\r\n *  8･･HC    (H-C etc.)                     *"
-    "\r\n *  9･･TITAN (Titan etc.)                   *"
-    "\r\n *                               May.26,92  *"
-    "\r\n ********************************************"
-    "\r\n";
 
 // After a successful read the line is closed, so an empty line and a prompt give one CR LF.
 std::string q(const std::string& prompt) { return "\r\n" + prompt; }
@@ -58,8 +39,8 @@ std::string entry_output(const std::string& out) {
 std::string rest_of_entry() {
     return q("流体の温度 T(DEG-C): ") + q("圧力単位( 1...Kg/cm2G  2...mmH20 ): ") +
            q("流体の圧力 P(mmH2O): ") + q("流体の圧縮係数(K): ") + q("流体の粘度ν(cP): ") +
-           q("比熱比κ(KAPPA): ") + kCatalogue + "\r\n" + q("配管の材質を選択： ") +
-           q("管内径 D(mm): ") + kCatalogue + "\r\n" + q("オリフィスの材質を選択： ") +
+           q("比熱比κ(KAPPA): ") + test::kCatalogue + "\r\n" + q("配管の材質を選択： ") +
+           q("管内径 D(mm): ") + test::kCatalogue + "\r\n" + q("オリフィスの材質を選択： ") +
            q("差圧(Delta-P) DP(mmH2O): ");
 }
 
@@ -101,8 +82,8 @@ TEST(ConditionEntry, RefusedAndUnconvertibleAnswersRepeatTheirQuestion) {
             q("流体の温度 T(DEG-C): ") + q("圧力単位( 1...Kg/cm2G  2...mmH20 ): ") + kError +
             "\r\n" + q("圧力単位( 1...Kg/cm2G  2...mmH20 ): ") + q("流体の圧力 P(mmH2O): ") +
             q("流体の圧縮係数(K): ") + q("流体の粘度ν(cP): ") + q("比熱比κ(KAPPA): ") +
-            kCatalogue + "\r\n" + q("配管の材質を選択： ") + q("配管の材質を選択： ") +
-            q("管内径 D(mm): ") + kCatalogue + "\r\n" + q("オリフィスの材質を選択： ") +
+            test::kCatalogue + "\r\n" + q("配管の材質を選択： ") + q("配管の材質を選択： ") +
+            q("管内径 D(mm): ") + test::kCatalogue + "\r\n" + q("オリフィスの材質を選択： ") +
             q("差圧(Delta-P) DP(mmH2O): ")));
 }
 

@@ -50,7 +50,25 @@ struct Spawn {
 };
 Outcome run_program(std::string_view input, const Spawn& options = {});
 
-// The bytes of a run's screen for a record layout: helpers for expectations.
-inline constexpr const char* kClear = "\x1b[2J";
+// The material catalogue as a material question shows it after its clear screen, in UTF-8.
+inline const std::string kCatalogue =
+    "\x1b[2J"
+    "\r\n ********************************************"
+    "\r\n *                                          *"
+    "\r\n *  配管・オリフィス・ノズル・ベンチュリ管  *"
+    "\r\n *  ----------  一  覧  表  --------------  *"
+    "\r\n *                                          *"
+    "\r\n *  1･･SS41P (SS41,SGP,STPG etc.)           *"
+    "\r\n *  2･･SCPH2 (SCPH2,SCPH21,MCB etc.)        *"
+    "\r\n *  3･･FC20  (FC20,FCBM,SC49,etc.)          *"
+    "\r\n *  4･･SUS410(SUS410,SUS430,630,440A etc.)  *"
+    "\r\n *  5･･SUS310(SUS310S,NAR-A,NAR-B etc.)     *"
+    "\r\n *  6･･SUS304(SUS304,SUS309 etc.)           *"
+    "\r\n *  7･･SUS316(SUS316,317,SUS347 etc.)       *"
+    "\r\n *  8･･HC    (H-C etc.)                     *"
+    "\r\n *  9･･TITAN (Titan etc.)                   *"
+    "\r\n *                               May.26,92  *"
+    "\r\n ********************************************"
+    "\r\n";
 
 }  // namespace test
