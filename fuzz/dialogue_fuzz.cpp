@@ -84,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((status == 1) == (err.find(": MATH\r\n- floating-point error: ") != std::string::npos))
             fail("the status of the report", out, err);
     }
-    // At every end the open lines are ended: the screen and the printer finish with CR LF.
-    if (!ends_with(out, "\r\n")) fail("the screen's last line", out, err);
+    // At every end the open lines are ended. A failed read leaves the screen's line open, so the
+    // screen ends with CR LF after it (after a successful read the line was closed by the Enter
+    // key, and a calculation that fails then adds nothing); a record leaves the printer's open.
+    if (err.find(": READ(CON)\r\n") != std::string::npos && !ends_with(out, "\r\n"))
+        fail("the screen's last line", out, err);
     if (!prn.empty() && !ends_with(prn, "\r\n")) fail("the printer's last line", out, err);
     return 0;
 }

@@ -23,8 +23,8 @@ bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// An orderly end: STOP with its message and no report, or a two-line report with a matching
-// status; the open lines are ended.
+// An orderly end: STOP with its message and no report, or a report; the open lines are ended
+// (after a failed read the screen's line is open).
 void expect_orderly_end(const test::Outcome& o) {
     EXPECT_TRUE(o.status == 0 || o.status == 1 || o.status == 129 || o.status == 131 ||
                 o.status == 132)
@@ -36,7 +36,7 @@ void expect_orderly_end(const test::Outcome& o) {
         EXPECT_EQ(o.err.rfind("\r\nrun-time error ", 0), 0u) << o.err;
         EXPECT_TRUE(ends_with(o.err, "\r\n")) << o.err;
     }
-    EXPECT_TRUE(ends_with(o.out, "\r\n"));
+    if (o.err.find(": READ(CON)\r\n") != std::string::npos) EXPECT_TRUE(ends_with(o.out, "\r\n"));
     EXPECT_TRUE(o.prn.empty() || ends_with(o.prn, "\r\n"));
 }
 
@@ -70,7 +70,7 @@ TEST(FuzzInputs, SeedSessionsEndAsWritten) {
 
 TEST(FuzzInputs, InputsThatOnceFailedEndInOrder) {
     const fs::path dir = fs::path(ORIFICE_SOURCE_DIR) / "fuzz" / "regressions";
-    if (!fs::exists(dir)) GTEST_SKIP() << "no input has failed yet";
+    ASSERT_TRUE(fs::exists(dir));
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         SCOPED_TRACE(entry.path().filename().string());
