@@ -36,7 +36,9 @@ void expect_orderly_end(const test::Outcome& o) {
         EXPECT_EQ(o.err.rfind("\r\nrun-time error ", 0), 0u) << o.err;
         EXPECT_TRUE(ends_with(o.err, "\r\n")) << o.err;
     }
-    if (o.err.find(": READ(CON)\r\n") != std::string::npos) EXPECT_TRUE(ends_with(o.out, "\r\n"));
+    if (o.err.find(": READ(CON)\r\n") != std::string::npos) {
+        EXPECT_TRUE(ends_with(o.out, "\r\n"));
+    }
     EXPECT_TRUE(o.prn.empty() || ends_with(o.prn, "\r\n"));
 }
 

@@ -1,5 +1,6 @@
 // Whatever is typed, the program stays within bounded memory and time: lines of any length,
 // any byte values, and any number of refused answers in a row.
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -9,7 +10,6 @@
 
 using test::run_in_process;
 using test::run_program;
-using test::SameBytes;
 
 namespace {
 
@@ -32,6 +32,22 @@ constexpr bool kSanitized = false;
 #endif
 constexpr long kMemoryLimitKb = 16 * 1024;
 
+// Writes the lines before, one line of `length` bytes (head, then filler), and the lines after,
+// a megabyte at a time.
+void write_long_line(const std::string& path, const std::string& before, const std::string& head,
+                     char filler, std::size_t length, const std::string& after) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(before.data(), 1, before.size(), f);
+    std::fwrite(head.data(), 1, head.size(), f);
+    const std::string chunk(1u << 20, filler);
+    for (std::size_t n = head.size(); n < length; n += chunk.size())
+        std::fwrite(chunk.data(), 1, std::min(chunk.size(), length - n), f);
+    std::fputc('\n', f);
+    std::fwrite(after.data(), 1, after.size(), f);
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
 // A line of 100 MB where one answer is expected is read in bounded memory, and only the bytes
 // its field takes count: the run goes exactly as with those bytes alone.
 TEST(Resources, AHundredMegabyteLineUsesOnlyWhatItsFieldTakes) {
@@ -45,7 +61,7 @@ TEST(Resources, AHundredMegabyteLineUsesOnlyWhatItsFieldTakes) {
         std::string shows;  // what the run shows of those bytes
     };
     const Case cases[] = {
-        {"print question (I2)", kPrint, "2 ", 'x', 2, "\x1b[2J"},  // console report
+        {"print question (I2)", kPrint, "2 ", 'x', 2, test::sjis("（乾燥・湿りガス） (Ver 4.61)")},
         {"identification (A20)", kTag, "", 'T', 20, std::string(20, 'T') + "\r\n"},
         {"flow question (F10.0)", kQmax, "1234.5", '9', 10, "QMAX     1234.60"},
         {"PAUSE (128 bytes)", kCheckPause, "echo paused #", '#', 128, "paused\n"},
@@ -63,15 +79,8 @@ TEST(Resources, AHundredMegabyteLineUsesOnlyWhatItsFieldTakes) {
 
         const auto o = run_program("", {.prepare =
                                             [&](const std::string& dir) {
-                                                std::FILE* f = std::fopen((dir + "/long").c_str(), "wb");
-                                                std::fputs(before.c_str(), f);
-                                                std::fputs(c.head.c_str(), f);
-                                                const std::string chunk(1u << 20, c.filler);
-                                                for (std::size_t n = c.head.size(); n < kLong;
-                                                     n += chunk.size())
-                                                    std::fwrite(chunk.data(), 1, chunk.size(), f);
-                                                std::fputs(("\n" + after).c_str(), f);
-                                                std::fclose(f);
+                                                write_long_line(dir + "/long", before, c.head,
+                                                                c.filler, kLong, after);
                                             },
                                         .stdin_file = "long"});
         EXPECT_EQ(o.status, 0);
