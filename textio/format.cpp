@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "textio.hpp"
@@ -107,13 +109,17 @@ bool to_cp932(std::string_view utf8, std::string& out) {
 std::string_view cp932(Text t) {
     const std::string_view u = t.utf8();
     if (std::all_of(u.begin(), u.end(), [](char c) { return (c & 0x80) == 0; })) return u;
-    static std::unordered_map<std::string, std::string> converted;
-    std::string key(u);
-    if (auto it = converted.find(key); it != converted.end()) return it->second;
+    // Looked up by the text itself, without making a key string for every record.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static std::unordered_map<std::string, std::string, Hash, std::equal_to<>> converted;
+    if (auto it = converted.find(u); it != converted.end()) return it->second;
     std::string bytes;
     if (!to_cp932(u, bytes))
         throw ProgramEnd{1, stop_report("F6422", "WRITE(CON)", "text has no CP932 form")};
-    return converted.emplace(std::move(key), std::move(bytes)).first->second;
+    return converted.emplace(std::string(u), std::move(bytes)).first->second;
 }
 
 }  // namespace textio

@@ -1,7 +1,7 @@
 // Units, records with carriage control, line input, PAUSE, STOP and the end of the program.
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "textio.hpp"
 #include "textio_internal.hpp"
@@ -64,7 +64,8 @@ struct Io::Unit {
 // The console input: a buffer over the keyboard and the line being read.
 struct Io::Keyboard {
     ByteSource* source = nullptr;
-    std::vector<char> buffer = std::vector<char>(1 << 16);
+    static constexpr std::size_t kSize = 1 << 16;
+    std::unique_ptr<char[]> buffer{new char[kSize]};  // filled by read(): no need to clear it
     std::size_t pos = 0;
     std::size_t end = 0;
     bool ended = false;
@@ -74,7 +75,7 @@ struct Io::Keyboard {
     bool fill() {
         if (ended) return false;
         pos = 0;
-        end = source->read(buffer.data(), buffer.size());
+        end = source->read(buffer.get(), kSize);
         if (end == 0) ended = true;
         return end != 0;
     }
@@ -160,7 +161,7 @@ std::string_view Io::read_line(std::size_t keep, bool& code26) {
             if (length == 0) throw end_of_file_stop();
             break;
         }
-        const char* start = k.buffer.data() + k.pos;
+        const char* start = k.buffer.get() + k.pos;
         const std::size_t avail = k.end - k.pos;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
         const std::size_t n = lf ? static_cast<std::size_t>(lf - start) : avail;
