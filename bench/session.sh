@@ -33,15 +33,17 @@ if [ "$status" -ne 0 ] || ! grep -q "Stop - Program terminated." "$work/screen";
     exit 1
 fi
 
-# Mean wall time of one run, in microseconds.
-if command -v hyperfine >/dev/null 2>&1; then
-    tool="hyperfine, $runs runs each"
-    hyperfine --warmup 20 --runs "$runs" --style none --export-json "$work/times.json" \
-        "$trivial <'$session' >/dev/null" "$program <'$session' >/dev/null" \
+# Wall time of one run, in microseconds. hyperfine runs the programs without a shell when it can
+# feed them their input itself (version 1.16 and later); through a shell, the few milliseconds of a
+# run are too close to the shell's own time for its correction to hold.
+if command -v hyperfine >/dev/null 2>&1 && hyperfine --help 2>/dev/null | grep -q -- '--input'; then
+    tool="hyperfine, median of $runs runs each"
+    hyperfine -N --warmup 20 --runs "$runs" --style none --input "$session" --output null \
+        --export-json "$work/times.json" "$trivial" "$program" \
         >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
-    mapfile -t means < <(grep -o '"mean": *[0-9.e+-]*' "$work/times.json" | sed 's/.*: *//')
-    trivial_us="$(awk -v s="${means[0]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
-    program_us="$(awk -v s="${means[1]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
+    mapfile -t medians < <(grep -o '"median": *[0-9.e+-]*' "$work/times.json" | sed 's/.*: *//')
+    trivial_us="$(awk -v s="${medians[0]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
+    program_us="$(awk -v s="${medians[1]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
 else
     # Rounds of both programs in turn, so that a change in the machine's load reaches both; the
     # least of the rounds stands for each.
