@@ -9,6 +9,7 @@
 #   RUNS=1000 bench/session.sh
 #   PROGRAM=/path/to/orifice bench/session.sh   # measure another build of the program
 set -euo pipefail
+export LC_ALL=C  # a decimal point in the clock readings
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 runs="${RUNS:-200}"
@@ -45,25 +46,25 @@ if command -v hyperfine >/dev/null 2>&1 && hyperfine --help 2>/dev/null | grep -
     trivial_us="$(awk -v s="${medians[0]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
     program_us="$(awk -v s="${medians[1]}" 'BEGIN { printf "%.0f", s * 1e6 }')"
 else
-    # Rounds of both programs in turn, so that a change in the machine's load reaches both; the
-    # least of the rounds stands for each.
-    tool="shell loop, $runs runs each in 5 rounds"
-    per_round=$(( (runs + 4) / 5 ))
-    loop_us() {
-        local start end
-        start="$(date +%s%N)"
-        for ((i = 0; i < per_round; i++)); do "$1" <"$session" >/dev/null 2>&1 || true; done
-        end="$(date +%s%N)"
-        echo $(( (end - start) / per_round / 1000 ))
-    }
-    trivial_us=""
-    program_us=""
-    for round in 1 2 3 4 5; do
-        t="$(loop_us "$trivial")"
-        p="$(loop_us "$program")"
-        if [ -z "$trivial_us" ] || [ "$t" -lt "$trivial_us" ]; then trivial_us="$t"; fi
-        if [ -z "$program_us" ] || [ "$p" -lt "$program_us" ]; then program_us="$p"; fi
+    # Each run timed on its own, the two programs in turn, so that a change in the machine's
+    # load reaches both alike; the median of each program's runs stands for it.
+    tool="shell loop, median of $runs runs each"
+    times_t=()
+    times_p=()
+    for ((i = 0; i < runs + 10; i++)); do
+        for which in t p; do
+            if [ "$which" = t ]; then bin="$trivial"; else bin="$program"; fi
+            start="${EPOCHREALTIME/./}"
+            "$bin" <"$session" >/dev/null 2>&1 || true
+            end="${EPOCHREALTIME/./}"
+            if [ "$i" -ge 10 ]; then  # the first runs only warm the caches
+                if [ "$which" = t ]; then times_t+=($((end - start))); else times_p+=($((end - start))); fi
+            fi
+        done
     done
+    median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+    trivial_us="$(median "${times_t[@]}")"
+    program_us="$(median "${times_p[@]}")"
 fi
 
 # Peak resident memory in KB: the least of a few runs.
