@@ -276,7 +276,9 @@ TEST(Report, EveryValueLineFollowsTheColumnPlan) {
             ++checked;
             EXPECT_EQ(line[34], ' ') << test::utf8(line);
             EXPECT_EQ(line[48], '.') << test::utf8(line);
-            if (line.size() > 57) EXPECT_EQ(line[57], '(') << test::utf8(line);
+            if (line.size() > 57) {
+                EXPECT_EQ(line[57], '(') << test::utf8(line);
+            }
         }
     }
     EXPECT_EQ(checked, 32) << "every value line of a wet-gas D and D/2 report was seen";
@@ -322,7 +324,7 @@ TEST(Session, EveryPathOfATypicalRunEndsWithStatusZero) {
     EXPECT_EQ(count("用紙をセットしてください"), 1);
     EXPECT_EQ(out.substr(out.size() - 28), "Stop - Program terminated.\r\n");
     // Each amendment shows in the report after it.
-    for (const std::string& line : {"QMAX     1100.00", "DP       2000.00", "D20       110.00",
+    for (const char* line : {"QMAX     1100.00", "DP       2000.00", "D20       110.00",
                                     "P1       1500.00      (mmH2O)", "SUS316(SUS316 SUS317 SUS347 etc.)",
                                     "TITAN(Titan etc.)"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
