@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "calc.hpp"
+#include "calc/calc.hpp"
 
 namespace {
 

@@ -1,19 +1,26 @@
 #pragma once
 // The calculation core: gas state at operating conditions, the flow-coefficient correlations and
-// the fixed-count bore solver. Every stored real is a float; every formula is evaluated in x87
-// extended precision from the stored operands and rounded once when stored. A failing step
-// (square root of a negative number, division by zero, overflow ...) ends the program through
-// the text layer's math-error or arithmetic-exception report.
+// the fixed-count bore solver, on the program state. Every stored real is a float; every formula
+// is evaluated in x87 extended precision from the stored operands and rounded once when stored
+// (numeric/numeric.hpp). A failing step (square root of a negative number, division by zero,
+// overflow ...) ends the program with the math-error or arithmetic-exception report.
 //
 // vapour_step, calculate and the two report-time routines are the entry points: each starts
-// from cleared exception flags (textio::fp_begin). The other routines are their steps; called
-// alone, they expect the caller to have cleared the flags.
+// from cleared exception flags. The other routines are their steps; called alone, they expect
+// the caller to have cleared the flags (numeric::begin).
 
 #include <cstdint>
 
-#include "state.hpp"
+#include "state/state.hpp"
 
 namespace calc {
+
+// Pressures are in mmH2O, taken as Kg/m2, gauge unless said: one standard atmosphere is
+// 10332 mmH2O, so the absolute pressure is P + kAtmosphere.
+inline constexpr float kAtmosphere = 10332;
+// The constant of the flow equation W = 0.012522 EPS ALPHA m Dt^2 sqrt(DP GAMMA1), W the mass flow
+// in kg/h, Dt in mm, DP in mmH2O, GAMMA1 in Kg/m3: 3600 (pi / 4) sqrt(2 g) 1E-6.
+inline constexpr float kFlowConstant = 0.012522f;
 
 // Saturated water-vapour pressure pd (Kg/m2) at t (deg C).
 void PSAT(float t, float& pd);

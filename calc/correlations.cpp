@@ -1,7 +1,9 @@
-// Flow-coefficient correlations of ISO 5167-1:1991 for corner, D and D/2 and flange taps.
-#include "correlations.hpp"
+// Flow-coefficient correlations: ISO 5167-1:1991 for corner, D and D/2 and flange taps, and the
+// vena-contracta correlation.
+#include "calc/correlations.hpp"
 
-#include "numeric.hpp"
+#include "calc/calc.hpp"
+#include "numeric/numeric.hpp"
 
 namespace calc {
 
@@ -10,11 +12,11 @@ using namespace numeric;
 // Fixed once per calculation, before the passes.
 TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
     TapGeometry g;
-    if (ITAP == 2) {
+    if (ITAP == Tap::d_and_d2) {
         g.L1 = 1;
         g.L2 = 0.47f;
         g.CK = 0.039f;
-    } else if (ITAP == 3) {
+    } else if (ITAP == Tap::flange) {
         g.L1 = store(25.4f / wide(Dt));
         g.L2 = g.L1;
         g.CK = Dt > 58.62f ? 0.09f * wide(g.L1) : 0.039f;
@@ -36,10 +38,9 @@ Powers powers(long double beta, float BETA2, float BETA, float REDAV) {
     return w;
 }
 
-// Discharge coefficient (Stolz equation, ISO 5167-1:1991):
 // C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
 //     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3,
-// summed in the order below; w = 1 - beta^4 unrounded.
+// summed in the order below.
 float discharge_coefficient(const Powers& b, long double w, const TapGeometry& g) {
     const long double t1 = (g.CK * wide(b.b4)) / w;
     const long double t2 = (wide(b.b25) * wide(b.r75)) * 0.0029f;
@@ -49,19 +50,84 @@ float discharge_coefficient(const Powers& b, long double w, const TapGeometry& g
     return store(((((t1 + t2) - t3) + t4) - t5) + 0.5959f);
 }
 
-// Expansion factor of corner taps:
+// TAU = (P - DP RQ^2 + atm) / (P + atm), gauge pressures in mmH2O.
+float pressure_ratio(float P, float DP, float RQ) {
+    return store(((wide(P) - ((wide(DP) * wide(RQ)) * wide(RQ))) + kAtmosphere)
+                 / (wide(P) + kAtmosphere));
+}
+
 // EPS = 1 - (0.3707 + 0.3184 beta^4) (1 - TAU^(1/kappa))^0.935.
-float expansion_form_a(float TAU, float KAPPA, float b4) {
+float expansion_corner_taps(float TAU, float KAPPA, float b4) {
     const long double y = EXP((1 / wide(KAPPA)) * LOG(wide(TAU)));
     const float x = store(EXP(0.935f * LOG(1 - y)));
     return store(1 - (((wide(b4) * 0.3184f) + 0.3707f) * wide(x)));
 }
 
-// Expansion factor of D and D/2 and flange taps (ISO 5167-1:1991):
 // EPS = 1 - (0.41 + 0.35 beta^4) (1 - TAU) / kappa, 1 - TAU being delta p / p1.
-float expansion_form_b(float TAU, float KAPPA, float b4) {
+float expansion_d_and_flange_taps(float TAU, float KAPPA, float b4) {
     const float x = store((1 / wide(KAPPA)) * (1 - wide(TAU)));
     return store(1 - (((wide(b4) * 0.35f) + 0.41f) * wide(x)));
+}
+
+namespace {
+
+// The vena-contracta correlation is written for the pipe bore D in inches; with D = Dt / 25.4
+// and Dt in mm its bore terms become these constants.
+constexpr float kK0Area = 0.3871f;   // mm^2: 0.0006 in^2 x 25.4^2, so 0.0006 / (D^2 m + 0.01 D)
+                                     // = 0.3871 / (Dt^2 m + 0.254 Dt)
+constexpr float kK0Bore = 0.254f;    // mm: 0.01 in x 25.4
+constexpr float kBBBore = 0.07874f;  // 1/mm: 2 / 25.4, so 2 D beta^16 = 0.07874 Dt beta^16
+
+// VCTAP table: downstream tap distance over the pipe bore by diameter ratio.
+constexpr int kTapPoints = 16;
+constexpr float kTapBeta[kTapPoints] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f, 0.40f, 0.45f,
+                                        0.50f, 0.55f, 0.60f, 0.65f, 0.70f, 0.75f, 0.80f, 0.85f};
+constexpr float kTapXdf[kTapPoints] = {0.84f, 0.82f, 0.80f, 0.78f, 0.76f, 0.73f, 0.70f, 0.67f,
+                                       0.63f, 0.59f, 0.55f, 0.50f, 0.45f, 0.40f, 0.34f, 0.28f};
+
+}  // namespace
+
+VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, float P) {
+    VenaContracta v;
+    v.dsq = store(wide(Dt) * wide(Dt));
+    v.dlin = store(wide(Dt) * kK0Bore);
+    v.sre = store(SQRT(1000000 / wide(REDAV)));
+    v.DPAV = store((wide(DP) * wide(RQ)) * wide(RQ));
+    v.PABS = store(wide(P) + kAtmosphere);
+    return v;
+}
+
+// ALPHA = K0 + BB sqrt(1E6 / Re), with D = Dt / 25.4 in inches:
+// K0 = 0.5922 + 0.4252 (0.0006 / (D^2 beta^2 + 0.01 D) + beta^4 + 1.25 beta^16),
+// BB = 0.00025 + 0.002325 (beta + 1.75 beta^4 + 10 beta^12 + 2 D beta^16);
+// ALPHA includes the velocity of approach. m2 = beta^4 and m6 = beta^12 stay unrounded.
+float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
+                           long double& m2) {
+    const long double m = wide(BETA2);
+    m2 = m * m;
+    const long double m6 = (m2 * m2) * m2;
+    const float m8 = store(m2 * m6);  // beta^16
+    const float K0 = store(((((kK0Area / ((wide(v.dsq) * m) + wide(v.dlin))) + (wide(m8) * 1.25f))
+                             + m2) * 0.4252f) + 0.5922f);
+    const float BB = store(((((((wide(Dt) * wide(m8)) * kBBBore) + wide(BETA)) + (m2 * 1.75f))
+                             + (m6 * 10)) * 0.002325f) + 0.00025f);
+    return store((wide(v.sre) * wide(BB)) + wide(K0));
+}
+
+// EPS = 1 - ((0.41 + 0.35 beta^4) XP) / kappa, XP = DPAV / PABS being delta p / p1.
+long double expansion_vena_contracta_taps(const VenaContracta& v, long double m2, float KAPPA) {
+    const float XP = store(wide(v.DPAV) / wide(v.PABS));
+    return 1 - ((((m2 * 0.35f) + 0.41f) * wide(XP)) / wide(KAPPA));
+}
+
+// Linear interpolation over the table; the first segment also serves below 0.10 and the last
+// one above 0.85 (outside the range of application, which the check reports).
+void VCTAP(const float& BETA, float& XDF) {
+    int i = 1;
+    while (i < kTapPoints - 1 && kTapBeta[i] < BETA) ++i;
+    const float x0 = kTapBeta[i - 1], x1 = kTapBeta[i];
+    const float y0 = kTapXdf[i - 1], y1 = kTapXdf[i];
+    XDF = store(wide(y0) - (((wide(y0) - wide(y1)) / (wide(x1) - wide(x0))) * (wide(BETA) - wide(x0))));
 }
 
 }  // namespace calc

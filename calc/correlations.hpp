@@ -1,7 +1,7 @@
 #pragma once
-// Inside the calculation core: the steps of the ISO 5167-1:1991 correlations that ORCAL
-// evaluates in each pass (corner, D and D/2, flange taps). Every result is stored as a float,
-// except CK of flange taps and the unrounded values named below.
+// Inside the calculation core: every flow-coefficient correlation, evaluated by the passes of
+// ORCAL (corner, D and D/2, flange taps: ISO 5167-1:1991) and VCCAL (vena-contracta taps).
+// Every result is stored as a float, except the unrounded values named below.
 
 #include <cstdint>
 
@@ -24,12 +24,34 @@ struct Powers {
 // beta is the unrounded square root of the trial m whose stored values are BETA2 and BETA.
 Powers powers(long double beta, float BETA2, float BETA, float REDAV);
 
-// Discharge coefficient C from the powers and the tap geometry; w = 1 - b4, unrounded.
+// Discharge coefficient C (Stolz equation) from the powers and the tap geometry; w = 1 - b4,
+// unrounded.
 float discharge_coefficient(const Powers& b, long double w, const TapGeometry& g);
 
-// Expansion factor EPS at the pressure ratio TAU: form A for corner taps, form B for D and D/2
-// and flange taps.
-float expansion_form_a(float TAU, float KAPPA, float b4);
-float expansion_form_b(float TAU, float KAPPA, float b4);
+// Ratio TAU of the absolute static pressures downstream and upstream of the plate at the average
+// flow, whose differential pressure is DP RQ^2.
+float pressure_ratio(float P, float DP, float RQ);
+
+// Expansion factor of corner taps at the pressure ratio TAU (form A, a power law in TAU).
+float expansion_corner_taps(float TAU, float KAPPA, float b4);
+// Expansion factor of D and D/2 and flange taps (form B, the ISO 5167-1:1991 expansibility).
+float expansion_d_and_flange_taps(float TAU, float KAPPA, float b4);
+
+// Vena-contracta taps: the terms fixed once per calculation, each stored.
+struct VenaContracta {
+    float dsq;   // Dt^2
+    float dlin;  // Dt 0.254
+    float sre;   // sqrt(1E6 / REDAV)
+    float DPAV;  // differential pressure at the average flow, DP RQ^2
+    float PABS;  // absolute upstream pressure
+};
+VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, float P);
+// Flow coefficient ALPHA of vena-contracta taps at the stored trial ratio (m = BETA2, BETA); m2 is
+// set to beta^4, unrounded, for the expansion factor of the same pass.
+float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
+                           long double& m2);
+// Expansion factor of vena-contracta taps (form C: form B's equation in another grouping, with the
+// unrounded beta^4); returned unrounded, as the pass carries it on.
+long double expansion_vena_contracta_taps(const VenaContracta& v, long double m2, float KAPPA);
 
 }  // namespace calc

@@ -1,8 +1,8 @@
 // Gas state at operating conditions: saturated water vapour at the gas temperature, the density
 // of the dry-gas component at its partial pressure, and the operating density of a dry or wet gas.
-// Pressures in mmH2O, taken as Kg/m2; one atmosphere is 10332.
-#include "calc.hpp"
-#include "numeric.hpp"
+// Pressures in mmH2O, taken as Kg/m2.
+#include "calc/calc.hpp"
+#include "numeric/numeric.hpp"
 
 namespace calc {
 
@@ -48,7 +48,7 @@ void VSTEAM(float t, float p, float& v) {
 
 // Saturated vapour at the gas temperature: pressure, specific volume, density (Kg/m3).
 void vapour_step(State& s) {
-    textio::fp_begin();
+    begin();
     PSAT(s.T1, s.PD);
     VSTEAM(s.T1, s.PD, s.VD);
     s.GAMMAD = store(1 / wide(s.VD));
@@ -58,10 +58,10 @@ void vapour_step(State& s) {
 // less the vapour partial pressure) and at the operating temperature, with the compressibility
 // factor; the vapour adds its partial density. 273.15 here, 273.16 in the vapour routines.
 void density_step(State& s) {
-    // rho_dry = (P + 10332 - phi pd) rho_n T_n / (T Z p_n)
-    s.GDRY = store(((((wide(s.P) - ((wide(s.PHAI) / 100) * wide(s.PD))) + 10332) * wide(s.GAMMAN))
+    // rho_dry = (P + atm - phi pd) rho_n T_n / (T Z p_n)
+    s.GDRY = store(((((wide(s.P) - ((wide(s.PHAI) / 100) * wide(s.PD))) + kAtmosphere) * wide(s.GAMMAN))
                     * 273.15f)
-                   / (((wide(s.T1) + 273.15f) * wide(s.K)) * 10332));
+                   / (((wide(s.T1) + 273.15f) * wide(s.K)) * kAtmosphere));
     // rho = phi rho_vap + rho_dry
     s.GAMMA1 = store(((wide(s.PHAI) / 100) * wide(s.GAMMAD)) + wide(s.GDRY));
 }

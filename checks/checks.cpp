@@ -1,6 +1,9 @@
 // The range-of-application check. Every bound is inclusive and compared as a float constant
 // with the stored float value, so a value stored as the bound itself passes.
-#include "checks.hpp"
+#include "checks/checks.hpp"
+
+#include "numeric/numeric.hpp"
+#include "state/state.hpp"
 
 namespace checks {
 
@@ -19,7 +22,7 @@ void reynolds_message(textio::Io& io) {
 }  // namespace
 
 void RNGCHK(textio::Io& io, std::int32_t ITAP, float Dt, float dt, float BETA, float REDAV) {
-    const bool corner = ITAP == 1;  // otherwise D and D/2 or flange taps
+    const bool corner = ITAP == Tap::corner;  // otherwise D and D/2 or flange taps
 
     if (dt < 12.5f) message(io, "      絞り径(dt)が適用範囲を満足しません");
 
@@ -42,9 +45,9 @@ void RNGCHK(textio::Io& io, std::int32_t ITAP, float Dt, float dt, float BETA, f
     } else {
         // Lowest Reynolds number of D and D/2 and flange taps, 1260 beta^2 D with D in mm,
         // taken with the actual BETA even when it is out of range.
-        textio::fp_begin();
-        const float REMIN = textio::fp_store(
-            ((static_cast<long double>(Dt) * BETA) * BETA) * 1260.0f);
+        using numeric::wide;
+        numeric::begin();
+        const float REMIN = numeric::store(((wide(Dt) * wide(BETA)) * wide(BETA)) * 1260.0f);
         if (REMIN > REDAV || REDAV > 1.0e8f) reynolds_message(io);
     }
 }

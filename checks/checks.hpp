@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "textio.hpp"
+#include "textio/io.hpp"
 
 namespace checks {
 

@@ -1,15 +1,13 @@
 // The amendment menu: one group of conditions changed before a recalculation. Its reads have
 // no error return, and a refused answer repeats only the prompt.
-#include "dialogue.hpp"
-#include "dialogue_internal.hpp"
-#include "materials.hpp"
+#include "dialogue/dialogue.hpp"
+#include "materials/materials.hpp"
 
 namespace dialogue {
 
 using textio::Io;
 using textio::kConsole;
 using textio::Text;
-using textio::X;
 
 namespace {
 
@@ -33,11 +31,12 @@ const Text kUnitBox[] = {
     "*********************",
 };
 
-std::int32_t read_code(Io& io, Text prompt, std::int32_t low, std::int32_t high) {
+template <class Accept>
+std::int32_t read_code(Io& io, Text prompt, Accept accepted) {
     for (;;) {
         io.prompt(prompt);
         const std::int32_t v = io.read_i2();
-        if (v >= low && v <= high) return v;
+        if (accepted(v)) return v;
     }
 }
 
@@ -53,7 +52,7 @@ float read_positive(Io& io, Text prompt) {
 std::int32_t read_material(Io& io, Text prompt) {
     io.clear_screen();
     materials::MATLST(io, kConsole);
-    return read_code(io, prompt, 1, 9);
+    return read_code(io, prompt, materials::valid);
 }
 
 }  // namespace
@@ -63,7 +62,8 @@ void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNI
     io.clear_screen();
     io.box(kConsole, '0', 0, kMenu);
     io.empty_line();
-    switch (read_code(io, " 番号を選んで下さい。(1 ･･･ 6): ", 1, 6)) {
+    switch (read_code(io, " 番号を選んで下さい。(1 ･･･ 6): ",
+                      [](std::int32_t v) { return v >= 1 && v <= 6; })) {
         case 1:
             QMAX = read_positive(io, " 最大流量 Qmax.(m3/h): ");
             QAV = read_positive(io, " 平均流量 Qav. (m3/h): ");
@@ -76,12 +76,12 @@ void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNI
             break;
         case 4:
             io.empty_line();
-            for (std::size_t i = 0; i < std::size(kUnitBox); ++i)
-                io.record(kConsole, ' ', X{1}, kUnitBox[i]);
+            io.box(kConsole, ' ', 1, kUnitBox);
             io.empty_line();
-            IPUNIT = read_code(io, " 圧力単位( 1 ･･ 2)を選択： ", 1, 2);
+            IPUNIT = read_code(io, " 圧力単位( 1 ･･ 2)を選択： ", PressureUnit::valid);
             io.empty_line();
-            io.prompt(IPUNIT == 1 ? Text(" 流体の圧力 P(Kg/cm2 G): ") : Text(" 流体の圧力 P(mmH2O): "));
+            io.prompt(IPUNIT == PressureUnit::kg_cm2 ? Text(" 流体の圧力 P(Kg/cm2 G): ")
+                                                     : Text(" 流体の圧力 P(mmH2O): "));
             P = io.read_f10();
             P1 = P;
             P = working_pressure(IPUNIT, P1);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "state.hpp"
-#include "textio.hpp"
+#include "state/state.hpp"
+#include "textio/io.hpp"
 
 namespace dialogue {
 
@@ -15,14 +15,11 @@ void program(textio::Io& io);
 
 // The sixteen condition questions, from the gas condition to the differential pressure.
 void condition_entry(textio::Io& io, State& s);
-// The applicability-check screen: clear screen and header box before the range check, the value
-// lines after it.
-void check_screen_header(textio::Io& io);
-void check_screen_values(textio::Io& io, const State& s);
+// The applicability-check screen: header box, the range-of-application messages, the bore,
+// diameter-ratio and Reynolds-number lines, PAUSE.
+void check_screen(textio::Io& io, const State& s);
 // The report, to unit s.IOUT, ending with a new-page record.
 void report(textio::Io& io, State& s);
-// The report line naming the tap type.
-void TAPLIN(textio::Io& io, int unit, std::int32_t tap);
 // The amendment menu: changes one group of conditions.
 void AMEND(textio::Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNIT,
            float& P, float& P1, float& QMAX, float& QAV, float& DP, float& D20);

@@ -1,7 +1,6 @@
 // The dialogue driver: the state machine from the banner to STOP.
-#include "calc.hpp"
-#include "checks.hpp"
-#include "dialogue.hpp"
+#include "calc/calc.hpp"
+#include "dialogue/dialogue.hpp"
 
 namespace dialogue {
 
@@ -43,6 +42,14 @@ const Text kFinalMenu[] = {
     "*******************************",
 };
 
+// The items of the two menus.
+namespace Next {
+constexpr std::int32_t continue_to_report = 1, next_calculation = 2, recalculation = 3;
+}
+namespace Final {
+constexpr std::int32_t recalculation = 1, next_calculation = 2, end = 3;
+}
+
 enum class Step { start, print_question, identification, entry, calc, check, next_menu, amending,
                   setup, report, final_menu };
 
@@ -67,7 +74,7 @@ void print_question(Io& io, State& s) {
             io.text_line("入力エラーです");
             continue;
         }
-        if (s.IPRINT == 1 || s.IPRINT == 2) return;
+        if (Print::valid(s.IPRINT)) return;
     }
 }
 
@@ -83,17 +90,9 @@ void identification(Io& io, State& s) {
     s.FLUID = io.read_a20();
 }
 
-void check_screen(Io& io, const State& s) {
-    check_screen_header(io);
-    if (s.ITAP == 4) checks::RNGVC(io, s.ITAP, s.D20, s.BETA, s.REDAV);
-    else checks::RNGCHK(io, s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV);
-    check_screen_values(io, s);
-    io.pause();
-}
-
 // Report set-up: the printer choice of the latest print question decides the unit.
 void setup(Io& io, State& s) {
-    if (s.IPRINT == 1) {
+    if (s.IPRINT == Print::printer) {
         s.IOUT = kPrinter;
         io.connect_printer();
         io.empty_line();
@@ -107,7 +106,7 @@ void setup(Io& io, State& s) {
 void report_step(Io& io, State& s) {
     io.clear_screen();
     report(io, s);
-    if (s.IPRINT == 2) {
+    if (s.IPRINT == Print::console) {
         io.empty_line();
         io.pause();
     }
@@ -147,7 +146,9 @@ void program(Io& io) {
                 break;
             case Step::next_menu:
                 s.INEXT = menu(io, kNextMenu, " 番号(1 ･･･ 3)を選んで下さい。: ");
-                step = s.INEXT == 1 ? Step::setup : s.INEXT == 2 ? Step::start : Step::amending;
+                step = s.INEXT == Next::continue_to_report ? Step::setup
+                       : s.INEXT == Next::next_calculation ? Step::start
+                                                           : Step::amending;
                 break;
             case Step::amending:
                 AMEND(io, s.IMATP, s.IMATO, s.IPUNIT, s.P, s.P1, s.QMAX, s.QAV, s.DP, s.D20);
@@ -163,8 +164,8 @@ void program(Io& io) {
                 break;
             case Step::final_menu:
                 s.IFIN = menu(io, kFinalMenu, " 番号( 1 ･･･ 3 )を選んで下さい。: ");
-                if (s.IFIN == 3) io.stop();
-                step = s.IFIN == 1 ? Step::amending : Step::start;
+                if (s.IFIN == Final::end) io.stop();
+                step = s.IFIN == Final::recalculation ? Step::amending : Step::start;
                 break;
         }
     }

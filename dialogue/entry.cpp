@@ -1,8 +1,7 @@
 // Condition entry: the sixteen questions of a new calculation.
-#include "calc.hpp"
-#include "dialogue.hpp"
-#include "dialogue_internal.hpp"
-#include "materials.hpp"
+#include "calc/calc.hpp"
+#include "dialogue/dialogue.hpp"
+#include "materials/materials.hpp"
 
 namespace dialogue {
 
@@ -47,19 +46,18 @@ void ask(Io& io, Text prompt, T& v, Accept accepted) {
 
 bool positive(float v) { return v > 0.0f; }
 bool any_value(float) { return true; }
-bool material(std::int32_t v) { return v >= 1 && v <= 9; }
 
 }  // namespace
 
 void condition_entry(Io& io, State& s) {
     ask(io, " 1...乾燥ガス　2...湿りガス: ", s.IGAS,
-        [](std::int32_t v) { return v == 1 || v == 2; },
+        Gas::valid,
         [&] {
             io.empty_line();
             io.text_line("流体の条件を選んで下さい。");
         });
     ask(io, " タップの種類を選んで下さい：", s.ITAP,
-        [](std::int32_t v) { return v >= 1 && v <= 4; },
+        Tap::valid,
         [&] {
             io.box(kConsole, '0', 0, kTapBox);
             io.empty_line();
@@ -67,33 +65,27 @@ void condition_entry(Io& io, State& s) {
     ask(io, " 最大流量 Qmax.(Nm3/h): ", s.QMAX, positive);
     ask(io, " 平均流量 Qave.(Nm3/h): ", s.QAV, positive);
     ask(io, " 流体密度(γN)(0 deg 1 atm)(Kg/m3): ", s.GAMMAN, positive);
-    if (s.IGAS == 2) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, [](float v) { return v >= 0.0f; });
+    if (s.IGAS == Gas::wet) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, [](float v) { return v >= 0.0f; });
     else s.PHAI = 0;
     ask(io, " 流体の温度 T(DEG-C): ", s.T1, any_value);
     calc::vapour_step(s);
-    ask(io, " 圧力単位( 1...Kg/cm2G  2...mmH20 ): ", s.IPUNIT,
-        [](std::int32_t v) { return v == 1 || v == 2; });
-    ask(io, s.IPUNIT == 1 ? Text(" 流体の圧力 P(Kg/cm2): ") : Text(" 流体の圧力 P(mmH2O): "), s.P1,
-        any_value);
+    ask(io, " 圧力単位( 1...Kg/cm2G  2...mmH20 ): ", s.IPUNIT, PressureUnit::valid);
+    ask(io,
+        s.IPUNIT == PressureUnit::kg_cm2 ? Text(" 流体の圧力 P(Kg/cm2): ")
+                                         : Text(" 流体の圧力 P(mmH2O): "),
+        s.P1, any_value);
     s.P = working_pressure(s.IPUNIT, s.P1);
     ask(io, " 流体の圧縮係数(K): ", s.K, positive);
     ask(io, " 流体の粘度ν(cP): ", s.IITA, positive);
     ask(io, " 比熱比κ(KAPPA): ", s.KAPPA, positive);
     io.clear_screen();
     materials::MATLST(io, kConsole);
-    ask(io, " 配管の材質を選択： ", s.IMATP, material);
+    ask(io, " 配管の材質を選択： ", s.IMATP, materials::valid);
     ask(io, " 管内径 D(mm): ", s.D20, positive);
     io.clear_screen();
     materials::MATLST(io, kConsole);
-    ask(io, " オリフィスの材質を選択： ", s.IMATO, material);
+    ask(io, " オリフィスの材質を選択： ", s.IMATO, materials::valid);
     ask(io, " 差圧(Delta-P) DP(mmH2O): ", s.DP, positive);
-}
-
-float working_pressure(std::int32_t IPUNIT, float P1) {
-    if (IPUNIT != 1) return P1;
-    // 1 Kg/cm2 is 10000 mmH2O; a product too large for a float is an overflow.
-    textio::fp_begin();
-    return textio::fp_store(static_cast<long double>(P1) * 10000);
 }
 
 }  // namespace dialogue

@@ -1,7 +1,7 @@
 // The orifice-bore program: the dialogue on the console, the report on the console or on PRN.
 #include <csignal>
 
-#include "dialogue.hpp"
+#include "dialogue/dialogue.hpp"
 
 static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
               "formulas are evaluated in x87 extended precision (64-bit significand)");

@@ -1,8 +1,9 @@
 // The applicability-check screen and the report. Every value line follows one column plan:
 // label at column 7, symbol at 36, decimal point at 49, unit at 58 (after the carriage control).
-#include "calc.hpp"
-#include "dialogue.hpp"
-#include "materials.hpp"
+#include "calc/calc.hpp"
+#include "checks/checks.hpp"
+#include "dialogue/dialogue.hpp"
+#include "materials/materials.hpp"
 
 namespace dialogue {
 
@@ -49,27 +50,28 @@ void reynolds_lines(Io& io, int unit, const State& s) {
     io.record(unit, ' ', X{6}, X{12}, "（平均流量時）", X{3}, "RED", F{12, 1, s.REDAV});
 }
 
-}  // namespace
-
-void check_screen_header(Io& io) {
-    io.clear_screen();
-    io.box(kConsole, '0', 6, kCheckHeader);
+// The report line naming the tap type; any code other than 1, 2 and 3 gets the last name.
+void TAPLIN(Io& io, int unit, std::int32_t tap) {
+    const Text name = tap == Tap::corner     ? Text("コ－ナ－タップ")
+                      : tap == Tap::d_and_d2 ? Text("Ｄ・Ｄ／２タップ")
+                      : tap == Tap::flange   ? Text("フランジタップ")
+                                             : Text("縮　流タップ");
+    io.record(unit, ' ', X{6}, "オリフィスタップ：", X{11}, name);
 }
 
-void check_screen_values(Io& io, const State& s) {
+}  // namespace
+
+void check_screen(Io& io, const State& s) {
+    io.clear_screen();
+    io.box(kConsole, '0', 6, kCheckHeader);
+    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(io, s.ITAP, s.D20, s.BETA, s.REDAV);
+    else checks::RNGCHK(io, s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV);
     io.empty_line();
     bore_lines(io, kConsole, s);
     beta_line(io, kConsole, s);
     reynolds_lines(io, kConsole, s);
     io.empty_line();
-}
-
-void TAPLIN(Io& io, int unit, std::int32_t tap) {
-    const Text name = tap == 1   ? Text("コ－ナ－タップ")
-                      : tap == 2 ? Text("Ｄ・Ｄ／２タップ")
-                      : tap == 3 ? Text("フランジタップ")
-                                 : Text("縮　流タップ");
-    io.record(unit, ' ', X{6}, "オリフィスタップ：", X{11}, name);
+    io.pause();
 }
 
 void report(Io& io, State& s) {
@@ -88,13 +90,13 @@ void report(Io& io, State& s) {
     io.record(u, ' ', X{6}, "最大流量", X{21}, "QMAX", X{3}, F{9, 2, s.QMAX}, X{6}, "(Nm3/h)");
     io.record(u, ' ', X{6}, "平均流量", X{21}, "QAV", X{4}, F{9, 2, s.QAV}, X{6}, "(Nm3/h)");
     io.record(u, ' ', X{6}, "流体の温度", X{19}, "T1", X{7}, F{7, 2, s.T1}, X{6}, "(DEG-C)");
-    if (s.IPUNIT == 1)
+    if (s.IPUNIT == PressureUnit::kg_cm2)
         io.record(u, ' ', X{6}, "流体の圧力", X{19}, "P1", X{7}, F{7, 2, s.P1}, X{6}, "(Kg/cm2-G)");
-    if (s.IPUNIT == 2)
+    if (s.IPUNIT == PressureUnit::mmH2O)
         io.record(u, ' ', X{6}, "流体の圧力", X{19}, "P1", X{5}, F{9, 2, s.P1}, X{6}, "(mmH2O)");
     io.record(u, ' ', X{6}, "流体の密度", X{19}, "GAMMA-N", X{3}, F{8, 4, s.GAMMAN}, X{4},
               "(Kg/Nm3)");
-    if (s.IGAS == 2) {
+    if (s.IGAS == Gas::wet) {
         io.record(u, ' ', X{6}, "相対湿度", X{21}, "PHAI", X{6}, F{6, 2, s.PHAI}, X{6}, "(%)");
         io.record(u, ' ', X{6}, "飽和水蒸気密度", X{15}, "GAMMA-D", X{3}, F{8, 4, s.GAMMAD}, X{4},
                   "(Kg/ m3)");
@@ -119,7 +121,7 @@ void report(Io& io, State& s) {
     io.record(u, ' ', X{6}, "流出係数（Ｃ）", X{15}, "C", X{10}, F{8, 5, s.C});
     io.record(u, ' ', X{6}, "流量係数", X{21}, "ALPHA", X{6}, F{8, 5, s.ALPHA});
     bore_lines(io, u, s);
-    if (s.ITAP == 2 || s.ITAP == 4) {
+    if (s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta) {
         io.record(u, ' ', X{6}, "タップ位置（上流側）", X{9}, "XU", X{6}, F{9, 3, s.XU}, X{5},
                   "(mm)");
         io.record(u, ' ', X{6}, "          （下流側）", X{9}, "XD", X{6}, F{9, 3, s.XD}, X{5},

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue.hpp"
-#include "textio.hpp"
+#include "dialogue/dialogue.hpp"
+#include "textio/io.hpp"
 
 namespace {
 

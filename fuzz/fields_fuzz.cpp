@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio.hpp"
+#include "textio/io.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 //
 // Widths count CP932 bytes: the half-width katakana middle dot "･" takes one column, the
 // full-width "・", the full-width colon "：", kanji and kana take two.
-#include "materials.hpp"
+#include "materials/materials.hpp"
 
 namespace materials {
 
@@ -47,7 +47,7 @@ constexpr Text kReportText[] = {
 // ' ' 6X label 13X text: the 16-column label puts the material text in column 36, where the
 // other identification lines of the report place their values.
 void report_line(textio::Io& io, int unit, Text label, std::int32_t code) {
-    if (code < 1 || code > 9) return;
+    if (!valid(code)) return;
     io.record(unit, ' ', X{6}, label, X{13}, kReportText[code - 1]);
 }
 

@@ -1,7 +1,7 @@
 // Tables of mean linear thermal-expansion coefficients (1/deg C), one per material code.
 #include <span>
 
-#include "materials.hpp"
+#include "materials/materials.hpp"
 
 namespace materials {
 
@@ -98,7 +98,7 @@ float lookup(std::span<const Row> rows, float t) {
 }  // namespace
 
 void MATEXP(std::int32_t code, float t, float& coefficient) {
-    if (code < 1 || code > 9) return;
+    if (!valid(code)) return;
     coefficient = lookup(kTables[code - 1], t);
 }
 

@@ -1,6 +1,6 @@
 // The amendment menu end to end: its box, refused answers that repeat only the prompt, the unit
 // box, the catalogue, and the recalculation that follows.
-#include "support.hpp"
+#include "tests/support.hpp"
 
 using test::run_program;
 using test::SameBytes;

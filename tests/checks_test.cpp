@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "checks.hpp"
-#include "support.hpp"
+#include "checks/checks.hpp"
+#include "tests/support.hpp"
 
 using namespace textio;
 using test::run_in_process;

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "support.hpp"
+#include "tests/support.hpp"
 
 using test::run_program;
 using test::SameBytes;

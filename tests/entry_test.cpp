@@ -1,6 +1,6 @@
 // Condition entry end to end: every question of a dry and a wet gas, refused and unconvertible
 // answers, on the built program with a scripted console.
-#include "support.hpp"
+#include "tests/support.hpp"
 
 using test::run_program;
 using test::SameBytes;

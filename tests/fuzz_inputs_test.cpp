@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "dialogue.hpp"
-#include "support.hpp"
+#include "dialogue/dialogue.hpp"
+#include "tests/support.hpp"
 
 namespace {
 

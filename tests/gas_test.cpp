@@ -1,8 +1,9 @@
 // Gas state at operating conditions: saturated water vapour, dry-gas and operating density.
 #include <cmath>
 
-#include "calc.hpp"
-#include "support.hpp"
+#include "calc/calc.hpp"
+#include "numeric/numeric.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(GasState, DryAndWetGasAtFortyDegrees) {
     dry.K = 1;
     dry.PHAI = 0;
     calc::vapour_step(dry);
-    textio::fp_begin();
+    numeric::begin();
     calc::density_step(dry);
     EXPECT_NEAR(dry.GAMMA1, 1.67f, 0.005f);
     EXPECT_EQ(dry.GAMMA1, dry.GDRY);
@@ -52,7 +53,7 @@ TEST(GasState, DryAndWetGasAtFortyDegrees) {
     State wet = dry;
     wet.IGAS = 2;
     wet.PHAI = 80;
-    textio::fp_begin();
+    numeric::begin();
     calc::density_step(wet);
     EXPECT_NEAR(wet.PD, 752.0f, 0.5f);
     EXPECT_NEAR(wet.GAMMAD, 0.0512f, 0.00005f);
@@ -74,7 +75,7 @@ TEST(GasState, TheNormalStateGivesTheNormalDensity) {
     s.GAMMAN = 1.293f;
     s.K = 1;
     calc::vapour_step(s);
-    textio::fp_begin();
+    numeric::begin();
     calc::density_step(s);
     EXPECT_EQ(s.GAMMA1, 1.293f);
 }
@@ -90,7 +91,7 @@ TEST(GasState, DryDensityIsEvaluatedInExtendedPrecision) {
     s.PD = 752.2028f;
     s.GAMMAN = 1.293f;
     s.K = 1;
-    textio::fp_begin();
+    numeric::begin();
     calc::density_step(s);
 
     auto gdry = [&](auto zero) {

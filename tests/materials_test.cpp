@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "materials.hpp"
-#include "support.hpp"
+#include "materials/materials.hpp"
+#include "tests/support.hpp"
 
 using namespace textio;
 using materials::MATEXP;

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "support.hpp"
+#include "tests/support.hpp"
 
 using test::Outcome;
 using test::run_program;

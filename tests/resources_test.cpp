@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "dialogue.hpp"
-#include "support.hpp"
+#include "dialogue/dialogue.hpp"
+#include "tests/support.hpp"
 
 using test::run_in_process;
 using test::run_program;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "calc.hpp"
-#include "support.hpp"
+#include "calc/calc.hpp"
+#include "tests/support.hpp"
 
 using test::run_program;
 using test::SameBytes;

@@ -3,9 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "calc.hpp"
-#include "correlations.hpp"
-#include "support.hpp"
+#include "calc/calc.hpp"
+#include "calc/correlations.hpp"
+#include "numeric/numeric.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
     const long double w = 1 - static_cast<long double>(b.b4);
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE("ITAP " + std::to_string(c.itap) + " Dt " + std::to_string(c.Dt));
-        textio::fp_begin();
+        numeric::begin();
         const calc::TapGeometry g = calc::tap_geometry(c.itap, c.Dt);
         EXPECT_EQ(g.L2, c.L2);
         EXPECT_EQ(g.CK, c.CK);
@@ -287,7 +288,7 @@ TEST(Correlations, VenaContractaTapDistance) {
                            0.50f, 0.55f, 0.60f, 0.65f, 0.70f, 0.75f, 0.80f, 0.85f};
     const float xdfs[] = {0.84f, 0.82f, 0.80f, 0.78f, 0.76f, 0.73f, 0.70f, 0.67f,
                           0.63f, 0.59f, 0.55f, 0.50f, 0.45f, 0.40f, 0.34f, 0.28f};
-    textio::fp_begin();
+    numeric::begin();
     for (int i = 0; i < 16; ++i) {
         float xdf = -1;
         calc::VCTAP(betas[i], xdf);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio.hpp"
+#include "textio/io.hpp"
 
 namespace test {
 

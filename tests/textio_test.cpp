@@ -3,7 +3,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "support.hpp"
+#include "tests/support.hpp"
 
 using namespace textio;
 using test::run_in_process;
@@ -298,66 +298,6 @@ TEST(Printer, AnUnopenablePrinterIsAnOutputFailure) {
     auto o = run_in_process("", [](Io& io) { io.connect_printer(); }, &opt);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: Permission denied\r\n");
-}
-
-// ---- Checked floating point
-
-struct MathCase {
-    std::function<void()> f;
-    int status;
-    const char* report;
-};
-
-TEST(CheckedMath, FailuresEndWithTheirReports) {
-    const long double zero = 0;
-    const MathCase cases[] = {
-        {[] { fp_sqrt(-1.0L); }, 1, "M6201: MATH\r\n- sqrt: DOMAIN error"},
-        {[] { fp_log(-1.0L); }, 1, "M6201: MATH\r\n- log: DOMAIN error"},
-        {[] { fp_log(0.0L); }, 1, "M6202: MATH\r\n- log: SING error"},
-        {[] { fp_exp(20000.0L); }, 1, "M6203: MATH\r\n- exp: OVERFLOW error"},
-        {[] { fp_pow(-2.0, 0.5); }, 1, "M6201: MATH\r\n- pow: DOMAIN error"},
-        {[] { fp_pow(0.0, -1.0); }, 1, "M6202: MATH\r\n- pow: SING error"},
-        {[] { fp_pow(1e300, 5.0); }, 1, "M6203: MATH\r\n- pow: OVERFLOW error"},
-        {[&] { fp_store(1.0L / zero); }, 131, "M6103: MATH\r\n- floating-point error: divide by 0"},
-        {[&] { fp_store(zero / zero); }, 129, "M6101: MATH\r\n- floating-point error: invalid"},
-        {[] { fp_store(1e39L); }, 132, "M6104: MATH\r\n- floating-point error: overflow"},
-        {[] { fp_store(1e300); }, 132, "M6104: MATH\r\n- floating-point error: overflow"},
-        // A division by zero inside the argument of a math function is reported first.
-        {[&] { fp_log(1e6L / zero); }, 131, "M6103: MATH\r\n- floating-point error: divide by 0"},
-    };
-    for (const MathCase& c : cases) {
-        auto o = run_in_process("", [&](Io&) {
-            fp_begin();
-            c.f();
-        });
-        EXPECT_EQ(o.status, c.status) << c.report;
-        EXPECT_EQ(o.err, std::string("\r\nrun-time error ") + c.report + "\r\n");
-    }
-}
-
-TEST(CheckedMath, ValidArgumentsAndUnderflowPassSilently) {
-    fp_begin();
-    EXPECT_EQ(fp_sqrt(4.0L), 2.0L);
-    EXPECT_EQ(fp_exp(0.0L), 1.0L);
-    EXPECT_EQ(fp_log(1.0L), 0.0L);
-    EXPECT_EQ(fp_store(fp_exp(-20000.0L)), 0.0f);  // underflow is zero, no report
-    EXPECT_EQ(fp_store(1e-50L), 0.0f);
-    EXPECT_EQ(fp_store(0.1L), 0.1f);
-}
-
-TEST(CheckedMath, BeginClearsTheFlagsOfBothUnits) {
-    volatile long double x87_zero = 0;
-    volatile double sse_zero = 0;
-    volatile double sse_big = 1e300;
-    volatile long double a = 1.0L / x87_zero;  // x87: divide by zero
-    volatile double b = sse_zero / sse_zero;   // SSE: invalid
-    volatile double c = sse_big * sse_big;     // SSE: overflow
-    (void)a, (void)b, (void)c;
-    ASSERT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW),
-              FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-    fp_begin();
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-    EXPECT_EQ(fp_store(0.1L), 0.1f) << "nothing pending after fp_begin";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "support.hpp"
+#include "tests/support.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "textio.hpp"
+#include "textio/devices.hpp"
 
 extern char** environ;
 

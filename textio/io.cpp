@@ -3,8 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "textio.hpp"
-#include "textio_internal.hpp"
+#include "textio/io.hpp"
 
 namespace textio {
 
@@ -15,6 +14,10 @@ constexpr std::size_t kPauseKeep = 128;         // bytes of a PAUSE reply
 constexpr std::size_t kFlushAt = 1 << 16;       // output held before it is sent regardless
 constexpr std::size_t kTextLineBytes = 78;      // bytes of a text line per record
 constexpr char kEndOfFile = 26;                 // the end-of-file character of the console
+// The advance of a '1' record: CR LF ends the open line, FF starts a new page, and BS SP CR puts
+// one blank on the new page and returns to its left margin, so that the printer starts the page
+// at once instead of holding the form feed until the next text.
+constexpr std::string_view kNewPage = "\r\n\f\b \r";
 
 ProgramEnd input_stop(Conv c) {
     struct Row {
@@ -38,17 +41,6 @@ ProgramEnd end_of_file_stop() {
 }
 
 }  // namespace
-
-std::string stop_report(std::string_view number, std::string_view what, std::string_view reason) {
-    std::string r = "\r\nrun-time error ";
-    r += number;
-    r += ": ";
-    r += what;
-    r += "\r\n- ";
-    r += reason;
-    r += "\r\n";
-    return r;
-}
 
 // One output unit: its device, the bytes not yet sent, and the line-open / prompt-open states.
 struct Io::Unit {
@@ -98,7 +90,7 @@ void Io::write_record(int number, char cc, std::string_view text, bool leave_ope
     if (u.prompt_open) {
         u.pending += cc;  // after an open prompt the record goes out whole, with no advance
     } else if (cc == '1') {
-        u.pending += "\r\n\f\b \r";
+        u.pending += kNewPage;
     } else if (cc == '0') {
         u.pending += u.line_open ? "\r\n\r\n" : "\r\n";
     } else if (u.line_open) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "textio.hpp"
-#include "textio_internal.hpp"
+#include "textio/records.hpp"
+#include "textio/stops.hpp"
 
 namespace textio {
 

@@ -3,24 +3,56 @@
 // reset, owned by the dialogue driver and handed by reference to every stage. A new calculation
 // overwrites what it asks for or computes; everything else keeps its value.
 //
-// Reals are single precision, codes 32-bit signed integers, texts 20 bytes as typed.
+// Reals are single precision, codes 32-bit signed integers compared as whole values, texts 20
+// bytes as typed.
 
 #include <cstdint>
 
-#include "textio.hpp"
+#include "textio/records.hpp"
+
+// The codes of the program state, with the values that the questions accept.
+namespace Print {  // IPRINT
+inline constexpr std::int32_t printer = 1;  // print the report on PRN
+inline constexpr std::int32_t console = 2;  // show it on the console only
+constexpr bool valid(std::int32_t v) { return v == printer || v == console; }
+}  // namespace Print
+
+namespace Gas {  // IGAS
+inline constexpr std::int32_t dry = 1;
+inline constexpr std::int32_t wet = 2;  // the relative humidity is entered
+constexpr bool valid(std::int32_t v) { return v == dry || v == wet; }
+}  // namespace Gas
+
+namespace Tap {  // ITAP
+inline constexpr std::int32_t corner = 1;
+inline constexpr std::int32_t d_and_d2 = 2;  // D and D/2 taps
+inline constexpr std::int32_t flange = 3;
+inline constexpr std::int32_t vena_contracta = 4;
+constexpr bool valid(std::int32_t v) { return v >= corner && v <= vena_contracta; }
+}  // namespace Tap
+
+namespace PressureUnit {  // IPUNIT
+inline constexpr std::int32_t kg_cm2 = 1;  // Kg/cm2 gauge
+inline constexpr std::int32_t mmH2O = 2;   // mmH2O gauge
+constexpr bool valid(std::int32_t v) { return v == kg_cm2 || v == mmH2O; }
+}  // namespace PressureUnit
+
+// The working gauge pressure P in mmH2O of a pressure P1 typed in the unit IPUNIT: 1 Kg/cm2 is
+// 10000 mmH2O. A product too large for a float ends the program with the overflow report.
+float working_pressure(std::int32_t IPUNIT, float P1);
 
 struct State {
     // Dialogue driver
-    std::int32_t IPRINT = 0;  // 1 print the report, 2 console only
-    std::int32_t IOUT = 0;    // report unit: 6 printer, 0 console
+    std::int32_t IPRINT = 0;  // Print::printer or Print::console
+    std::int32_t IOUT = 0;    // report unit: textio::kPrinter or textio::kConsole
     textio::Text20 TAGNO{}, SEIBAN{}, FLUID{};
     std::int32_t INEXT = 0, IFIN = 0;  // menu answers
 
     // Conditions
-    std::int32_t IGAS = 0;    // 1 dry gas, 2 wet gas
-    std::int32_t ITAP = 0;    // 1 corner, 2 D and D/2, 3 flange, 4 vena-contracta taps
-    std::int32_t IPUNIT = 0;  // pressure entered in 1 Kg/cm2 gauge, 2 mmH2O gauge
-    std::int32_t IMATP = 0, IMATO = 0;  // pipe and plate material, 1..9
+    std::int32_t IGAS = 0;    // Gas::
+    std::int32_t ITAP = 0;    // Tap::
+    std::int32_t IPUNIT = 0;  // PressureUnit:: of the pressure as typed
+    std::int32_t IMATP = 0, IMATO = 0;  // pipe and plate material (materials::valid)
     float QMAX = 0, QAV = 0;  // maximum and average flow of dry gas, Nm3/h
     float GAMMAN = 0;         // density at 0 deg C and 1 atm, Kg/Nm3
     float PHAI = 0;           // relative humidity, %

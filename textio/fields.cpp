@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "textio.hpp"
+#include "textio/fields.hpp"
 
 namespace textio {
 

@@ -1,0 +1,104 @@
+#pragma once
+// The record-oriented text layer of one run: every line is written and every answer read
+// through it. Output is made of records. The first character of a record is its carriage control
+// (' ' new line, '0' one blank line first, '1' new page); the line end of a record is written by
+// the advance of the next one. Two units: the console (0) and, once connected, the printer (6).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textio/devices.hpp"
+#include "textio/fields.hpp"
+#include "textio/records.hpp"
+#include "textio/stops.hpp"
+
+namespace textio {
+
+inline constexpr int kConsole = 0;  // unit of the console
+inline constexpr int kPrinter = 6;  // unit connected to "PRN"
+
+class Io {
+public:
+    explicit Io(const Devices& devices);
+    ~Io();
+    Io(const Io&) = delete;
+    Io& operator=(const Io&) = delete;
+
+    // Formatted record output: one record to the unit (kConsole, or kPrinter once connected).
+    template <class... Items>
+    void record(int unit, char cc, const Items&... items) {
+        std::string text;
+        (append(text, items), ...);
+        write_record(unit, cc, text, false);
+    }
+    // The records of a framed box, each line after `indent` blanks: the first record with
+    // carriage control `first`, the others ' '.
+    template <std::size_t N>
+    void box(int unit, char first, int indent, const Text (&lines)[N]) {
+        for (std::size_t i = 0; i < N; ++i) record(unit, i == 0 ? first : ' ', X{indent}, lines[i]);
+    }
+    // A prompt: the first character of the literal is its carriage control; the record stays
+    // open for the answer.
+    void prompt(Text t);
+    void text_line(Text t);  // one ' ' record holding the text
+    void empty_line();       // one ' ' record holding nothing
+    void clear_screen();     // the text line ESC "[2J"
+
+    // Line input with error return: true when the line was read and converted; false after a
+    // conversion error or a line holding only the end-of-file character (code 26), leaving v as
+    // it was. When the input has ended, the program ends with the end-of-file report.
+    bool try_read_i2(std::int32_t& v);
+    bool try_read_f10(float& v);
+    // Line input without error return: a line that cannot be converted, and the end of input,
+    // end the program with the input-conversion report.
+    std::int32_t read_i2();
+    float read_f10();
+    Text20 read_a20();
+
+    // Shows the pause message and waits for a line; a reply of two or more characters runs as
+    // a command.
+    void pause();
+    // Shows the stop message and ends the program with exit status 0.
+    [[noreturn]] void stop();
+    // Connects unit 6 to "PRN" (once; a later call changes nothing).
+    void connect_printer();
+
+    // Sends what the units hold to their devices.
+    void flush_all();
+    // Program end: every unit whose line is open gets CR LF; all output is flushed.
+    void finish();
+
+private:
+    struct Unit;
+    struct Keyboard;
+
+    static void append(std::string& s, Text t) { s += cp932(t); }
+    static void append(std::string& s, X x) { s.append(static_cast<std::size_t>(x.n), ' '); }
+    static void append(std::string& s, F f) { s += format_f(f.v, f.w, f.d); }
+    static void append(std::string& s, const Text20& t) { s.append(t.data(), t.size()); }
+
+    void write_record(int unit, char cc, std::string_view text, bool leave_open);
+    Unit& unit(int number);
+    void flush(Unit& u);
+    std::string_view read_line(std::size_t keep, bool& code26);
+    void line_end_before_input();
+    void write_raw_console(std::string_view bytes);
+    template <class T>
+    bool read_field(T& v, Conv (*parse)(std::string_view, int, T&), int w, bool error_return);
+
+    Devices devices_;
+    std::unique_ptr<Unit> console_;
+    std::unique_ptr<Unit> printer_;
+    std::unique_ptr<Keyboard> keyboard_;
+};
+
+// Runs the program on the devices and returns the exit status of whichever end it reached:
+// 0 after STOP, 1 after an input, output or math-function report, 128 + nn after an
+// arithmetic-exception report M61nn.
+int run(const Devices& devices, const std::function<void(Io&)>& program);
+
+}  // namespace textio
