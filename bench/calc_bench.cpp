@@ -5,30 +5,11 @@
 #include <cmath>
 
 #include "calc/calc.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
-// The worked example: dry gas at 20 deg C and 1000 mmH2O, 100 mm pipe, 2500 mmH2O at
-// 1000 Nm3/h, average flow 800 Nm3/h.
-State worked_example(std::int32_t itap) {
-    State s;
-    s.IGAS = 1;
-    s.ITAP = itap;
-    s.T1 = 20;
-    s.P = 1000;
-    s.GAMMAN = 1.293f;
-    s.K = 1;
-    s.IITA = 0.018f;
-    s.KAPPA = 1.4f;
-    s.D20 = 100;
-    s.DP = 2500;
-    s.QMAX = 1000;
-    s.QAV = 800;
-    s.IMATP = 1;
-    s.IMATO = 6;
-    calc::vapour_step(s);
-    return s;
-}
+using test::worked_example;
 
 void Calculation(benchmark::State& st) {
     State s = worked_example(static_cast<std::int32_t>(st.range(0)));

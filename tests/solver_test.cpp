@@ -7,31 +7,11 @@
 #include "calc/correlations.hpp"
 #include "numeric/numeric.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
-// The worked example: dry gas at 20 deg C and 1000 mmH2O gauge, GAMMAN 1.293, K 1, 0.018 cP,
-// kappa 1.4, a 100 mm pipe, 2500 mmH2O at 1000 Nm3/h, 800 Nm3/h on average. At 20 deg C the
-// materials do not matter.
-State worked_example(std::int32_t itap) {
-    State s;
-    s.IGAS = 1;
-    s.ITAP = itap;
-    s.T1 = 20;
-    s.P = 1000;
-    s.GAMMAN = 1.293f;
-    s.K = 1;
-    s.IITA = 0.018f;
-    s.KAPPA = 1.4f;
-    s.D20 = 100;
-    s.DP = 2500;
-    s.QMAX = 1000;
-    s.QAV = 800;
-    s.IMATP = 1;
-    s.IMATO = 6;
-    calc::vapour_step(s);
-    return s;
-}
+using test::worked_example;
 
 // True when v shows `expected` to its three significant digits.
 ::testing::AssertionResult ThreeDigits(float v, double expected) {
@@ -42,14 +22,6 @@ State worked_example(std::int32_t itap) {
 
 // Distance of two floats in units in the last place.
 long ulps(float a, float b) { return std::lround(std::fabs(a - b) / (std::nextafter(b, INFINITY) - b)); }
-
-// Pipe Reynolds number from the flow equation, cut to a multiple of 10 toward zero.
-float reynolds(float q, const State& s) {
-    const float raw = static_cast<float>(
-        (((static_cast<long double>(q) * s.GAMMAN) * s.GAMMA1) * 354) /
-        ((static_cast<long double>(s.Dt) * s.IITA) * s.GDRY));
-    return static_cast<float>(10 * std::trunc(static_cast<long double>(raw) / 10));
-}
 
 struct WorkedRow {
     std::int32_t itap;
@@ -72,10 +44,10 @@ TEST(WorkedExample, EveryTapTypeGivesTheTabulatedResults) {
 
         EXPECT_TRUE(ThreeDigits(s.GAMMA1, 1.32));
         EXPECT_TRUE(ThreeDigits(s.EAB2, 0.180));
-        EXPECT_EQ(s.REDMX, reynolds(s.QMAX, s));
-        EXPECT_EQ(s.REDAV, reynolds(s.QAV, s));
-        EXPECT_NEAR(s.REDMX, 254000, 500);
-        EXPECT_NEAR(s.REDAV, 203000, 500);
+        // Re = 354 W / (Dt mu): 354 x 1000 x 1.293 / (100 x 0.018) = 254290, and at 800 Nm3/h
+        // 203432, cut to 203430.
+        EXPECT_EQ(s.REDMX, 254290.0f);
+        EXPECT_EQ(s.REDAV, 203430.0f);
 
         if (r.itap == 4) EXPECT_EQ(s.C, 0.6f);
         else EXPECT_TRUE(ThreeDigits(s.C, r.C));
@@ -206,6 +178,7 @@ struct GeometryCase {
     float Dt;
     float L2;
     long double CK;
+    double C;  // by hand, from the powers below
 };
 
 TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
@@ -216,14 +189,21 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
     const float L_above = static_cast<float>(25.4f / static_cast<long double>(above));
     const float L_below = static_cast<float>(25.4f / static_cast<long double>(below));
     const float L_100 = static_cast<float>(25.4f / 100.0L);
+    // With beta^3 0.16, beta^4 0.09, beta^8 0.0081, beta^2.5 0.22, beta^2.1 0.28 and
+    // (1E6/Re)^0.75 3.3, the terms without tap distance sum to
+    // 0.5959 + 0.0312 x 0.28 - 0.184 x 0.0081 + 0.0029 x 0.22 x 3.3 = 0.605251. D and D/2 taps add
+    // 0.039 x 0.09 / 0.91 - 0.0337 x 0.47 x 0.16 = 0.0013229, flange taps on 100 mm
+    // 0.02286 x 0.09 / 0.91 - 0.0337 x 0.254 x 0.16 = 0.00089131; at 58.62 mm, with
+    // L2 = 0.433299, 0.039 x 0.09 / 0.91 - 0.0337 x 0.433299 x 0.16 = 0.0015208, and just above
+    // it, with CK = 0.09 x 0.433299 = 0.0389969, 0.0015205.
     const GeometryCase cases[] = {
-        {1, 100.0f, 0.0f, 0.0L},
-        {2, 100.0f, 0.47f, 0.039f},
-        {2, 40.0f, 0.47f, 0.039f},
-        {3, bound, L_at, 0.039f},
-        {3, below, L_below, 0.039f},
-        {3, above, L_above, 0.09f * static_cast<long double>(L_above)},
-        {3, 100.0f, L_100, 0.09f * static_cast<long double>(L_100)},
+        {1, 100.0f, 0.0f, 0.0L, 0.605251},
+        {2, 100.0f, 0.47f, 0.039f, 0.6065739},
+        {2, 40.0f, 0.47f, 0.039f, 0.6065739},
+        {3, bound, L_at, 0.039f, 0.6067717},
+        {3, below, L_below, 0.039f, 0.6067717},
+        {3, above, L_above, 0.09f * static_cast<long double>(L_above), 0.6067715},
+        {3, 100.0f, L_100, 0.09f * static_cast<long double>(L_100), 0.6061423},
     };
     const calc::Powers b{0.16f, 0.09f, 0.0081f, 0.22f, 0.28f, 3.3f};
     const long double w = 1 - static_cast<long double>(b.b4);
@@ -233,13 +213,7 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
         const calc::TapGeometry g = calc::tap_geometry(c.itap, c.Dt);
         EXPECT_EQ(g.L2, c.L2);
         EXPECT_EQ(g.CK, c.CK);
-        const long double t1 = (c.CK * b.b4) / w;
-        const long double t2 = (static_cast<long double>(b.b25) * b.r75) * 0.0029f;
-        const long double t3 = (static_cast<long double>(c.L2) * b.b3) * 0.0337f;
-        const long double t4 = static_cast<long double>(b.b21) * 0.0312f;
-        const long double t5 = static_cast<long double>(b.b8) * 0.184f;
-        EXPECT_EQ(calc::discharge_coefficient(b, w, g),
-                  static_cast<float>(((((t1 + t2) - t3) + t4) - t5) + 0.5959f));
+        EXPECT_NEAR(calc::discharge_coefficient(b, w, g), c.C, 2e-7);
     }
     // Above the bound CK continues the 0.039 of the smaller bores (58.62 is 25.4 / (0.039 / 0.09)
     // = 58.615 rounded, hence the small step).

@@ -1,0 +1,34 @@
+#pragma once
+// The worked example of the calculation, shared by the tests and the benchmarks: dry gas at
+// 20 deg C and 1000 mmH2O gauge, GAMMAN 1.293 Kg/Nm3, K 1, 0.018 cP, kappa 1.4, a 100 mm pipe,
+// 2500 mmH2O at 1000 Nm3/h, 800 Nm3/h on average. At 20 deg C the materials do not matter.
+#include <cstdint>
+
+#include "calc/calc.hpp"
+#include "state/state.hpp"
+
+namespace test {
+
+inline State worked_example(std::int32_t itap) {
+    State s;
+    s.IGAS = Gas::dry;
+    s.ITAP = itap;
+    s.T1 = 20;
+    s.IPUNIT = PressureUnit::mmH2O;
+    s.P1 = 1000;
+    s.P = 1000;
+    s.GAMMAN = 1.293f;
+    s.K = 1;
+    s.IITA = 0.018f;
+    s.KAPPA = 1.4f;
+    s.D20 = 100;
+    s.DP = 2500;
+    s.QMAX = 1000;
+    s.QAV = 800;
+    s.IMATP = 1;
+    s.IMATO = 6;
+    calc::vapour_step(s);
+    return s;
+}
+
+}  // namespace test
