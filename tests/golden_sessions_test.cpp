@@ -11,13 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(GoldenSessions, EverySessionGivesTheExpectedBytes) {
     const fs::path root = fs::path(ORIFICE_SOURCE_DIR) / "tests" / "golden-sessions";
     std::ifstream index(root / "index.tsv");
@@ -29,13 +22,13 @@ TEST(GoldenSessions, EverySessionGivesTheExpectedBytes) {
         const std::string number = line.substr(0, line.find('\t'));
         const fs::path dir = root / number;
         SCOPED_TRACE("session " + line);
-        const test::Outcome o = test::run_program(read(dir / "in"));
-        EXPECT_TRUE(o.out == read(dir / "out")) << "standard output differs";
-        EXPECT_EQ(o.err, read(dir / "err"));
-        EXPECT_EQ(o.status, std::stoi(read(dir / "status")));
+        const test::Outcome o = test::run_program(test::read_file(dir / "in"));
+        EXPECT_TRUE(o.out == test::read_file(dir / "out")) << "standard output differs";
+        EXPECT_EQ(o.err, test::read_file(dir / "err"));
+        EXPECT_EQ(o.status, std::stoi(test::read_file(dir / "status")));
         if (fs::exists(dir / "prn")) {
             EXPECT_TRUE(o.prn_exists);
-            EXPECT_TRUE(o.prn == read(dir / "prn")) << "PRN differs";
+            EXPECT_TRUE(o.prn == test::read_file(dir / "prn")) << "PRN differs";
         } else {
             EXPECT_FALSE(o.prn_exists);
         }

@@ -66,7 +66,9 @@ private:
     std::string& data_;
 };
 
-std::string read_file(const std::string& path, bool* exists = nullptr) {
+}  // namespace
+
+std::string read_file(const std::string& path, bool* exists) {
     std::ifstream f(path, std::ios::binary);
     if (exists) *exists = static_cast<bool>(f);
     std::ostringstream s;
@@ -74,7 +76,6 @@ std::string read_file(const std::string& path, bool* exists = nullptr) {
     return s.str();
 }
 
-}  // namespace
 
 std::string sjis(std::string_view u) { return convert(u, "CP932", "UTF-8"); }
 std::string utf8(std::string_view s) { return convert(s, "UTF-8", "CP932"); }

@@ -23,6 +23,9 @@ struct Outcome {
     double cpu_seconds = 0;
 };
 
+// The bytes of a file; empty when it cannot be read, and then *exists is false.
+std::string read_file(const std::string& path, bool* exists = nullptr);
+
 // CP932 bytes of a UTF-8 text, and back.
 std::string sjis(std::string_view utf8);
 std::string utf8(std::string_view cp932);
