@@ -1,0 +1,218 @@
+// The orifice plate of ISO 5167-2:2003 in double precision: eqs. (1), (4) and (5), the bore
+// that passes a mass flow, and the limits of use.
+#include "calc/iso2003.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace calc::iso2003 {
+
+namespace {
+
+// Tap distances over D: L1 upstream of the plate, L2' downstream. Flange taps sit one inch
+// (25.4 mm) from the faces of the plate.
+struct TapDistances {
+    double L1, L2;
+};
+
+bool tap_distances(Taps taps, double D_mm, TapDistances& t) {
+    switch (taps) {
+        case Taps::corner: t = {0, 0}; return true;
+        case Taps::d_and_d2: t = {1, 0.47}; return true;
+        case Taps::flange: t = {25.4 / D_mm, 25.4 / D_mm}; return true;
+    }
+    return false;
+}
+
+bool finite(double x) { return std::isfinite(x); }
+bool positive(double x) { return std::isfinite(x) && x > 0; }
+
+// The flow equation for a trial ratio, with what does not depend on beta formed once.
+struct Flow {
+    Taps taps;
+    double D, D_mm, ReD;    // pipe bore in m and in mm, pipe Reynolds number
+    double p1, p2, kappa;
+    double root_2_dp_rho1;  // sqrt(2 dp rho1), kg/(m2 s)
+
+    // Mass flow through a bore of ratio beta, eq. (1), kg/s.
+    double qm(double beta) const {
+        const double b2 = beta * beta;
+        const double d = beta * D;
+        const double C = discharge_coefficient(taps, D_mm, beta, ReD);
+        const double eps = expansibility(beta, p1, p2, kappa);
+        return C / std::sqrt(1 - b2 * b2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
+    }
+};
+
+}  // namespace
+
+// C = 0.5961 + 0.0261 b^2 - 0.216 b^8 + 0.000521 (1E6 b / ReD)^0.7
+//     + (0.0188 + 0.0063 A) b^3.5 (1E6 / ReD)^0.3
+//     + (0.043 + 0.080 e^(-10 L1) - 0.123 e^(-7 L1)) (1 - 0.11 A) b^4 / (1 - b^4)
+//     - 0.031 (M2' - 0.8 M2'^1.1) b^1.3
+//     [+ 0.011 (0.75 - b) (2.8 - D / 25.4) for D < 71.12 mm]
+// with A = (19000 b / ReD)^0.8 and M2' = 2 L2' / (1 - b).
+double discharge_coefficient(Taps taps, double D_mm, double beta, double ReD) {
+    TapDistances t;
+    if (!tap_distances(taps, D_mm, t)) return std::nan("");
+    const double b2 = beta * beta;
+    const double b4 = b2 * b2;
+    const double b8 = b4 * b4;
+    const double A = std::pow(19000 * beta / ReD, 0.8);
+    const double M2 = 2 * t.L2 / (1 - beta);
+
+    double C = 0.5961 + 0.0261 * b2 - 0.216 * b8 + 0.000521 * std::pow(1e6 * beta / ReD, 0.7)
+               + (0.0188 + 0.0063 * A) * std::pow(beta, 3.5) * std::pow(1e6 / ReD, 0.3)
+               + (0.043 + 0.080 * std::exp(-10 * t.L1) - 0.123 * std::exp(-7 * t.L1)) * (1 - 0.11 * A)
+                     * b4 / (1 - b4)
+               - 0.031 * (M2 - 0.8 * std::pow(M2, 1.1)) * std::pow(beta, 1.3);
+    // Pipes below 2.8 in (71.12 mm): C lies above the large-pipe fit, by nothing at 2.8 in.
+    if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / 25.4);
+    return C;
+}
+
+double expansibility(double beta, double p1, double p2, double kappa) {
+    const double b4 = beta * beta * beta * beta;
+    const double b8 = b4 * b4;
+    return 1 - (0.351 + 0.256 * b4 + 0.93 * b8) * (1 - std::pow(p2 / p1, 1 / kappa));
+}
+
+Bore solve(const Conditions& c) {
+    Bore b;
+    const double inputs[] = {c.qm, c.rho1, c.mu, c.kappa, c.p1, c.dp, c.D};
+    for (double x : inputs)
+        if (!finite(x)) {
+            b.no_bore = NoBore::not_finite;
+            return b;
+        }
+    // p2 = p1 - dp must lie strictly between vacuum and p1.
+    if (!(c.p1 > 0) || !(c.dp > 0) || !(c.dp < c.p1)) {
+        b.no_bore = NoBore::pressure;
+        return b;
+    }
+    if (!positive(c.qm) || !positive(c.rho1) || !positive(c.mu) || !positive(c.kappa) || !positive(c.D)) {
+        b.no_bore = NoBore::not_finite;
+        return b;
+    }
+
+    // Pipe Reynolds number, D in m; it does not depend on the bore, so it is fixed for the search.
+    const Flow flow{c.taps, c.D, c.D * 1000, 4 * c.qm / (std::numbers::pi * c.D * c.mu),
+                    c.p1,   c.p1 - c.dp, c.kappa, std::sqrt(2 * c.dp * c.rho1)};
+    b.ReD = flow.ReD;
+    if (!positive(flow.ReD) || !positive(flow.D_mm) || !positive(flow.root_2_dp_rho1) || !positive(flow.p2)) {
+        b.no_bore = NoBore::not_finite;
+        return b;
+    }
+    // Residual of the flow equation, kg/s: negative while the bore is too small.
+    auto f = [&](double beta) { return flow.qm(beta) - c.qm; };
+
+    // Bracket: the first grid interval in which the flow rises through qm. With a low pressure
+    // ratio eps falls below zero toward beta 0.99, so the flow can rise and fall again and the
+    // ends of [0.01, 0.99] alone say nothing; a crossing on the falling side is no bore.
+    constexpr int steps = 98;  // beta = 0.01, 0.02, ... 0.99
+    double lo = 0.01, f_lo = f(lo);
+    if (!finite(f_lo)) {
+        b.no_bore = NoBore::not_finite;
+        return b;
+    }
+    double hi = lo, f_hi = f_lo;
+    bool bracketed = f_lo == 0;
+    for (int i = 1; i <= steps && !bracketed; ++i) {
+        const double beta = (i + 1) / 100.0;
+        const double fb = f(beta);
+        if (!finite(fb)) {
+            b.no_bore = NoBore::not_finite;
+            return b;
+        }
+        if (f_hi < 0 && fb >= 0) {
+            lo = hi;
+            f_lo = f_hi;
+            hi = beta;
+            f_hi = fb;
+            bracketed = true;
+        } else {
+            hi = beta;
+            f_hi = fb;
+        }
+    }
+    if (!bracketed) {
+        b.no_bore = NoBore::no_root;
+        return b;
+    }
+
+    // Secant steps on the last two iterates, x1 the one nearer the root, kept inside [lo, hi],
+    // which always holds the sign change (f_lo < 0 <= f_hi). The bore is found once the secant
+    // step from x1 is below 1e-12; the step is taken first, so a converged iterate is never
+    // spoilt by a bisection. A bisection replaces the secant when it would leave the bracket or
+    // has twice not halved it. The count is capped, so the search always ends.
+    double beta = f_lo == 0 ? lo : hi;
+    if (f_lo != 0 && f_hi != 0) {
+        double x0 = lo, f0 = f_lo, x1 = hi, f1 = f_hi;
+        int slow = 0;
+        for (int iter = 0; iter < 200; ++iter) {
+            if (std::fabs(f0) < std::fabs(f1)) {
+                std::swap(x0, x1);
+                std::swap(f0, f1);
+            }
+            beta = x1;
+            const double width = hi - lo;
+            const double secant = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
+            if (std::fabs(secant - x1) < 1e-12 && secant >= lo && secant <= hi) {
+                beta = secant;
+                break;
+            }
+            if (width < 1e-12) break;
+            const bool bisect = !(secant > lo && secant < hi) || slow >= 2;
+            const double x = bisect ? lo + width / 2 : secant;
+            const double fx = f(x);
+            if (!finite(fx)) {
+                b.no_bore = NoBore::not_finite;
+                return b;
+            }
+            if (fx == 0) {
+                beta = x;
+                break;
+            }
+            if (fx < 0) {
+                lo = x;
+                f_lo = fx;
+            } else {
+                hi = x;
+                f_hi = fx;
+            }
+            slow = bisect || hi - lo <= width / 2 ? 0 : slow + 1;
+            x0 = x1;
+            f0 = f1;
+            x1 = x;
+            f1 = fx;
+        }
+    }
+
+    b.beta = beta;
+    b.d = beta * c.D;
+    b.C = discharge_coefficient(c.taps, flow.D_mm, beta, flow.ReD);
+    b.eps = expansibility(beta, flow.p1, flow.p2, flow.kappa);
+    if (!finite(b.d) || !finite(b.C) || !finite(b.eps)) b.no_bore = NoBore::not_finite;
+    return b;
+}
+
+unsigned unmet_limits(const Conditions& c, const Bore& b) {
+    const double D_mm = c.D * 1000;
+    const double d_mm = b.d * 1000;
+    const double beta = b.beta;
+    const double ReD = b.ReD;
+    unsigned unmet = 0;
+    if (!(d_mm >= 12.5)) unmet |= bore_too_small;
+    if (!(D_mm >= 50 && D_mm <= 1000)) unmet |= pipe_out_of_range;
+    if (!(beta >= 0.1 && beta <= 0.75)) unmet |= beta_out_of_range;
+    // Lowest Reynolds number at which eq. (4) holds.
+    const bool reynolds_met = c.taps == Taps::flange ? ReD >= 5000 && ReD >= 170 * (beta * beta) * D_mm
+                              : beta <= 0.56         ? ReD >= 5000
+                                                     : ReD >= 16000 * (beta * beta);
+    if (!reynolds_met) unmet |= reynolds_too_low;
+    if (!((c.p1 - c.dp) / c.p1 >= 0.75)) unmet |= pressure_ratio_too_low;
+    return unmet;
+}
+
+}  // namespace calc::iso2003

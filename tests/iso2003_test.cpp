@@ -1,0 +1,256 @@
+// The ISO 5167-2:2003 orifice calculation in double: coefficients and bores against the golden
+// tables of tests/data/iso5167-2003, the limits of use on both sides, and the bores that do not
+// exist.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/iso2003.hpp"
+
+namespace {
+
+namespace iso = calc::iso2003;
+
+// One table of tests/data/iso5167-2003: numbers by column name, the TAPS column as text, and
+// the line of the file for messages.
+struct Row {
+    int line = 0;
+    std::string taps;
+    std::map<std::string, double> num;
+    double operator[](const std::string& column) const { return num.at(column); }
+};
+
+std::vector<Row> read_table(const std::string& name) {
+    const std::string path = ORIFICE_SOURCE_DIR "/tests/data/iso5167-2003/" + name;
+    std::ifstream f(path);
+    EXPECT_TRUE(f) << "cannot open " << path;
+    std::vector<Row> rows;
+    std::string text;
+    std::vector<std::string> header;
+    for (int line = 1; std::getline(f, text); ++line) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.empty()) continue;
+        std::vector<std::string> fields;
+        std::stringstream s(text);
+        for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
+        if (header.empty()) {
+            header = fields;
+            continue;
+        }
+        EXPECT_EQ(fields.size(), header.size()) << name << " line " << line;
+        Row r;
+        r.line = line;
+        for (std::size_t i = 0; i < fields.size() && i < header.size(); ++i) {
+            if (header[i] == "TAPS") {
+                r.taps = fields[i];
+                continue;
+            }
+            double v = 0;
+            const char* end = fields[i].data() + fields[i].size();
+            const auto [ptr, ec] = std::from_chars(fields[i].data(), end, v);
+            EXPECT_TRUE(ec == std::errc() && ptr == end) << name << " line " << line << ": " << fields[i];
+            r.num[header[i]] = v;
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+iso::Taps taps_of(const std::string& name) {
+    if (name == "corner") return iso::Taps::corner;
+    if (name == "flange") return iso::Taps::flange;
+    EXPECT_EQ(name, "D");
+    return iso::Taps::d_and_d2;
+}
+
+::testing::AssertionResult Relative(double actual, double expected, double tol) {
+    const double rel = std::fabs(actual - expected) / std::fabs(expected);
+    if (rel <= tol) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::setprecision(17) << actual << " against " << expected
+                                         << ", relative " << rel << " > " << tol;
+}
+
+std::string row_name(const std::string& file, const Row& r) {
+    std::ostringstream s;
+    s << file << " line " << r.line << ": " << r.taps << ", D " << r["D_MM"] << " mm";
+    return s.str();
+}
+
+// Each row holds a C case (taps, D, beta, ReD) and an eps case (beta, p1, p2, kappa). The tables
+// are printed to 15 digits and agree with a 50-digit evaluation to that digit.
+TEST(Iso2003Coefficients, EveryRowOfTheTableToTwelveDigits) {
+    const std::vector<Row> rows = read_table("coefficients.csv");
+    ASSERT_EQ(rows.size(), 87u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(row_name("coefficients.csv", r) + ", beta " + std::to_string(r["BETA"]) + ", ReD " +
+                     std::to_string(r["RED"]));
+        EXPECT_TRUE(Relative(iso::discharge_coefficient(taps_of(r.taps), r["D_MM"], r["BETA"], r["RED"]), r["C"],
+                             1e-12));
+        EXPECT_TRUE(Relative(iso::expansibility(r["BETA"], r["P1_PA"], r["P2_PA"], r["KAPPA"]), r["EPS"], 1e-12));
+    }
+}
+
+iso::Conditions conditions_of(const Row& r) {
+    return {taps_of(r.taps), r["QM_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
+            r["P1_PA"],      r["DP_PA"],   r["D_MM"] / 1000};
+}
+
+// Rows 1 to 3 are the worked case (air, 100 mm, 1000 Nm3/h at 2500 mmH2O) for the three tap
+// types; the others cover 50 to 1000 mm, beta 0.101 to 0.749 and ReD 5293 to 6.94e7, all within
+// the limits of use.
+TEST(Iso2003Solve, EveryBoreOfTheTable) {
+    const std::vector<Row> rows = read_table("bores.csv");
+    ASSERT_EQ(rows.size(), 30u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(row_name("bores.csv", r) + ", qm " + std::to_string(r["QM_KG_S"]) + " kg/s");
+        const iso::Conditions c = conditions_of(r);
+        const iso::Bore b = iso::solve(c);
+        ASSERT_EQ(b.no_bore, iso::NoBore::none);
+        EXPECT_TRUE(Relative(b.ReD, r["RED"], 1e-12));
+        EXPECT_TRUE(Relative(b.beta, r["BETA"], 1e-9));
+        EXPECT_TRUE(Relative(b.d * 1000, r["D_BORE_MM"], 1e-9));
+        EXPECT_TRUE(Relative(b.C, r["C"], 1e-9));
+        EXPECT_TRUE(Relative(b.eps, r["EPS"], 1e-9));
+        EXPECT_EQ(iso::unmet_limits(c, b), 0u);
+    }
+}
+
+// At p2/p1 = 0.1 eps falls below zero toward beta 0.99 (1 - 1.454 x 0.807 = -0.17 at kappa
+// 1.4), so the flow rises and falls again and is negative at both ends of [0.01, 0.99] for a
+// flow near beta 0.5 (about 0.4 kg/s for air at 1.2 kg/m3 in 100 mm at 90 kPa). The bore is
+// the rising crossing, where eq. (1) gives qm back and eps is still well above zero.
+TEST(Iso2003Solve, FindsTheBoreWhereTheFlowIsNotMonotonic) {
+    const iso::Conditions c{iso::Taps::corner, 0.4, 1.2, 1.8e-5, 1.4, 1e5, 0.9e5, 0.1};
+    const iso::Bore b = iso::solve(c);
+    ASSERT_EQ(b.no_bore, iso::NoBore::none);
+    EXPECT_GT(b.beta, 0.4);
+    EXPECT_LT(b.beta, 0.6);
+    EXPECT_GT(b.eps, 0.6);
+    const double b4 = std::pow(b.beta, 4);
+    const double qm = b.C / std::sqrt(1 - b4) * b.eps * (std::numbers::pi / 4) * b.d * b.d * std::sqrt(2 * c.dp * c.rho1);
+    EXPECT_TRUE(Relative(qm, c.qm, 1e-11));
+    EXPECT_EQ(iso::unmet_limits(c, b), unsigned{iso::pressure_ratio_too_low});
+}
+
+// No bore: the solve ends with the reason and without a bore.
+struct NoBoreCase {
+    const char* what;
+    iso::Conditions c;
+    iso::NoBore expected;
+};
+
+TEST(Iso2003Solve, SaysWhenThereIsNoBore) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    // The worked case, corner taps: beta 0.5488 passes 0.359 kg/s.
+    const iso::Conditions w{iso::Taps::corner, 0.359166666666667, 1.32138989483889, 1.8e-5, 1.4,
+                            111131.65,         24516.625,         0.1};
+    auto with = [&](auto change) {
+        iso::Conditions c = w;
+        change(c);
+        return c;
+    };
+    const NoBoreCase cases[] = {
+        // Beta 0.99 passes about 5 kg/s (0.6 x 0.9 / sqrt(1 - 0.96) x 0.785 x 0.01 m2 x 255).
+        {"flow too large for beta 0.99", with([](auto& c) { c.qm = 36; }), iso::NoBore::no_root},
+        {"flow too small for beta 0.01", with([](auto& c) { c.qm = 1e-7; }), iso::NoBore::no_root},
+        {"dp equal to p1", with([](auto& c) { c.dp = c.p1; }), iso::NoBore::pressure},
+        {"dp above p1", with([](auto& c) { c.dp = 2 * c.p1; }), iso::NoBore::pressure},
+        {"no dp", with([](auto& c) { c.dp = 0; }), iso::NoBore::pressure},
+        {"negative dp", with([](auto& c) { c.dp = -100; }), iso::NoBore::pressure},
+        {"negative p1", with([](auto& c) { c.p1 = -c.p1; }), iso::NoBore::pressure},
+        {"NaN qm", with([&](auto& c) { c.qm = nan; }), iso::NoBore::not_finite},
+        {"NaN rho1", with([&](auto& c) { c.rho1 = nan; }), iso::NoBore::not_finite},
+        {"NaN mu", with([&](auto& c) { c.mu = nan; }), iso::NoBore::not_finite},
+        {"NaN kappa", with([&](auto& c) { c.kappa = nan; }), iso::NoBore::not_finite},
+        {"NaN p1", with([&](auto& c) { c.p1 = nan; }), iso::NoBore::not_finite},
+        {"NaN dp", with([&](auto& c) { c.dp = nan; }), iso::NoBore::not_finite},
+        {"NaN D", with([&](auto& c) { c.D = nan; }), iso::NoBore::not_finite},
+        {"infinite p1", with([&](auto& c) { c.p1 = inf; }), iso::NoBore::not_finite},
+        {"infinite qm", with([&](auto& c) { c.qm = inf; }), iso::NoBore::not_finite},
+        {"no flow", with([](auto& c) { c.qm = 0; }), iso::NoBore::not_finite},
+        {"negative D", with([](auto& c) { c.D = -0.1; }), iso::NoBore::not_finite},
+        {"negative kappa", with([](auto& c) { c.kappa = -1.4; }), iso::NoBore::not_finite},
+        {"no viscosity", with([](auto& c) { c.mu = 0; }), iso::NoBore::not_finite},
+        // Finite inputs whose intermediates are not: ReD and 2 dp rho1 overflow.
+        {"viscosity so small that ReD overflows", with([](auto& c) { c.mu = 1e-310; }), iso::NoBore::not_finite},
+        {"density so large that 2 dp rho1 overflows", with([](auto& c) { c.rho1 = 1e304; }),
+         iso::NoBore::not_finite},
+        // A 1e155 m pipe with a near-vacuum density: eq. (1) gives 2e157 kg/s at beta 0.01, and
+        // 1e160 kg/s would need beta 0.2, but d^2 overflows from beta 0.134 on.
+        {"d^2 overflows before the flow reaches qm", with([](auto& c) { c.D = 1e155, c.rho1 = 1e-300, c.dp = 1e3,
+                                                                      c.qm = 1e160; }),
+         iso::NoBore::not_finite},
+    };
+    for (const NoBoreCase& k : cases) {
+        const iso::Bore b = iso::solve(k.c);
+        EXPECT_EQ(b.no_bore, k.expected) << k.what;
+        EXPECT_EQ(b.d, 0) << k.what;
+    }
+    // The unchanged case has its bore, so each row fails by its one change.
+    EXPECT_EQ(iso::solve(w).no_bore, iso::NoBore::none);
+}
+
+// Limits of use, each on both sides of its bound (bounds are inclusive). The base bore meets
+// them all: corner taps, D 100 mm, beta 0.5, d 50 mm, ReD 1e5, p2/p1 0.9.
+struct LimitCase {
+    const char* what;
+    iso::Taps taps;
+    double D_mm, beta, d_mm, ReD, p2_over_p1;
+    unsigned expected;
+};
+
+TEST(Iso2003Limits, EachLimitOnBothSides) {
+    using iso::Taps;
+    const unsigned none = 0;
+    const LimitCase cases[] = {
+        {"all met", Taps::corner, 100, 0.5, 50, 1e5, 0.9, none},
+        {"d on 12.5 mm", Taps::corner, 50, 0.25, 12.5, 1e5, 0.9, none},
+        {"d below 12.5 mm", Taps::corner, 50, 0.2498, 12.49, 1e5, 0.9, iso::bore_too_small},
+        {"D on 50 mm", Taps::corner, 50, 0.5, 25, 1e5, 0.9, none},
+        {"D below 50 mm", Taps::corner, 49.99, 0.5, 24.995, 1e5, 0.9, iso::pipe_out_of_range},
+        {"D on 1000 mm", Taps::corner, 1000, 0.5, 500, 1e6, 0.9, none},
+        {"D above 1000 mm", Taps::corner, 1000.01, 0.5, 500.005, 1e6, 0.9, iso::pipe_out_of_range},
+        {"beta on 0.1", Taps::corner, 200, 0.1, 20, 1e5, 0.9, none},
+        {"beta below 0.1", Taps::corner, 200, 0.0999, 19.98, 1e5, 0.9, iso::beta_out_of_range},
+        {"beta on 0.75", Taps::corner, 100, 0.75, 75, 1e5, 0.9, none},
+        {"beta above 0.75", Taps::corner, 100, 0.7501, 75.01, 1e5, 0.9, iso::beta_out_of_range},
+        // Corner and D and D/2: 5000 up to beta 0.56, then 16000 beta^2 (5017.6 at 0.56 itself).
+        {"ReD 5000 at beta 0.56", Taps::corner, 100, 0.56, 56, 5000, 0.9, none},
+        {"ReD 4999 at beta 0.56", Taps::d_and_d2, 100, 0.56, 56, 4999, 0.9, iso::reynolds_too_low},
+        {"ReD 16000 b^2 = 5062.5 at beta 0.5625", Taps::corner, 100, 0.5625, 56.25, 5062.5, 0.9, none},
+        {"ReD 5062 at beta 0.5625", Taps::d_and_d2, 100, 0.5625, 56.25, 5062, 0.9, iso::reynolds_too_low},
+        {"ReD 16000 b^2 = 9000 at beta 0.75", Taps::d_and_d2, 100, 0.75, 75, 9000, 0.9, none},
+        {"ReD 8999 at beta 0.75", Taps::corner, 100, 0.75, 75, 8999, 0.9, iso::reynolds_too_low},
+        // Flange: 5000 and 170 beta^2 D; 9000 is enough for corner taps, not for flange taps.
+        {"flange ReD 170 b^2 D = 9562.5 at beta 0.75, D 100", Taps::flange, 100, 0.75, 75, 9562.5, 0.9, none},
+        {"flange ReD 9000 at beta 0.75, D 100", Taps::flange, 100, 0.75, 75, 9000, 0.9, iso::reynolds_too_low},
+        {"flange ReD 5000 at beta 0.5, D 50 (170 b^2 D = 2125)", Taps::flange, 50, 0.5, 25, 5000, 0.9, none},
+        {"flange ReD 4999 at beta 0.5, D 50", Taps::flange, 50, 0.5, 25, 4999, 0.9, iso::reynolds_too_low},
+        {"p2/p1 on 0.75", Taps::corner, 100, 0.5, 50, 1e5, 0.75, none},
+        {"p2/p1 below 0.75", Taps::corner, 100, 0.5, 50, 1e5, 0.74999, iso::pressure_ratio_too_low},
+        // Unmet limits add up: a 40 mm pipe with a 32 mm bore at ReD 4000 and p2/p1 0.5.
+        {"several at once", Taps::flange, 40, 0.8, 32, 4000, 0.5,
+         iso::pipe_out_of_range | iso::beta_out_of_range | iso::reynolds_too_low | iso::pressure_ratio_too_low},
+    };
+    for (const LimitCase& k : cases) {
+        // p1 1e5 Pa, dp from the ratio: 1e5 - 0.75e5 is exactly 0.25e5, so 0.75 is met exactly.
+        iso::Conditions c{k.taps, 1, 1, 1.8e-5, 1.4, 1e5, 1e5 - k.p2_over_p1 * 1e5, k.D_mm / 1000};
+        iso::Bore b;
+        b.beta = k.beta;
+        b.d = k.d_mm / 1000;
+        b.ReD = k.ReD;
+        EXPECT_EQ(iso::unmet_limits(c, b), k.expected) << k.what;
+    }
+}
+
+}  // namespace
