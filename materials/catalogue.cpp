@@ -48,7 +48,7 @@ constexpr Text kReportText[] = {
 // other identification lines of the report place their values.
 void report_line(textio::Io& io, int unit, Text label, std::int32_t code) {
     if (!valid(code)) return;
-    io.record(unit, ' ', X{6}, label, X{13}, kReportText[code - 1]);
+    io.record(unit, ' ', {X{6}, label, X{13}, kReportText[code - 1]});
 }
 
 }  // namespace

@@ -124,11 +124,11 @@ TEST(InputFields, TextFieldA20) {
 
 TEST(Records, AdvanceByCarriageControlAndLineState) {
     auto o = run_in_process("", [](Io& io) {
-        io.record(kConsole, ' ', Text("a"));   // no line open: nothing before it
-        io.record(kConsole, ' ', Text("b"));   // CR LF
-        io.record(kConsole, '0', Text("c"));   // CR LF CR LF
-        io.record(kConsole, '1', Text("d"));   // new page
-        io.record(kConsole, ' ', X{3}, F{6, 2, 1.5f}, Text("|"));
+        io.record(kConsole, ' ', {Text("a")});   // no line open: nothing before it
+        io.record(kConsole, ' ', {Text("b")});   // CR LF
+        io.record(kConsole, '0', {Text("c")});   // CR LF CR LF
+        io.record(kConsole, '1', {Text("d")});   // new page
+        io.record(kConsole, ' ', {X{3}, F{6, 2, 1.5f}, Text("|")});
         io.stop();
     });
     EXPECT_EQ(o.out, "a\r\nb\r\n\r\nc\r\n\f\b \rd\r\n     1.50|\r\nStop - Program terminated.\r\n\r\n");
@@ -138,9 +138,9 @@ TEST(Records, AdvanceByCarriageControlAndLineState) {
 TEST(Records, ClearScreenThenRecordsStartOnLinesTwoAndThree) {
     auto o = run_in_process("", [](Io& io) {
         io.clear_screen();
-        io.record(kConsole, ' ', Text("x"));
+        io.record(kConsole, ' ', {Text("x")});
         io.clear_screen();
-        io.record(kConsole, '0', Text("y"));
+        io.record(kConsole, '0', {Text("y")});
         io.stop();
     });
     EXPECT_EQ(o.out, "\x1b[2J\r\nx\r\n\x1b[2J\r\n\r\ny\r\nStop - Program terminated.\r\n\r\n");
@@ -151,7 +151,7 @@ TEST(Records, PromptAnswerAndTheLinesAfterIt) {
         std::int32_t v = 0;
         io.prompt(" A: ");
         EXPECT_TRUE(io.try_read_i2(v));
-        io.record(kConsole, '0', Text("after ok"));  // exactly one empty line above
+        io.record(kConsole, '0', {Text("after ok")});  // exactly one empty line above
         io.prompt(" B: ");
         EXPECT_FALSE(io.try_read_i2(v));
         EXPECT_EQ(v, 5);
@@ -170,7 +170,7 @@ TEST(Records, PromptThenPauseSendsTheNextRecordWhole) {
         io.prompt(" P: ");
         io.pause();
         io.clear_screen();
-        io.record(kConsole, ' ', Text("r"));
+        io.record(kConsole, ' ', {Text("r")});
         io.stop();
     });
     EXPECT_EQ(o.out, "\r\nP: \r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n"
@@ -180,7 +180,7 @@ TEST(Records, PromptThenPauseSendsTheNextRecordWhole) {
 TEST(Records, ProgramTextsAreWrittenInCp932) {
     auto o = run_in_process("", [](Io& io) {
         io.text_line("入力エラーです");
-        io.record(kConsole, ' ', Text("｢"), Text("･"), Text("―"), Text("－"));
+        io.record(kConsole, ' ', {Text("｢"), Text("･"), Text("―"), Text("－")});
         io.stop();
     });
     EXPECT_EQ(o.out, "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\r\n"
@@ -283,7 +283,7 @@ TEST(Printer, RecordsGoToUnit6AndTheOpenLineIsEndedAtProgramEnd) {
     opt.prn = "old\r\n";
     auto o = run_in_process("", [](Io& io) {
         io.connect_printer();
-        io.record(kPrinter, '0', Text("r1"));
+        io.record(kPrinter, '0', {Text("r1")});
         io.connect_printer();  // already connected: nothing changes
         io.record(kPrinter, '1');
         io.stop();

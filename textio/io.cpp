@@ -102,13 +102,19 @@ void Io::write_record(int number, char cc, std::string_view text, bool leave_ope
     if (u.pending.size() >= kFlushAt) flush(u);
 }
 
+void Io::record(int unit, char cc, std::initializer_list<Item> items) {
+    std::string text;
+    for (const Item& item : items) item.append_to(text);
+    write_record(unit, cc, text, false);
+}
+
 void Io::prompt(Text t) {
-    const std::string_view bytes = cp932(t);
+    const std::string_view bytes = t.bytes();
     write_record(kConsole, bytes[0], bytes.substr(1), true);
 }
 
 void Io::text_line(Text t) {
-    std::string_view bytes = cp932(t);
+    std::string_view bytes = t.bytes();
     do {
         write_record(kConsole, ' ', bytes.substr(0, kTextLineBytes), false);
         bytes.remove_prefix(std::min(bytes.size(), kTextLineBytes));

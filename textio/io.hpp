@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,18 +29,14 @@ public:
     Io(const Io&) = delete;
     Io& operator=(const Io&) = delete;
 
-    // Formatted record output: one record to the unit (kConsole, or kPrinter once connected).
-    template <class... Items>
-    void record(int unit, char cc, const Items&... items) {
-        std::string text;
-        (append(text, items), ...);
-        write_record(unit, cc, text, false);
-    }
+    // Formatted record output: one record to the unit (kConsole, or kPrinter once connected),
+    // its items in the order of the layout.
+    void record(int unit, char cc, std::initializer_list<Item> items = {});
     // The records of a framed box, each line after `indent` blanks: the first record with
     // carriage control `first`, the others ' '.
     template <std::size_t N>
     void box(int unit, char first, int indent, const Text (&lines)[N]) {
-        for (std::size_t i = 0; i < N; ++i) record(unit, i == 0 ? first : ' ', X{indent}, lines[i]);
+        for (std::size_t i = 0; i < N; ++i) record(unit, i == 0 ? first : ' ', {X{indent}, lines[i]});
     }
     // A prompt: the first character of the literal is its carriage control; the record stays
     // open for the answer.
@@ -75,11 +72,6 @@ public:
 private:
     struct Unit;
     struct Keyboard;
-
-    static void append(std::string& s, Text t) { s += cp932(t); }
-    static void append(std::string& s, X x) { s.append(static_cast<std::size_t>(x.n), ' '); }
-    static void append(std::string& s, F f) { s += format_f(f.v, f.w, f.d); }
-    static void append(std::string& s, const Text20& t) { s.append(t.data(), t.size()); }
 
     void write_record(int unit, char cc, std::string_view text, bool leave_open);
     Unit& unit(int number);

@@ -1,15 +1,10 @@
-// Fixed-point output Fw.d and the conversion of program texts to code page 932.
-#include <iconv.h>
-
+// Fixed-point output Fw.d and the bytes of the record items.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "textio/records.hpp"
-#include "textio/stops.hpp"
 
 namespace textio {
 
@@ -86,40 +81,13 @@ std::string format_f(float v, int w, int d) {
     return std::string(static_cast<std::size_t>(w) - out.size(), ' ') + out;
 }
 
-bool to_cp932(std::string_view utf8, std::string& out) {
-    out.clear();
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
-        out = utf8;
-        return true;
+void Item::append_to(std::string& record) const {
+    switch (kind_) {
+        case Kind::text: record += text_.bytes(); break;
+        case Kind::blanks: record.append(static_cast<std::size_t>(n_), ' '); break;
+        case Kind::real: record += format_f(f_.v, f_.w, f_.d); break;
+        case Kind::typed: record.append(typed_->data(), typed_->size()); break;
     }
-    static const iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string in(utf8);
-    out.resize(in.size() * 2);
-    char* ip = in.data();
-    char* op = out.data();
-    std::size_t il = in.size();
-    std::size_t ol = out.size();
-    const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) && il == 0;
-    out.resize(static_cast<std::size_t>(op - out.data()));
-    return ok;
-}
-
-std::string_view cp932(Text t) {
-    const std::string_view u = t.utf8();
-    if (std::all_of(u.begin(), u.end(), [](char c) { return (c & 0x80) == 0; })) return u;
-    // Looked up by the text itself, without making a key string for every record.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    static std::unordered_map<std::string, std::string, Hash, std::equal_to<>> converted;
-    if (auto it = converted.find(u); it != converted.end()) return it->second;
-    std::string bytes;
-    if (!to_cp932(u, bytes))
-        throw ProgramEnd{1, stop_report("F6422", "WRITE(CON)", "text has no CP932 form")};
-    return converted.emplace(std::string(u), std::move(bytes)).first->second;
 }
 
 }  // namespace textio
