@@ -19,7 +19,7 @@ if [ ! -f "$root/build/CMakeCache.txt" ]; then
     (cd "$root" && cmake --preset default >/dev/null)
 fi
 cmake --build "$root/build" --target orifice trivial -j 2 >/dev/null
-program="${PROGRAM:-$root/build/dialogue/orifice}"
+program="${PROGRAM:-$root/build/orifice}"
 trivial="$root/build/bench/trivial"
 
 # The program writes PRN only when asked to print; it runs in a directory of its own anyway.

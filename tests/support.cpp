@@ -152,10 +152,12 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     // The probe runs the program with these descriptors, directory and environment, and writes
     // down how it ended and what it used.
     const std::string usage_path = dir + "/.rusage";
-    const char* argv[] = {ORIFICE_RUSAGE_PROBE, usage_path.c_str(), ORIFICE_BINARY, nullptr};
+    std::vector<const char*> argv = {ORIFICE_RUSAGE_PROBE, usage_path.c_str(), ORIFICE_BINARY};
+    for (const std::string& a : options.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     pid_t pid;
     Outcome o;
-    if (posix_spawn(&pid, ORIFICE_RUSAGE_PROBE, &fa, nullptr, const_cast<char**>(argv),
+    if (posix_spawn(&pid, ORIFICE_RUSAGE_PROBE, &fa, nullptr, const_cast<char**>(argv.data()),
                     envp.data()) == 0) {
         int probe = 0;
         while (waitpid(pid, &probe, 0) < 0 && errno == EINTR) {

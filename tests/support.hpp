@@ -47,6 +47,7 @@ struct Spawn {
     std::function<void(const std::string& dir)> prepare;  // called with the directory first
     bool stdout_to_dev_full = false;
     std::vector<std::string> env;  // NAME=value entries, replacing any inherited NAME
+    std::vector<std::string> args;  // the program's command-line arguments
     // When set, standard input is this file of the directory (written by `prepare`, for inputs
     // too large to hold in memory) instead of `input`.
     std::string stdin_file;

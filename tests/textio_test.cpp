@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "textio/console.hpp"
 #include "tests/support.hpp"
 
 using namespace textio;
@@ -111,13 +112,32 @@ TEST(InputFields, RealFieldF10) {
 }
 
 TEST(InputFields, TextFieldA20) {
-    const Text20 t = take_a20("0123456789012345678901234");
-    EXPECT_EQ(std::string(t.data(), 20), "01234567890123456789");
-    const Text20 u = take_a20("abc");
-    EXPECT_EQ(std::string(u.data(), 20), "abc                 ");
-    // A double-byte character across the 20th byte is cut.
-    const Text20 k = take_a20("1234567890123456789\x93\xfa");
-    EXPECT_EQ(std::string(k.data(), 20), "1234567890123456789\x93");
+    struct Case {
+        const char* typed;
+        const char* field;  // the 20 bytes kept
+    };
+    // CP932: \x93\xfa is one double-byte character, \xb1 half-width katakana, \x81\x40 a
+    // full-width blank.
+    const Case cases[] = {
+        {"0123456789012345678901234", "01234567890123456789"},
+        {"abc", "abc                 "},
+        {"", "                    "},
+        // A lead byte at byte 20 has lost its trail byte: a blank.
+        {"1234567890123456789\x93\xfa", "1234567890123456789 "},
+        // A valid pair at bytes 19 and 20 is kept.
+        {"123456789012345678\x93\xfa", "123456789012345678\x93\xfa"},
+        // Half-width katakana at byte 20 is one whole character.
+        {"1234567890123456789\xb1", "1234567890123456789\xb1"},
+        // A lead byte before a blank, or at the end of the answer.
+        {"ab\x93 cd", "ab  cd              "},
+        {"ab\x93", "ab                  "},
+        // A trail byte that is also a lead byte is never taken as one: pairs from the start.
+        {"a\x81\x81\x81", "a\x81\x81                 "},
+    };
+    for (const Case& c : cases) {
+        const Text20 t = take_a20(c.typed);
+        EXPECT_EQ(std::string(t.data(), 20), c.field) << c.typed;
+    }
 }
 
 // ---- Records and their advances
@@ -298,6 +318,39 @@ TEST(Printer, AnUnopenablePrinterIsAnOutputFailure) {
     auto o = run_in_process("", [](Io& io) { io.connect_printer(); }, &opt);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: Permission denied\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The edge of a UTF-8 console
+
+TEST(Utf8Console, ScreensAndAnswersConvertCharacterByCharacter) {
+    struct Case {
+        std::string from, to;
+    };
+    const Case screens[] = {
+        {"\x1b[2J\r\n\f\b \r", "\x1b[2J\r\n\f\b \r"},  // control bytes pass
+        {"\x82\xa0", "あ"},                          // two columns either way
+        {"\x83\xc1\x81\x5c", "γ ― "},                // one column in UTF-8: a blank keeps the second
+        {"\xb1\xdf", "ｱﾟ"},                          // half-width katakana stay one column
+        {"\x85\x40", "??"},                          // an unassigned pair keeps its two columns
+        {"a\x93", "a?"},                             // a lead byte without its trail byte
+        {"\x93 ", "? "},
+        {"\xfd\xa0", "??"},
+    };
+    for (const Case& c : screens) EXPECT_EQ(textio::screen_utf8(c.from), c.to) << c.to;
+    const Case answers[] = {
+        {"abc 1.5", "abc 1.5"},
+        {"流量計", "\x97\xac\x97\xca\x8c\x76"},
+        {"ｱ", "\xb1"},  // one byte, as A20 counts it
+        {"é", "?"},     // no CP932 form
+        {"\xe6\xb5", "?"},  // a character cut short
+        {"\xc0\xaf", "??"},  // an overlong form
+        {"\xed\xa0\x80", "???"},  // a surrogate
+    };
+    for (const Case& c : answers) EXPECT_EQ(textio::typed_cp932(c.from), c.to) << c.from;
 }
 
 }  // namespace

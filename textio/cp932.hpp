@@ -1,5 +1,6 @@
 #pragma once
-// Code page 932 of the program's own texts, for their conversion at compile time (textio::Text).
+// Code page 932: its byte classes, and the codes of the program's own texts for their conversion
+// at compile time (textio::Text).
 // ASCII stands for itself and the half-width katakana U+FF61..U+FF9F are the single bytes
 // 0xA1..0xDF; every other character of a program text has its row below, sorted by code point.
 // A text with a character that has no row does not compile: add the row, with the code that the
@@ -49,6 +50,11 @@ inline constexpr Row kRows[] = {
     {U'Ｃ', 0x8262}, {U'Ｄ', 0x8263}, {U'Ｇ', 0x8266}, {U'Ｎ', 0x826D}, {U'Ｔ', 0x8273}, {U'ｏ', 0x828F},
    
 };
+
+// The byte classes of CP932: a lead byte and the trail byte that completes it make one
+// double-byte character; every other byte stands alone.
+constexpr bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool trail_byte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // The CP932 code of u: one byte for ASCII and half-width katakana, two for a row, 0 for none.
 constexpr std::uint16_t code_of(char32_t u) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "textio/console.hpp"
+
 namespace textio {
 
 class ByteSource {
@@ -32,13 +34,23 @@ struct Devices {
     std::function<std::unique_ptr<ByteSink>(std::string& why)> open_printer;
     // Runs a PAUSE reply as a command and waits for it.
     std::function<void(const std::string& command)> run_command;
+    Encoding screen_encoding = Encoding::cp932;    // what the screen shows
+    Encoding keyboard_encoding = Encoding::cp932;  // what the answers are typed in
+    bool screen_is_terminal = false;               // a clear screen also homes the cursor
 };
 
+// The console's encoding as chosen on the command line: automatic follows each stream (a
+// terminal speaks the locale's code set: CP932 for the Shift-JIS family, else UTF-8; a file or a
+// pipe carries CP932); cp932 and utf8 force both streams.
+enum class ConsoleChoice { automatic, cp932, utf8 };
+
 // Standard input, output and error; "PRN" is the file PRN in the current directory, opened for
-// appending; a PAUSE reply runs under /bin/sh -c.
+// appending; a PAUSE reply runs under /bin/sh -c. A terminal whose answers are typed in UTF-8
+// gets UTF-8 line editing (IUTF8) while the program runs; its settings are restored when the
+// object is destroyed.
 class SystemDevices {
 public:
-    SystemDevices();
+    explicit SystemDevices(ConsoleChoice choice = ConsoleChoice::automatic);
     ~SystemDevices();
     const Devices& devices() const { return devices_; }
 

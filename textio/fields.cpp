@@ -1,4 +1,5 @@
 // Input conversion of the fields Iw, Fw.0 and A20.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -103,10 +104,19 @@ Conv parse_real(std::string_view line, int w, float& v) {
     return Conv::ok;
 }
 
+// The 20 bytes are scanned from the start, so that a trail byte is never taken for a lead byte:
+// a CP932 lead byte whose trail byte is not among the 20 (the 20th byte, before a blank, or at
+// the end of the answer) becomes a blank, and the field never holds half a character.
 Text20 take_a20(std::string_view line) {
     Text20 t;
     t.fill(' ');
     line.substr(0, t.size()).copy(t.data(), t.size());
+    const std::size_t n = std::min(line.size(), t.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!cp932::lead_byte(static_cast<unsigned char>(t[i]))) continue;
+        if (i + 1 < n && cp932::trail_byte(static_cast<unsigned char>(t[i + 1]))) ++i;
+        else t[i] = ' ';
+    }
     return t;
 }
 

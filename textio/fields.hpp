@@ -21,7 +21,8 @@ Conv parse_integer(std::string_view line, int w, std::int32_t& v);
 // Fw.0: as Iw, with a decimal point and an exponent (E or D, or a sign alone: 15+2 is 1500);
 // the nearest float to the decimal typed.
 Conv parse_real(std::string_view line, int w, float& v);
-// Aw with w = 20: the first 20 bytes, blank-padded.
+// Aw with w = 20: the first 20 bytes, blank-padded; a CP932 lead byte without its trail byte
+// among them becomes a blank.
 Text20 take_a20(std::string_view line);
 
 }  // namespace textio

@@ -5,6 +5,8 @@
 
 #include "textio/io.hpp"
 
+#include "textio/console.hpp"
+
 namespace textio {
 
 namespace {
@@ -51,6 +53,7 @@ struct Io::Unit {
     bool line_open = false;
     bool prompt_open = false;
     bool failed = false;  // the device refused a write: nothing more is sent to it
+    bool utf8 = false;    // the console of a UTF-8 terminal: bytes converted as they are sent
 };
 
 // The console input: a buffer over the keyboard and the line being read.
@@ -62,6 +65,7 @@ struct Io::Keyboard {
     std::size_t end = 0;
     bool ended = false;
     std::string line;
+    std::string converted;  // the line typed in UTF-8, as CP932
 
     // Refills the buffer; false at the end of input.
     bool fill() {
@@ -76,6 +80,7 @@ struct Io::Keyboard {
 Io::Io(const Devices& devices)
     : devices_(devices), console_(std::make_unique<Unit>()), keyboard_(std::make_unique<Keyboard>()) {
     console_->sink = devices_.screen;
+    console_->utf8 = devices_.screen_encoding == Encoding::utf8;
     keyboard_->source = devices_.keyboard;
 }
 
@@ -123,11 +128,15 @@ void Io::text_line(Text t) {
 
 void Io::empty_line() { write_record(kConsole, ' ', "", false); }
 
-void Io::clear_screen() { write_record(kConsole, ' ', "\x1b[2J", false); }
+// On a terminal the cursor is homed first, so that each screen starts at the top.
+void Io::clear_screen() {
+    write_record(kConsole, ' ', devices_.screen_is_terminal ? "\x1b[H\x1b[2J" : "\x1b[2J", false);
+}
 
 void Io::flush(Unit& u) {
     if (u.pending.empty()) return;
     std::string why;
+    if (u.utf8 && !u.failed) u.pending = screen_utf8(u.pending);
     const bool ok = u.failed || u.sink->write(u.pending.data(), u.pending.size(), why);
     u.pending.clear();
     if (!ok) {
@@ -178,6 +187,14 @@ std::string_view Io::read_line(std::size_t keep, bool& code26) {
     return k.line;
 }
 
+// The line of an answer, as CP932 whatever the keyboard speaks.
+std::string_view Io::read_answer(bool& code26) {
+    const std::string_view line = read_line(kKeep, code26);
+    if (devices_.keyboard_encoding != Encoding::utf8) return line;
+    keyboard_->converted = typed_cp932(line);
+    return keyboard_->converted;
+}
+
 void Io::line_end_before_input() {
     if (console_->line_open && !console_->prompt_open) console_->pending += "\r\n";
 }
@@ -186,7 +203,7 @@ template <class T>
 bool Io::read_field(T& v, Conv (*parse)(std::string_view, int, T&), int w, bool error_return) {
     line_end_before_input();
     bool code26 = false;
-    const std::string_view line = read_line(kKeep, code26);
+    const std::string_view line = read_answer(code26);
     console_->prompt_open = false;
     if (code26) {
         if (error_return) return false;
@@ -221,7 +238,7 @@ float Io::read_f10() {
 Text20 Io::read_a20() {
     line_end_before_input();
     bool code26 = false;
-    const std::string_view line = read_line(kKeep, code26);
+    const std::string_view line = read_answer(code26);
     console_->prompt_open = false;
     if (code26) throw end_of_file_stop();
     console_->line_open = false;

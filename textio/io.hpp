@@ -77,6 +77,7 @@ private:
     Unit& unit(int number);
     void flush(Unit& u);
     std::string_view read_line(std::size_t keep, bool& code26);
+    std::string_view read_answer(bool& code26);
     void line_end_before_input();
     void write_raw_console(std::string_view bytes);
     template <class T>

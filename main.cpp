@@ -1,0 +1,33 @@
+// The orifice-bore program: the dialogue on the console, the report on the console or on PRN.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "dialogue/dialogue.hpp"
+#include "options.hpp"
+#include "textio/devices.hpp"
+#include "textio/io.hpp"
+
+static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
+              "formulas are evaluated in x87 extended precision (64-bit significand)");
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    switch (parse_options(argc, argv, options, error)) {
+        case Command::help:
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Command::version:
+            std::fputs("orifice " ORIFICE_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Command::usage_error:
+            std::fprintf(stderr, "orifice: %s\n%s", error.c_str(), kUsage);
+            return 2;
+        case Command::run:
+            break;
+    }
+    std::signal(SIGPIPE, SIG_IGN);  // a closed console is reported, not a silent death
+    textio::SystemDevices system(options.encoding);
+    return textio::run(system.devices(), dialogue::program);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The command line of the program, read by getopt_long with the GNU conventions: --opt=value and
+// --opt value, "--" ends the options; the dialogue takes no operand.
+
+#include <string>
+
+#include "textio/devices.hpp"
+
+struct Options {
+    textio::ConsoleChoice encoding = textio::ConsoleChoice::automatic;
+};
+
+// What the command line asks for: run the program, or show the help or the version (standard
+// output, exit status 0), or a usage error (standard error, exit status 2).
+enum class Command { run, help, version, usage_error };
+
+// Reads argv into `options`; on a usage error `error` says what is wrong. argv is permuted as
+// getopt_long does, and the parser may be called again for another command line.
+Command parse_options(int argc, char** argv, Options& options, std::string& error);
+
+// The text of --help.
+extern const char* const kUsage;

@@ -1,0 +1,220 @@
+// The program on a UTF-8 terminal (a pseudo-terminal with LC_ALL=C.UTF-8): its screens arrive
+// as UTF-8 with every record in the columns of its CP932 bytes, what is typed in UTF-8 reaches
+// the report as CP932, backspace erases a whole Japanese character, and the terminal's settings
+// are restored at the end. Also the command line and the console's encoding when forced.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <map>
+
+#include "tests/support.hpp"
+
+namespace {
+
+const char* const kAnswers[] = {
+    "1", "流量計器\x7f", "J-1", "空気", "1", "1", "1000", "800", "1.293", "20", "2", "1000", "1",
+    "0.018", "1.4", "1", "100", "1", "2500", "", "1", "", "3",
+};
+
+struct Terminal {
+    std::string out;  // everything the program wrote to the terminal
+    std::string prn;
+    int status = -1;
+    bool iutf8_after = true;  // the terminal's IUTF8 flag once the program has ended
+};
+
+// Runs the program on a new pseudo-terminal without IUTF8, echo and output processing, in a
+// fresh directory; the answers are typed once the first screen has arrived, so that the
+// program's own terminal settings apply to them. 20 s at most.
+Terminal run_on_terminal(const std::string& typed, std::vector<std::string> args = {}) {
+    char templ[] = "/tmp/orifice-pty-XXXXXX";
+    const std::string dir = mkdtemp(templ);
+    termios t{};
+    cfmakeraw(&t);
+    t.c_lflag |= ICANON | ISIG | IEXTEN;
+    t.c_iflag &= ~IUTF8;
+    t.c_cc[VERASE] = 0x7f;
+    t.c_cc[VEOF] = 4;
+    t.c_cc[VMIN] = 1;
+    Terminal r;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, &t, nullptr);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        std::vector<char*> argv{const_cast<char*>(ORIFICE_BINARY)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ORIFICE_BINARY, argv.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool typed_in = false;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;  // EIO: the program has closed the terminal
+            r.out.append(buf, static_cast<std::size_t>(n));
+        }
+        if (!typed_in && !r.out.empty()) {
+            typed_in = write(master, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
+    termios after{};
+    if (tcgetattr(master, &after) == 0) r.iutf8_after = (after.c_iflag & IUTF8) != 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    close(master);
+    r.prn = test::read_file(dir + "/PRN");
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+std::string typed(const char* const* answers, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) (s += answers[i]) += '\n';
+    return s;
+}
+
+std::vector<std::string> records(std::string s) {
+    for (std::size_t at; (at = s.find("\x1b[H")) != std::string::npos;) s.erase(at, 3);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = s.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(s.substr(start, at - start));
+    lines.push_back(s.substr(start));
+    return lines;
+}
+
+// The ASCII characters of a CP932 record by byte offset (trail bytes skipped) ...
+std::map<int, char> ascii_by_offset(const std::string& cp932) {
+    std::map<int, char> m;
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ++i;
+        else if (c < 0x80) m[static_cast<int>(i)] = static_cast<char>(c);
+    }
+    return m;
+}
+
+// ... and of a UTF-8 record by display column, as the C.UTF-8 locale measures it; the blank that
+// follows a one-column non-ASCII character fills its second column.
+std::map<int, char> ascii_by_column(const std::string& utf8) {
+    const locale_t c_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    const locale_t old = uselocale(c_utf8);
+    std::map<int, char> m;
+    int column = 0;
+    bool filler = false;
+    std::mbstate_t st{};
+    for (std::size_t i = 0; i < utf8.size();) {
+        wchar_t wc;
+        const std::size_t n = std::mbrtowc(&wc, utf8.data() + i, utf8.size() - i, &st);
+        if (n == 0 || n > 4) break;
+        if (wc < 0x80 && !(filler && wc == ' ')) m[column] = static_cast<char>(wc);
+        const int w = wc < 0x20 ? 1 : wcwidth(wc);
+        filler = wc >= 0x80 && w == 1 && !(wc >= 0xFF61 && wc <= 0xFF9F);  // not half-width katakana
+        column += w;
+        i += n;
+    }
+    uselocale(old);
+    freelocale(c_utf8);
+    return m;
+}
+
+TEST(Terminal, Utf8ScreensKeepTheColumnsAndTypedJapaneseReachesTheReport) {
+    const std::string answers = typed(kAnswers, std::size(kAnswers));
+    const Terminal term = run_on_terminal(answers);
+    EXPECT_EQ(term.status, 0);
+    EXPECT_FALSE(term.iutf8_after) << "the terminal's settings are restored";
+    // The banner and the check screen, readable; each screen starts at the top.
+    EXPECT_NE(term.out.find("\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_NE(term.out.find("*   ｢オリフィスの絞り径」の計算     *"), std::string::npos);
+    EXPECT_NE(term.out.find("*    適用範囲のチェック    *"), std::string::npos);
+    EXPECT_NE(term.out.find("*  1･･･再計算( デ― タ入力 )   *"), std::string::npos)
+        << "a one-column double-byte character is followed by a blank";
+    // The same session redirected gives the CP932 screens; record by record, every ASCII
+    // character stands in the column of its CP932 byte offset.
+    std::string redirected_answers = answers;
+    redirected_answers.replace(redirected_answers.find("流量計器\x7f"), std::strlen("流量計器\x7f"),
+                               test::sjis("流量計"));
+    redirected_answers.replace(redirected_answers.find("空気"), std::strlen("空気"), test::sjis("空気"));
+    const test::Outcome file = test::run_program(redirected_answers);
+    ASSERT_EQ(file.status, 0);
+    const std::vector<std::string> shown = records(term.out), bytes = records(file.out);
+    ASSERT_EQ(shown.size(), bytes.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(ascii_by_column(shown[i]), ascii_by_offset(bytes[i])) << "record " << i << ": " << shown[i];
+    // Backspace took the whole 器; the report holds the CP932 bytes of what was typed.
+    EXPECT_EQ(term.prn, file.prn);
+    EXPECT_NE(term.prn.find(test::sjis("流量計") + std::string(14, ' ')), std::string::npos);
+}
+
+TEST(Terminal, SettingsAreRestoredAfterAFailureEnd) {
+    const Terminal term = run_on_terminal("1\nTAG\n\x04");  // end of input at a question
+    EXPECT_EQ(term.status, 1);
+    EXPECT_NE(term.out.find("run-time error F6501"), std::string::npos);
+    EXPECT_FALSE(term.iutf8_after);
+}
+
+TEST(Terminal, ForcedEncodingsApplyToRedirectedStreams) {
+    const char* const answers[] = {"1", "流量計", "J-1", "AIR"};
+    test::Spawn utf8;
+    utf8.args = {"--encoding=utf-8"};
+    const test::Outcome o = test::run_program(typed(answers, std::size(answers)), utf8);
+    EXPECT_EQ(o.status, 1);  // the end of input after the fluid name
+    EXPECT_NE(o.out.find("計算結果は、プリンターに印字しますか？"), std::string::npos);
+    EXPECT_EQ(o.out.find("\x1b[H"), std::string::npos) << "a file is no terminal";
+    test::Spawn cp932;
+    cp932.args = {"--encoding", "cp932"};
+    cp932.env = {"LC_ALL=C.UTF-8"};
+    EXPECT_EQ(test::run_program("", cp932).out.substr(0, 4), "\x1b[2J");
+    EXPECT_NE(test::run_program("", cp932).out.find(test::sjis("｢オリフィスの絞り径」")), std::string::npos);
+}
+
+struct CommandLine {
+    std::vector<std::string> args;
+    int status;
+    bool usage_on_stdout, usage_on_stderr;
+    const char* stdout_text;
+};
+
+TEST(Terminal, CommandLine) {
+    const CommandLine cases[] = {
+        {{"--version"}, 0, false, false, "orifice 4.61\n"},
+        {{"--help"}, 0, true, false, nullptr},
+        {{"--bogus"}, 2, false, true, ""},
+        {{"--encoding=latin1"}, 2, false, true, ""},
+        {{"--encoding"}, 2, false, true, ""},
+        {{"foo"}, 2, false, true, ""},
+        {{"--", "foo"}, 2, false, true, ""},
+    };
+    for (const CommandLine& c : cases) {
+        test::Spawn s;
+        s.args = c.args;
+        const test::Outcome o = test::run_program("", s);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.out.find("Usage: orifice") == 0, c.usage_on_stdout);
+        EXPECT_EQ(o.err.find("Usage: orifice") != std::string::npos, c.usage_on_stderr);
+        if (c.stdout_text) {
+            EXPECT_EQ(o.out, c.stdout_text);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The conversions at the edge of a UTF-8 console.
+#include "textio/console.hpp"
+
+#include <iconv.h>
+#include <locale.h>
+
+#include <cwchar>
+
+#include "textio/cp932.hpp"
+#include "textio/stops.hpp"
+
+namespace textio {
+
+namespace {
+
+// One converter per direction, opened when it is first needed: a CP932 console needs none.
+iconv_t converter(const char* to, const char* from) {
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw ProgramEnd{1, "\r\norifice: the C library has no CP932 converter (its gconv modules "
+                            "are missing)\r\n"};
+    return cd;
+}
+
+// Converts one character; false when it has no form in the other encoding.
+bool convert(iconv_t cd, std::string_view in, std::string& out) {
+    char buf[8];
+    char* ip = const_cast<char*>(in.data());
+    std::size_t il = in.size();
+    char* op = buf;
+    std::size_t ol = sizeof buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0) return false;
+    out.append(buf, static_cast<std::size_t>(op - buf));
+    return true;
+}
+
+// Display columns of a UTF-8 character by the widths of the C.UTF-8 locale, whatever the user's
+// locale is (in the C locale wcwidth knows nothing beyond ASCII); 2 where that locale is missing.
+int columns(std::string_view utf8) {
+    static const locale_t c_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (c_utf8 == static_cast<locale_t>(0)) return 2;
+    const locale_t old = uselocale(c_utf8);
+    wchar_t wc = 0;
+    std::mbstate_t state{};
+    const std::size_t n = std::mbrtowc(&wc, utf8.data(), utf8.size(), &state);
+    const int w = n == utf8.size() ? wcwidth(wc) : 2;
+    uselocale(old);
+    return w;
+}
+
+// Length of the valid UTF-8 character at the start of s, or of its invalid start (at least 1)
+// with valid = false.
+std::size_t utf8_length(std::string_view s, bool& valid) {
+    const auto c = static_cast<unsigned char>(s[0]);
+    std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                  : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    valid = n != 0;
+    if (n <= 1) return 1;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
+        // The second byte excludes overlong forms, surrogates and code points beyond U+10FFFF.
+        const unsigned char low = k > 1 ? 0x80 : c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = k > 1 ? 0xBF : c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (t < low || t > high) {
+            valid = false;
+            return k;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string screen_utf8(std::string_view bytes) {
+    static const iconv_t cd = converter("UTF-8", "CP932");
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (cp932::lead_byte(c) && i + 1 < bytes.size() &&
+                   cp932::trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
+            const std::size_t at = out.size();
+            if (!convert(cd, bytes.substr(i, 2), out)) out += "??";
+            else if (columns(std::string_view(out).substr(at)) == 1) out += ' ';
+            i += 2;
+        } else {
+            if (!convert(cd, bytes.substr(i, 1), out)) out += '?';  // half-width katakana convert
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string typed_cp932(std::string_view utf8) {
+    static const iconv_t cd = converter("CP932", "UTF-8");
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        bool valid = false;
+        const std::size_t n = utf8_length(utf8.substr(i), valid);
+        if (valid && n == 1) out += utf8[i];
+        else if (!valid || !convert(cd, utf8.substr(i, n), out)) out += '?';
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace textio

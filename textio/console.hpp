@@ -1,0 +1,22 @@
+#pragma once
+// The console's encoding. The program holds every text as CP932 bytes; a console that speaks
+// UTF-8 gets its screens converted as they are written and its typed answers converted as they
+// are read, here and nowhere else (the C library's iconv converter "CP932").
+
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+enum class Encoding { cp932, utf8 };
+
+// CP932 screen bytes as UTF-8 for a terminal. A double-byte character that shows one column wide
+// in UTF-8 (γ, κ, ―, ...) is followed by a blank, so that every record keeps the columns of its
+// CP932 bytes; half-width katakana stay one column; control bytes pass unchanged; a byte that
+// does not convert becomes one "?", so that an unconvertible pair keeps its two columns.
+std::string screen_utf8(std::string_view cp932);
+
+// A typed UTF-8 line as CP932: "?" for a character with no CP932 form or an invalid sequence.
+std::string typed_cp932(std::string_view utf8);
+
+}  // namespace textio
