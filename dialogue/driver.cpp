@@ -146,9 +146,11 @@ void program(Io& io) {
                 break;
             case Step::next_menu:
                 s.INEXT = menu(io, kNextMenu, " 番号(1 ･･･ 3)を選んで下さい。: ");
-                step = s.INEXT == Next::continue_to_report ? Step::setup
-                       : s.INEXT == Next::next_calculation ? Step::start
-                                                           : Step::amending;
+                switch (s.INEXT) {
+                    case Next::continue_to_report: step = Step::setup; break;
+                    case Next::next_calculation: step = Step::start; break;
+                    case Next::recalculation: step = Step::amending; break;
+                }
                 break;
             case Step::amending:
                 AMEND(io, s.IMATP, s.IMATO, s.IPUNIT, s.P, s.P1, s.QMAX, s.QAV, s.DP, s.D20);
@@ -164,8 +166,11 @@ void program(Io& io) {
                 break;
             case Step::final_menu:
                 s.IFIN = menu(io, kFinalMenu, " 番号( 1 ･･･ 3 )を選んで下さい。: ");
-                if (s.IFIN == Final::end) io.stop();
-                step = s.IFIN == Final::recalculation ? Step::amending : Step::start;
+                switch (s.IFIN) {
+                    case Final::recalculation: step = Step::amending; break;
+                    case Final::next_calculation: step = Step::start; break;
+                    case Final::end: io.stop();
+                }
                 break;
         }
     }

@@ -4,14 +4,18 @@
 // Checked: every conversion ends with a result; a read real is finite; an integer that reads also
 // reads as the same real; A20 keeps the first 20 bytes and pads with blanks; Fw.d is exactly w
 // bytes, either w asterisks or blanks, an optional minus, digits, the point and d decimals, and
-// reads back to the value within its rounding.
+// reads back to the value within its rounding; the conversions of a UTF-8 console give UTF-8
+// and CP932.
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "textio/console.hpp"
 #include "textio/io.hpp"
 
 namespace {
@@ -24,6 +28,17 @@ namespace {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool valid_utf8(const std::string& s) {
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < s.size();) {
+        wchar_t wc;
+        const std::size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return false;
+        i += n == 0 ? 1 : n;
+    }
+    return true;
+}
 
 void check_fixed_point(float v, int w, int d, std::string_view line) {
     const std::string s = textio::format_f(v, w, d);
@@ -63,6 +78,8 @@ void check_fixed_point(float v, int w, int d, std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool utf8_locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;  // for mbrtowc
+    if (!utf8_locale) std::abort();
     if (size < 3) return 0;
     const int int_width = 1 + data[0] % 16;
     const int out_width = 1 + data[1] % 40;
@@ -92,8 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // A20: the first 20 bytes, blank-padded, but a lead byte without its trail byte is a blank,
+    // so the field holds whole characters only.
     const textio::Text20 t = textio::take_a20(line);
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] != (i < line.size() ? line[i] : ' ')) fail("A20 byte", line);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char typed = i < line.size() ? line[i] : ' ';
+        if (t[i] != typed && t[i] != ' ') fail("A20 byte", line);
+        if (textio::cp932::lead_byte(static_cast<unsigned char>(t[i]))) {
+            if (i + 1 == t.size() || !textio::cp932::trail_byte(static_cast<unsigned char>(t[i + 1])))
+                fail("A20 half character", line);
+            ++i;
+        }
+    }
+
+    // The edge of a UTF-8 console: any screen bytes give UTF-8, any typed line gives CP932 whose
+    // screen form is UTF-8 again.
+    if (!valid_utf8(textio::screen_utf8(line))) fail("screen bytes as UTF-8", line);
+    if (!valid_utf8(textio::screen_utf8(textio::typed_cp932(line)))) fail("typed line as CP932", line);
     return 0;
 }
