@@ -7,32 +7,18 @@
 
 namespace checks {
 
-namespace {
-
-// A message stands one empty line below whatever precedes it.
-void message(textio::Io& io, textio::Text text) {
-    io.empty_line();
-    io.text_line(text);
-}
-
-void reynolds_message(textio::Io& io) {
-    message(io, "      Red(ﾚｲﾉﾙｽﾞ･ｽｳ)が適用範囲を外れています。");
-}
-
-}  // namespace
-
-void RNGCHK(textio::Io& io, std::int32_t ITAP, float Dt, float dt, float BETA, float REDAV) {
+void RNGCHK(std::int32_t ITAP, float Dt, float dt, float BETA, float REDAV, const Message& message) {
     const bool corner = ITAP == Tap::corner;  // otherwise D and D/2 or flange taps
 
-    if (dt < 12.5f) message(io, "      絞り径(dt)が適用範囲を満足しません");
+    if (dt < 12.5f) message("      絞り径(dt)が適用範囲を満足しません");
 
     if (Dt < 50.0f || Dt > (corner ? 1000.0f : 760.0f))
-        message(io, "      管内径(Dt)が適用範囲を満足しません");
+        message("      管内径(Dt)が適用範囲を満足しません");
 
     if (corner) {
-        if (BETA < 0.23f || BETA > 0.8f) message(io, "       BETA が適用範囲を満足しません");
+        if (BETA < 0.23f || BETA > 0.8f) message("       BETA が適用範囲を満足しません");
     } else {
-        if (BETA < 0.2f || BETA > 0.75f) message(io, "      BETA が適用範囲を満足しません");
+        if (BETA < 0.2f || BETA > 0.75f) message("      BETA が適用範囲を満足しません");
     }
 
     if (corner) {
@@ -41,23 +27,23 @@ void RNGCHK(textio::Io& io, std::int32_t ITAP, float Dt, float dt, float BETA, f
         float lower = 5000.0f;  // BETA 0.23..0.45, and outside 0.23..0.8
         if (BETA > 0.45f && BETA <= 0.77f) lower = 10000.0f;
         else if (BETA > 0.77f && BETA <= 0.8f) lower = 20000.0f;
-        if (REDAV < lower || REDAV > 1.0e8f) reynolds_message(io);
+        if (REDAV < lower || REDAV > 1.0e8f) message("      Red(ﾚｲﾉﾙｽﾞ･ｽｳ)が適用範囲を外れています。");
     } else {
         // Lowest Reynolds number of D and D/2 and flange taps, 1260 beta^2 D with D in mm,
         // taken with the actual BETA even when it is out of range.
         using numeric::wide;
         numeric::begin();
         const float REMIN = numeric::store(((wide(Dt) * wide(BETA)) * wide(BETA)) * 1260.0f);
-        if (REMIN > REDAV || REDAV > 1.0e8f) reynolds_message(io);
+        if (REMIN > REDAV || REDAV > 1.0e8f) message("      Red(ﾚｲﾉﾙｽﾞ･ｽｳ)が適用範囲を外れています。");
     }
 }
 
 // ITAP is 4 here; the pipe bore checked is the one entered, at 20 deg C, and the orifice bore
 // is not checked.
-void RNGVC(textio::Io& io, std::int32_t, float D20, float BETA, float REDAV) {
-    if (D20 < 50.0f || D20 > 760.0f) message(io, "      管内径が範囲を外れています。");
-    if (BETA < 0.1f || BETA > 0.8f) message(io, "      Beta が範囲を外れています。");
-    if (REDAV < 6000.0f || REDAV > 1.0e7f) message(io, "      レイノズル数が範囲を外れています。");
+void RNGVC(std::int32_t, float D20, float BETA, float REDAV, const Message& message) {
+    if (D20 < 50.0f || D20 > 760.0f) message("      管内径が範囲を外れています。");
+    if (BETA < 0.1f || BETA > 0.8f) message("      Beta が範囲を外れています。");
+    if (REDAV < 6000.0f || REDAV > 1.0e7f) message("      レイノズル数が範囲を外れています。");
 }
 
 }  // namespace checks

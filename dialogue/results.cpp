@@ -64,8 +64,13 @@ void TAPLIN(Io& io, int unit, std::int32_t tap) {
 void check_screen(Io& io, const State& s) {
     io.clear_screen();
     io.box(kConsole, '0', 6, kCheckHeader);
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(io, s.ITAP, s.D20, s.BETA, s.REDAV);
-    else checks::RNGCHK(io, s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV);
+    // Each message of the check stands one empty line below whatever precedes it.
+    const auto message = [&](Text m) {
+        io.empty_line();
+        io.text_line(m);
+    };
+    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
+    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
     io.empty_line();
     bore_lines(io, kConsole, s);
     beta_line(io, kConsole, s);

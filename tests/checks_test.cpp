@@ -33,10 +33,18 @@ const char* text(Msg m) {
 float below(float x) { return std::nextafter(x, -std::numeric_limits<float>::infinity()); }
 float above(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
 
+// Each message as the check screen shows it: an empty line, then its text line.
+checks::Message on(Io& io) {
+    return [&io](textio::Text m) {
+        io.empty_line();
+        io.text_line(m);
+    };
+}
+
 // The driver's choice between the two routines.
 void check(Io& io, std::int32_t ITAP, float Dt, float dt, float D20, float BETA, float REDAV) {
-    if (ITAP == 4) checks::RNGVC(io, ITAP, D20, BETA, REDAV);
-    else checks::RNGCHK(io, ITAP, Dt, dt, BETA, REDAV);
+    if (ITAP == 4) checks::RNGVC(ITAP, D20, BETA, REDAV, on(io));
+    else checks::RNGCHK(ITAP, Dt, dt, BETA, REDAV, on(io));
 }
 
 struct Case {
@@ -129,7 +137,7 @@ TEST(RangeCheck, BoundsOfEachTapArrangement) {
 TEST(RangeCheck, AllFourMessagesOfDAndHalfDTapsInOrder) {
     auto o = run_in_process("", [](Io& io) {
         io.text_line("header");
-        checks::RNGCHK(io, 2, 1000.0f, 10.0f, 0.8f, 1e9f);
+        checks::RNGCHK(2, 1000.0f, 10.0f, 0.8f, 1e9f, on(io));
     });
     EXPECT_TRUE(SameBytes(o.out,
                           "header\r\n"
@@ -146,7 +154,7 @@ TEST(RangeCheck, AllFourMessagesOfDAndHalfDTapsInOrder) {
 }
 
 TEST(RangeCheck, ReminTooLargeForAFloatIsAnOverflow) {
-    auto o = run_in_process("", [](Io& io) { checks::RNGCHK(io, 3, 3e38f, 50.0f, 0.5f, 1e5f); });
+    auto o = run_in_process("", [](Io& io) { checks::RNGCHK(3, 3e38f, 50.0f, 0.5f, 1e5f, on(io)); });
     EXPECT_EQ(o.status, 132);
     EXPECT_NE(o.err.find("M6104: MATH\r\n- floating-point error: overflow"), std::string::npos);
     EXPECT_TRUE(SameBytes(o.out, "\r\n      管内径(Dt)が適用範囲を満足しません\r\n"));
