@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -30,6 +31,58 @@ constexpr Stops quote_needed = stops(",\"\r\n");
 constexpr std::string_view bom_bytes = "\xEF\xBB\xBF";
 
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
+
+// Eight bytes at a time: the top bit of each byte of w that equals c. Exact up to and including
+// the lowest such byte, which is all that is used (a borrow can only mark bytes above it).
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t tops = 0x8080808080808080;
+inline std::uint64_t equal_bytes(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (ones * byte(c));
+    return (x - ones) & ~x & tops;
+}
+
+struct UnquotedStops {
+    std::uint64_t operator()(std::uint64_t w) const {
+        return equal_bytes(w, ',') | equal_bytes(w, '\n') | equal_bytes(w, '\r') |
+               equal_bytes(w, '"');
+    }
+    const Stops& bytes = unquoted_stops;
+};
+struct QuotedStops {
+    std::uint64_t operator()(std::uint64_t w) const {
+        return equal_bytes(w, '"') | equal_bytes(w, '\n');
+    }
+    const Stops& bytes = quoted_stops;
+};
+
+// Copies the data bytes from p up to the first stop or e to o, or-ing them into `high`; returns
+// where it stopped. Whole words while eight bytes are left, on little-endian machines: the word
+// is stored whole, and the bytes past the stop are overwritten later (the caller leaves room).
+template <class StopSet>
+inline const char* copy_run(const char* p, const char* e, char*& o, std::uint64_t& high) {
+    const StopSet stop;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (e - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            std::memcpy(o, &w, 8);
+            if (const std::uint64_t m = stop(w)) {
+                const int n = std::countr_zero(m) / 8;
+                high |= w & ((std::uint64_t{1} << (8 * n)) - 1);
+                o += n;
+                return p + n;
+            }
+            high |= w;
+            p += 8;
+            o += 8;
+        }
+    }
+    while (p != e && !stop.bytes[byte(*p)]) {
+        high |= byte(*p);
+        *o++ = *p++;
+    }
+    return p;
+}
 
 }  // namespace
 
@@ -137,10 +190,7 @@ void Reader::start() {
 }
 
 bool Reader::next(Row& row) {
-    row.bytes_.clear();
-    row.ends_.clear();
-    row.quoted_.clear();
-    row.fields_.clear();
+    row.marks_.clear();  // fields_ is resized at the end: the same size again costs nothing
     row.number = 0;
     row.line = 0;
     row.unterminated_quote = false;
@@ -149,132 +199,151 @@ bool Reader::next(Row& row) {
 
     enum class State { field_start, unquoted, quoted, quote_seen, after_quote };
     State st = State::field_start;
-    std::string& b = row.bytes_;
+    std::size_t len = 0;     // bytes of the fields so far
     bool field_quoted = false;
-    bool cr = false;        // a CR outside quotes, a line end if LF follows, else data
-    bool any = false;       // the record has bytes besides its line end
-    bool ended = false;     // by a line end, rather than by the end of input
-    unsigned char high = 0; // the bytes of the record or-ed: bit 7 tells non-ASCII
+    bool cr = false;         // a CR outside quotes closed the last buffer: a line end if LF follows
+    bool any = false;        // the record has bytes besides its line end
+    bool ended = false;      // by a line end, rather than by the end of input
+    bool stray = false;
+    std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
     std::uint64_t first_line = lines_;
 
-    const auto end_field = [&] {
-        row.ends_.push_back(b.size());
-        row.quoted_.push_back(field_quoted);
-        field_quoted = false;
-    };
-    // A line end: the record ends, unless the line was empty.
-    const auto line_end = [&] {
-        ++lines_;
-        if (any) {
-            ended = true;
-        } else {
-            first_line = lines_;
-            st = State::field_start;
-        }
-    };
-
+    // One buffer at a time. The fields decoded from a buffer are never longer than it (quotes
+    // and line ends only drop out), plus the CR left waiting by the buffer before; so the room is
+    // made once per buffer (with eight bytes over for the word copies) and the bytes are copied
+    // with a bare pointer.
     while (!ended) {
         if (pos_ == end_ && !refill()) break;
         const char* p = pos_;
         const char* const e = end_;
+        const std::size_t need = len + static_cast<std::size_t>(e - p) + 1 + 8;
+        if (row.bytes_.size() < need) row.bytes_.resize(std::max(need, 2 * row.bytes_.size()));
+        char* const base = row.bytes_.data();
+        char* o = base + len;
+        unsigned char c = 0;
+
+        const auto end_field = [&] {
+            row.marks_.push_back({static_cast<std::size_t>(o - base), field_quoted});
+            field_quoted = false;
+        };
+        // A line end (consumed): the record ends, unless the line was empty.
+        const auto line_end = [&] {
+            ++lines_;
+            if (any) {
+                ended = true;
+            } else {
+                first_line = lines_;
+                st = State::field_start;
+            }
+        };
+        // A CR not followed by LF, outside quotes: data.
+        const auto cr_data = [&] {
+            *o++ = '\r';
+            any = true;
+            if (st == State::field_start) st = State::unquoted;
+            if (st == State::after_quote) stray = true;
+        };
+
         if (cr) {
             cr = false;
             if (*p == '\n') {
-                pos_ = p + 1;
+                ++p;
                 line_end();
-                continue;
-            }
-            any = true;
-            if (st == State::field_start) st = State::unquoted;
-            if (st == State::after_quote) row.stray_quote = true;
-            b.push_back('\r');
-        }
-        switch (st) {
-        case State::field_start:
-            if (*p == '"') {
-                st = State::quoted;
-                field_quoted = true;
-                any = true;
-                pos_ = p + 1;
-                break;
-            }
-            st = State::unquoted;
-            [[fallthrough]];
-        case State::unquoted:
-        case State::after_quote: {
-            const char* s = p;
-            while (s != e && !unquoted_stops[byte(*s)]) high |= byte(*s++);
-            if (s != p) {
-                any = true;
-                b.append(p, s);
-                if (st == State::after_quote) row.stray_quote = true;
-            }
-            pos_ = s;
-            if (s == e) break;
-            pos_ = s + 1;
-            switch (*s) {
-            case ',':
-                any = true;
-                end_field();
-                st = State::field_start;
-                break;
-            case '\n':
-                line_end();
-                break;
-            case '\r':
-                cr = true;
-                break;
-            default:  // '"'
-                any = true;
-                row.stray_quote = true;
-                b.push_back('"');
-            }
-            break;
-        }
-        case State::quoted: {
-            const char* s = p;
-            while (s != e && !quoted_stops[byte(*s)]) high |= byte(*s++);
-            b.append(p, s);
-            pos_ = s;
-            if (s == e) break;
-            pos_ = s + 1;
-            if (*s == '\n') {
-                ++lines_;
-                b.push_back('\n');
             } else {
-                st = State::quote_seen;
+                cr_data();
             }
-            break;
         }
-        case State::quote_seen:
-            // A second quote is a quote of the data; anything else follows the closing quote.
-            if (*p == '"') {
-                b.push_back('"');
-                st = State::quoted;
-                pos_ = p + 1;
-            } else {
-                st = State::after_quote;
+        while (p != e && !ended) {
+            switch (st) {
+            case State::field_start:
+                if (*p == '"') {
+                    ++p;
+                    st = State::quoted;
+                    field_quoted = true;
+                    any = true;
+                    break;
+                }
+                st = State::unquoted;
+                [[fallthrough]];
+            case State::unquoted:
+            case State::after_quote: {
+                const char* const run = p;
+                p = copy_run<UnquotedStops>(p, e, o, high);
+                if (p != run) {
+                    any = true;
+                    if (st == State::after_quote) stray = true;
+                }
+                if (p == e) break;
+                c = byte(*p++);
+                if (c == ',') {
+                    any = true;
+                    end_field();
+                    st = State::field_start;
+                } else if (c == '\n') {
+                    line_end();
+                } else if (c == '\r') {
+                    if (p == e) cr = true;
+                    else if (*p == '\n') {
+                        ++p;
+                        line_end();
+                    } else {
+                        cr_data();
+                    }
+                } else {  // '"'
+                    *o++ = '"';
+                    any = true;
+                    stray = true;
+                }
+                break;
             }
-            break;
+            case State::quoted:
+                p = copy_run<QuotedStops>(p, e, o, high);
+                if (p == e) break;
+                c = byte(*p++);
+                if (c == '\n') {
+                    ++lines_;
+                    *o++ = '\n';
+                } else {
+                    st = State::quote_seen;
+                }
+                break;
+            case State::quote_seen:
+                // A second quote is a quote of the data; anything else follows the closing quote.
+                if (*p == '"') {
+                    ++p;
+                    *o++ = '"';
+                    st = State::quoted;
+                } else {
+                    st = State::after_quote;
+                }
+                break;
+            }
         }
+        pos_ = p;
+        len = static_cast<std::size_t>(o - base);
     }
     if (!ended) {
         // End of input. A CR left waiting is the last line's end.
-        if (!any) return false;
+        if (!any) {
+            row.fields_.clear();
+            return false;
+        }
         row.unterminated_quote = st == State::quoted;
     }
-    end_field();
+    row.marks_.push_back({len, field_quoted});
+    row.stray_quote = stray;
 
-    row.fields_.resize(row.ends_.size());
+    const char* const base = row.bytes_.data();
+    row.fields_.resize(row.marks_.size());
     std::size_t start = 0;
-    for (std::size_t i = 0; i < row.ends_.size(); ++i) {
-        row.fields_[i] = std::string_view(b.data() + start, row.ends_[i] - start);
-        start = row.ends_[i];
+    for (std::size_t i = 0; i < row.marks_.size(); ++i) {
+        row.fields_[i] = std::string_view(base + start, row.marks_[i].end - start);
+        start = row.marks_[i].end;
     }
     row.number = ++records_;
     row.line = first_line + 1;
 
-    if (encoding_ == Encoding::unknown && (high & 0x80) != 0) {
+    if (encoding_ == Encoding::unknown && (high & tops) != 0) {
         // The separators, quotes and line ends are ASCII: the record is valid UTF-8 exactly when
         // each of its fields is.
         const bool utf8 = std::all_of(row.fields_.begin(), row.fields_.end(), valid_utf8);
@@ -326,14 +395,41 @@ void Writer::put(const char* p, std::size_t n) {
 }
 
 void Writer::field(std::string_view f) {
-    if (fields_in_record_ > 0) put(',');
-    ++fields_in_record_;
-    bool quote = std::any_of(f.begin(), f.end(), [](char c) { return quote_needed[byte(c)]; });
-    if (first_field_of_output_) {
-        first_field_of_output_ = false;
-        quote = quote || f.starts_with(bom_bytes);
-    }
+    const bool first_of_output = first_field_of_output_;
+    first_field_of_output_ = false;
     last_field_empty_ = f.empty();
+    // At most a separator, two quotes and every byte doubled: with that much room the field is
+    // copied with a bare pointer, and copied again quoted if a byte asks for it.
+    const std::size_t most = 2 * f.size() + 3;
+    if (buffer_size - used_ < most) drain();
+    if (buffer_size - used_ < most) {
+        field_in_pieces(f, first_of_output);
+        return;
+    }
+    char* const start = buf_.get() + used_;
+    char* o = start;
+    if (fields_in_record_++ > 0) *o++ = ',';
+    char* const data = o;
+    const char* p = f.data();
+    const char* const e = p + f.size();
+    while (p != e && !quote_needed[byte(*p)]) *o++ = *p++;
+    if (p != e || (first_of_output && f.starts_with(bom_bytes))) {
+        o = data;
+        *o++ = '"';
+        for (char c : f) {
+            if (c == '"') *o++ = '"';
+            *o++ = c;
+        }
+        *o++ = '"';
+    }
+    used_ += static_cast<std::size_t>(o - start);
+}
+
+// A field too long for the buffer: through put(), which writes out the buffer as it fills.
+void Writer::field_in_pieces(std::string_view f, bool first_of_output) {
+    if (fields_in_record_++ > 0) put(',');
+    const bool quote = (first_of_output && f.starts_with(bom_bytes)) ||
+                       std::any_of(f.begin(), f.end(), [](char c) { return quote_needed[byte(c)]; });
     if (!quote) {
         put(f.data(), f.size());
         return;

@@ -34,7 +34,7 @@ public:
     std::string_view operator[](std::size_t i) const { return fields_[i]; }
     const std::vector<std::string_view>& fields() const { return fields_; }
     // The field began with a double quote.
-    bool quoted(std::size_t i) const { return quoted_[i] != 0; }
+    bool quoted(std::size_t i) const { return marks_[i].quoted; }
 
     std::uint64_t number = 0;  // 1-based count of the records, the header included; blank lines
                                // are not records
@@ -47,9 +47,12 @@ public:
 
 private:
     friend class Reader;
-    std::string bytes_;                 // the fields one after another
-    std::vector<std::size_t> ends_;     // end of each field in bytes_
-    std::vector<unsigned char> quoted_;
+    struct Mark {
+        std::size_t end;  // of the field in bytes_
+        bool quoted;
+    };
+    std::string bytes_;  // the fields one after another; its size is the room made, not the use
+    std::vector<Mark> marks_;
     std::vector<std::string_view> fields_;
 };
 
@@ -143,6 +146,7 @@ private:
         buf_[used_++] = c;
     }
     void drain();
+    void field_in_pieces(std::string_view bytes, bool first_of_output);
 
     Sink sink_;
     std::unique_ptr<char[]> buf_;

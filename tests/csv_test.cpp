@@ -336,7 +336,7 @@ TEST(CsvWriter, WhatIsWrittenReadsBack) {
         {"x\r\ny", "\r", "\n", ",", " "},
         {bom + "first"},
         {flow_cp932, flow_utf8, "\xFF\x80"},
-        {std::string(100000, ','), std::string("\0\0", 2)},
+        {std::string(100000, ','), std::string("\0\0", 2), std::string(70000, 'u')},
     };
     for (bool mark : {false, true}) {
         std::string out;
@@ -366,8 +366,10 @@ TEST(CsvWriter, BuffersAndReportsTheFirstFailure) {
         });
         const std::string field(1000, 'v');
         for (int i = 0; i < 100; ++i) w.record({field});
-        EXPECT_EQ(writes.size(), 1u) << "one write per 64 KiB";
-        EXPECT_EQ(writes[0], batch::Writer::buffer_size);
+        ASSERT_EQ(writes.size(), 1u) << "100 kB in pieces of up to 64 KiB";
+        EXPECT_LE(writes[0], batch::Writer::buffer_size);
+        EXPECT_GT(writes[0], batch::Writer::buffer_size - 2 * field.size() - 3)
+            << "written out only when the next field might not fit";
     }
     EXPECT_EQ(out.size(), 100u * 1001u) << "the destructor writes out the rest";
 
