@@ -56,7 +56,7 @@ private:
     std::vector<std::string_view> fields_;
 };
 
-// Reads up to n bytes into buf; returns how many, 0 at the end of input (and after it).
+// Reads up to n bytes into buf; returns how many, 0 at the end of input (it is not called again).
 using Source = std::function<std::size_t(char* buf, std::size_t n)>;
 
 // Reads a file descriptor, retrying interrupted reads. A read error ends the input and leaves
