@@ -1,4 +1,5 @@
-// The orifice-bore program: the dialogue on the console, the report on the console or on PRN.
+// The orifice-bore program: the dialogue on the console, the report on the console or on PRN;
+// or the batch form over a CSV file of conditions.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
             break;
     }
     std::signal(SIGPIPE, SIG_IGN);  // a closed console is reported, not a silent death
+    if (options.batch) return batch::run(options.batch_options, dialogue::report);
     textio::SystemDevices system(options.encoding);
     return textio::run(system.devices(), dialogue::program);
 }

@@ -11,13 +11,24 @@ const char* const kUsage =
     "\n"
     "  --encoding=auto|cp932|utf-8  the console's encoding (default auto: a terminal\n"
     "                               follows its locale, a file or a pipe is CP932)\n"
+    "\n"
+    "  --batch=FILE                 size every row of a CSV file of conditions (- for\n"
+    "                               standard input) and write the rows with their results\n"
+    "  --output=FILE                the results to FILE instead of standard output\n"
+    "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
+    "  --report                     append each ok row's report page to PRN\n"
+    "\n"
     "  --help                       show this help and exit\n"
     "  --version                    show the version and exit\n";
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
-    enum { kEncoding = 1, kHelp, kVersion };
+    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
+        {"batch", required_argument, nullptr, kBatch},
+        {"output", required_argument, nullptr, kOutput},
+        {"input-encoding", required_argument, nullptr, kInputEncoding},
+        {"report", no_argument, nullptr, kReport},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -25,6 +36,7 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
     Command command = Command::run;
+    const char* batch_only = nullptr;  // an option of the batch form, given without --batch
     for (;;) {
         const int c = getopt_long(argc, argv, ":", longs, nullptr);
         if (c == -1) break;
@@ -37,6 +49,27 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                     error = std::string("invalid argument '") + optarg + "' for '--encoding'";
                     return Command::usage_error;
                 }
+                break;
+            case kBatch:
+                options.batch = true;
+                options.batch_options.input = optarg;
+                break;
+            case kOutput:
+                options.batch_options.output = optarg;
+                batch_only = "--output";
+                break;
+            case kInputEncoding:
+                if (std::strcmp(optarg, "utf-8") == 0) options.batch_options.input_encoding = batch::Encoding::utf8;
+                else if (std::strcmp(optarg, "cp932") == 0) options.batch_options.input_encoding = batch::Encoding::cp932;
+                else {
+                    error = std::string("invalid argument '") + optarg + "' for '--input-encoding'";
+                    return Command::usage_error;
+                }
+                batch_only = "--input-encoding";
+                break;
+            case kReport:
+                options.batch_options.report = true;
+                batch_only = "--report";
                 break;
             case kHelp:
                 command = Command::help;
@@ -52,8 +85,17 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 return Command::usage_error;
         }
     }
-    if (optind < argc && command == Command::run) {
+    if (command != Command::run) return command;
+    if (optind < argc) {
         error = std::string("unexpected operand '") + argv[optind] + "'";
+        return Command::usage_error;
+    }
+    if (batch_only && !options.batch) {
+        error = std::string("'") + batch_only + "' goes with '--batch'";
+        return Command::usage_error;
+    }
+    if (options.batch && options.batch_options.input.empty()) {
+        error = "'--batch' needs a file name, or - for standard input";
         return Command::usage_error;
     }
     return command;

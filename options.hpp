@@ -1,13 +1,16 @@
 #pragma once
 // The command line of the program, read by getopt_long with the GNU conventions: --opt=value and
-// --opt value, "--" ends the options; the dialogue takes no operand.
+// --opt value, "--" ends the options; the program takes no operand.
 
 #include <string>
 
+#include "batch/batch.hpp"
 #include "textio/devices.hpp"
 
 struct Options {
-    textio::ConsoleChoice encoding = textio::ConsoleChoice::automatic;
+    textio::ConsoleChoice encoding = textio::ConsoleChoice::automatic;  // of the dialogue
+    bool batch = false;  // --batch FILE: the batch form instead of the dialogue
+    batch::Options batch_options;
 };
 
 // What the command line asks for: run the program, or show the help or the version (standard

@@ -45,7 +45,7 @@ float read_positive(Io& io, Text prompt) {
     for (;;) {
         io.prompt(prompt);
         const float v = io.read_f10();
-        if (v > 0.0f) return v;
+        if (positive(v)) return v;
     }
 }
 

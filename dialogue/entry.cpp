@@ -44,7 +44,6 @@ void ask(Io& io, Text prompt, T& v, Accept accepted) {
     ask(io, prompt, v, accepted, [&] { io.empty_line(); });
 }
 
-bool positive(float v) { return v > 0.0f; }
 bool any_value(float) { return true; }
 
 }  // namespace
@@ -65,7 +64,7 @@ void condition_entry(Io& io, State& s) {
     ask(io, " 最大流量 Qmax.(Nm3/h): ", s.QMAX, positive);
     ask(io, " 平均流量 Qave.(Nm3/h): ", s.QAV, positive);
     ask(io, " 流体密度(γN)(0 deg 1 atm)(Kg/m3): ", s.GAMMAN, positive);
-    if (s.IGAS == Gas::wet) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, [](float v) { return v >= 0.0f; });
+    if (s.IGAS == Gas::wet) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, humidity);
     else s.PHAI = 0;
     ask(io, " 流体の温度 T(DEG-C): ", s.T1, any_value);
     calc::vapour_step(s);

@@ -37,6 +37,24 @@ inline constexpr std::int32_t mmH2O = 2;   // mmH2O gauge
 constexpr bool valid(std::int32_t v) { return v == kg_cm2 || v == mmH2O; }
 }  // namespace PressureUnit
 
+// What the condition questions accept of a real: the flows, the normal density, the
+// compressibility factor, the viscosity, the ratio of specific heats, the pipe bore and the
+// differential pressure must be greater than 0 (a strict comparison of the stored float); the
+// humidity may be 0 or more; the temperature and the pressure take any value.
+constexpr bool positive(float v) { return v > 0.0f; }
+constexpr bool humidity(float v) { return v >= 0.0f; }
+
+// How the results are printed, as Fw.d: the same on the check screen, in the report and in the
+// batch results.
+struct Printed {
+    int w, d;
+};
+namespace printed {
+inline constexpr Printed GAMMA1{8, 4}, GAMMAD{8, 4}, PD{7, 2}, EPS{8, 5}, EAB2{8, 5}, AB2{8, 5},
+    BETA{8, 5}, BETA2{8, 5}, C{8, 5}, ALPHA{8, 5}, Dt{9, 3}, dt{9, 3}, d20{9, 3}, XU{9, 3},
+    XD{9, 3}, PL{9, 3}, REDMX{12, 1}, REDAV{12, 1}, Qcal{11, 3}, E1{9, 6}, E2{9, 6};
+}  // namespace printed
+
 // The working gauge pressure P in mmH2O of a pressure P1 typed in the unit IPUNIT: 1 Kg/cm2 is
 // 10000 mmH2O. A product too large for a float ends the program with the overflow report.
 float working_pressure(std::int32_t IPUNIT, float P1);

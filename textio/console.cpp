@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "textio/cp932.hpp"
@@ -20,6 +21,24 @@ iconv_t converter(const char* to, const char* from) {
         throw ProgramEnd{1, "\r\norifice: the C library has no CP932 converter (its gconv modules "
                             "are missing)\r\n"};
     return cd;
+}
+
+// Converts a whole text; false when some character has no form in the other encoding.
+bool convert_all(iconv_t cd, std::string_view in, std::string& out) {
+    out.clear();
+    if (std::all_of(in.begin(), in.end(), [](char c) { return (c & 0x80) == 0; })) {
+        out = in;
+        return true;
+    }
+    out.resize(in.size() * 3 + 4);  // a half-width katakana byte takes three in UTF-8
+    char* ip = const_cast<char*>(in.data());
+    std::size_t il = in.size();
+    char* op = out.data();
+    std::size_t ol = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) && il == 0;
+    out.resize(static_cast<std::size_t>(op - out.data()));
+    return ok;
 }
 
 // Converts one character; false when it has no form in the other encoding.
@@ -106,6 +125,16 @@ std::string typed_cp932(std::string_view utf8) {
         i += n;
     }
     return out;
+}
+
+bool utf8_to_cp932(std::string_view utf8, std::string& out) {
+    static const iconv_t cd = converter("CP932", "UTF-8");
+    return convert_all(cd, utf8, out);
+}
+
+bool cp932_to_utf8(std::string_view cp932, std::string& out) {
+    static const iconv_t cd = converter("UTF-8", "CP932");
+    return convert_all(cd, cp932, out);
 }
 
 }  // namespace textio

@@ -1,7 +1,8 @@
 #pragma once
-// The console's encoding. The program holds every text as CP932 bytes; a console that speaks
-// UTF-8 gets its screens converted as they are written and its typed answers converted as they
-// are read, here and nowhere else (the C library's iconv converter "CP932").
+// Conversions between the CP932 bytes in which the program holds every text and UTF-8. A console
+// that speaks UTF-8 gets its screens converted as they are written and its typed answers as they
+// are read; a batch file in UTF-8 gets its texts converted both ways. All of it here and nowhere
+// else, by the C library's iconv converter "CP932", opened when it is first needed.
 
 #include <string>
 #include <string_view>
@@ -18,5 +19,10 @@ std::string screen_utf8(std::string_view cp932);
 
 // A typed UTF-8 line as CP932: "?" for a character with no CP932 form or an invalid sequence.
 std::string typed_cp932(std::string_view utf8);
+
+// A UTF-8 text as CP932, and CP932 bytes as UTF-8 (without the screen's filler blanks); false
+// when some character has no form in the other encoding, `out` then incomplete.
+bool utf8_to_cp932(std::string_view utf8, std::string& out);
+bool cp932_to_utf8(std::string_view cp932, std::string& out);
 
 }  // namespace textio

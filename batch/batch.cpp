@@ -1,0 +1,381 @@
+// The batch driver: header, rows, results, summary.
+#include "batch/batch.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <strings.h>
+#include <vector>
+
+#include "calc/calc.hpp"
+#include "checks/checks.hpp"
+#include "materials/materials.hpp"
+#include "textio/console.hpp"
+#include "textio/fields.hpp"
+
+namespace batch {
+
+namespace {
+
+// The conditions, in the order of the dialogue's questions.
+enum Column { TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA,
+              KAPPA, IMATP, D20, IMATO, DP, kConditions };
+constexpr const char* kConditionNames[kConditions] = {
+    "TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
+    "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+
+// The result block, as written after the input's columns; the bores differ from the input's D20
+// in more than letter case.
+constexpr const char* kResultNames[] = {
+    "STATUS", "GAMMA1", "GAMMAD", "PD", "EPS", "EAB2", "AB2", "BETA", "BETA2", "C", "ALPHA",
+    "PIPE_T", "BORE_T", "BORE_20", "XU", "XD", "PL", "REDMX", "REDAV", "QCAL", "E1", "E2",
+    "CHECK"};
+constexpr std::size_t kResults = std::size(kResultNames);
+
+// The numbers of an ok row, in the order of their columns, with their printed fields.
+struct Result {
+    float State::*value;
+    Printed field;
+};
+constexpr Result kNumbers[] = {
+    {&State::GAMMA1, printed::GAMMA1}, {&State::GAMMAD, printed::GAMMAD}, {&State::PD, printed::PD},
+    {&State::EPS, printed::EPS},       {&State::EAB2, printed::EAB2},     {&State::AB2, printed::AB2},
+    {&State::BETA, printed::BETA},     {&State::BETA2, printed::BETA2},   {&State::C, printed::C},
+    {&State::ALPHA, printed::ALPHA},   {&State::Dt, printed::Dt},         {&State::dt, printed::dt},
+    {&State::d20, printed::d20},       {&State::XU, printed::XU},         {&State::XD, printed::XD},
+    {&State::PL, printed::PL},         {&State::REDMX, printed::REDMX},   {&State::REDAV, printed::REDAV},
+    {&State::Qcal, printed::Qcal},     {&State::E1, printed::E1},         {&State::E2, printed::E2},
+};
+static_assert(std::size(kNumbers) + 2 == kResults, "STATUS, the numbers, CHECK");
+
+// The report prints the vapour of a wet gas only, and the tap positions of D and D/2 and
+// vena-contracta taps only; their columns are empty where the report has no line.
+bool reported(const State& s, float State::*value) {
+    if (value == &State::GAMMAD || value == &State::PD) return s.IGAS == Gas::wet;
+    if (value == &State::XU || value == &State::XD)
+        return s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta;
+    return true;
+}
+
+std::string_view trimmed(std::string_view f) {
+    const std::size_t b = f.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    return f.substr(b, f.find_last_not_of(" \t") - b + 1);
+}
+
+bool same_name(std::string_view a, const char* b) {
+    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+// Where each condition stands in the header, and which columns of an earlier output of this
+// program are to be dropped.
+struct Header {
+    std::array<std::optional<std::size_t>, kConditions> at;
+    std::size_t fields = 0;
+    std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
+    bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
+};
+
+// The error of a header, or empty.
+std::string read_header(const Row& row, Header& h) {
+    h.fields = row.size();
+    // This program's own output holds STATUS followed by the whole result block: it is written anew.
+    for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
+        bool block = true;
+        for (std::size_t k = 0; k < kResults && block; ++k) block = row[i + k] == kResultNames[k];
+        if (block) {
+            h.block_begin = i;
+            h.block_end = i + kResults;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (!h.kept(i)) continue;
+        for (int c = 0; c < kConditions; ++c) {
+            if (!same_name(trimmed(row[i]), kConditionNames[c])) continue;
+            if (h.at[c]) return std::string("the column ") + kConditionNames[c] + " is named twice";
+            h.at[c] = i;
+        }
+    }
+    for (int c = 0; c < kConditions; ++c)
+        if (!h.at[c] && c != PHAI) return std::string("the header has no column ") + kConditionNames[c];
+    return {};
+}
+
+// One row's conditions, read by the rules of the dialogue's fields. Each reader returns the
+// reason of an error, or nullptr.
+class Conditions {
+public:
+    Conditions(const Row& row, const Header& h, Encoding encoding)
+        : row_(row), header_(h), encoding_(encoding) {}
+
+    std::string error;  // "COLUMN: reason"
+
+    bool text(Column c, textio::Text20& t) {
+        const std::string_view f = trimmed(field(c));
+        std::string cp932;
+        if (encoding_ == Encoding::cp932 || encoding_ == Encoding::unknown) {
+            if (!valid_cp932(f)) return fail(c, "not valid CP932");
+            cp932 = f;
+        } else if (!valid_utf8(f)) {
+            return fail(c, "not valid UTF-8");
+        } else if (!textio::utf8_to_cp932(f, cp932)) {
+            return fail(c, "has a character with no CP932 form");
+        }
+        if (cp932.size() > t.size()) return fail(c, "longer than 20 bytes");
+        t = textio::take_a20(cp932);
+        return true;
+    }
+
+    template <class Accept>
+    bool real(Column c, float& v, Accept accepted, const char* refused) {
+        const std::string_view f = trimmed(field(c));
+        if (f.empty()) return fail(c, "empty");
+        if (f.size() > 10) return fail(c, "longer than 10 characters");
+        if (f.find(',') != std::string_view::npos) return fail(c, "a comma ends the number early");
+        const textio::Conv conv = textio::parse_real(f, 10, v);
+        if (conv == textio::Conv::real_overflow) return fail(c, "beyond the range of a real");
+        if (conv != textio::Conv::ok) return fail(c, "not a number");
+        if (!accepted(v)) return fail(c, refused);
+        return true;
+    }
+
+    template <class Accept>
+    bool code(Column c, std::int32_t& v, Accept accepted, const char* refused) {
+        const std::string_view f = trimmed(field(c));
+        if (f.empty()) return fail(c, "empty");
+        if (f.size() > 2) return fail(c, "longer than 2 characters");
+        if (textio::parse_integer(f, 2, v) != textio::Conv::ok) return fail(c, "not an integer");
+        if (!accepted(v)) return fail(c, refused);
+        return true;
+    }
+
+    bool present(Column c) const { return header_.at[c].has_value(); }
+
+private:
+    std::string_view field(Column c) const {
+        const std::size_t i = *header_.at[c];
+        return i < row_.size() ? row_[i] : std::string_view();
+    }
+    bool fail(Column c, const char* reason) {
+        error = std::string(kConditionNames[c]) + ": " + reason;
+        return false;
+    }
+    const Row& row_;
+    const Header& header_;
+    Encoding encoding_;
+};
+
+bool any(float) { return true; }
+
+// The conditions of a row into a fresh state; false with the reason when one is not accepted.
+bool read_conditions(Conditions& in, State& s) {
+    if (!in.text(TAGNO, s.TAGNO) || !in.text(SEIBAN, s.SEIBAN) || !in.text(FLUID, s.FLUID)) return false;
+    if (!in.code(IGAS, s.IGAS, Gas::valid, "not 1 (dry) or 2 (wet)")) return false;
+    if (!in.code(ITAP, s.ITAP, Tap::valid, "not a tap type 1 to 4")) return false;
+    if (!in.real(QMAX, s.QMAX, positive, "not greater than 0")) return false;
+    if (!in.real(QAV, s.QAV, positive, "not greater than 0")) return false;
+    if (!in.real(GAMMAN, s.GAMMAN, positive, "not greater than 0")) return false;
+    if (s.IGAS == Gas::wet) {
+        if (!in.present(PHAI)) {
+            in.error = "PHAI: no such column, and the gas is wet";
+            return false;
+        }
+        if (!in.real(PHAI, s.PHAI, humidity, "negative")) return false;
+    }
+    if (!in.real(T1, s.T1, any, "")) return false;
+    if (!in.code(IPUNIT, s.IPUNIT, PressureUnit::valid, "not 1 (Kg/cm2 G) or 2 (mmH2O)")) return false;
+    if (!in.real(P1, s.P1, any, "")) return false;
+    if (!in.real(K, s.K, positive, "not greater than 0")) return false;
+    if (!in.real(IITA, s.IITA, positive, "not greater than 0")) return false;
+    if (!in.real(KAPPA, s.KAPPA, positive, "not greater than 0")) return false;
+    if (!in.code(IMATP, s.IMATP, materials::valid, "not a material 1 to 9")) return false;
+    if (!in.real(D20, s.D20, positive, "not greater than 0")) return false;
+    if (!in.code(IMATO, s.IMATO, materials::valid, "not a material 1 to 9")) return false;
+    if (!in.real(DP, s.DP, positive, "not greater than 0")) return false;
+    return true;
+}
+
+// The calculation of one row as the dialogue makes it: the vapour values once the temperature
+// is known, the working pressure, the calculation, the check, and the quantities that the report
+// forms. A failure ends the row, not the batch: its orderly-stop report becomes the status.
+void compute(State& s, std::string& check) {
+    calc::vapour_step(s);
+    s.P = working_pressure(s.IPUNIT, s.P1);
+    calc::calculate(s);
+    const auto message = [&](textio::Text m) {
+        const std::string_view bytes = m.bytes();
+        if (!check.empty()) check += " / ";
+        check += bytes.substr(bytes.find_first_not_of(' '));
+    };
+    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
+    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
+    calc::report_discharge_coefficient(s);
+    calc::check_flow(s);
+}
+
+// "failed: " and the two lines of the report, joined by one blank.
+std::string failed(const std::string& report) {
+    std::string s = "failed:";
+    std::size_t start = 0;
+    for (std::size_t at; (at = report.find("\r\n", start)) != std::string::npos; start = at + 2)
+        if (at > start) (s += ' ') += report.substr(start, at - start);
+    return s;
+}
+
+// The progress of a long batch, on a terminal's standard error, in place.
+class Progress {
+public:
+    Progress() : shown_(isatty(2) != 0), start_(std::chrono::steady_clock::now()) {}
+    void row(std::uint64_t rows) {
+        if (!shown_ || rows % 4096 != 0) return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        if (seconds < 1) return;
+        std::fprintf(stderr, "\r%llu rows, %.0f rows/s", static_cast<unsigned long long>(rows), rows / seconds);
+        written_ = true;
+    }
+    void clear() {
+        if (written_) std::fputs("\r\x1b[K", stderr);
+    }
+
+private:
+    bool shown_;
+    bool written_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "orifice: %s\n", what.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int run(const Options& options, ReportPage report) {
+    const bool from_stdin = options.input == "-";
+    const int in_fd = from_stdin ? 0 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in_fd < 0) return fail("cannot read " + options.input + ": " + std::strerror(errno));
+    int out_fd = 1;
+    if (!options.output.empty()) {
+        struct stat in_st {}, out_st {};
+        if (fstat(in_fd, &in_st) == 0 && stat(options.output.c_str(), &out_st) == 0 &&
+            in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
+            return fail("the output " + options.output + " is the input file");
+        out_fd = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out_fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
+    }
+    const std::string in_name = from_stdin ? "standard input" : options.input;
+    const std::string out_name = options.output.empty() ? "standard output" : options.output;
+
+    int read_error = 0;
+    Reader reader(fd_source(in_fd, read_error), options.input_encoding);
+    Row row;
+    if (!reader.next(row)) {
+        if (read_error) return fail("cannot read " + in_name + ": " + std::strerror(read_error));
+        return fail(in_name + " has no header");
+    }
+    Header header;
+    if (const std::string e = read_header(row, header); !e.empty()) return fail(in_name + ": " + e);
+    Writer writer(fd_sink(out_fd), reader.bom());
+
+    // The input's columns, less an earlier result block, then the results.
+    for (std::size_t i = 0; i < header.fields; ++i)
+        if (header.kept(i)) writer.field(row[i]);
+    for (const char* name : kResultNames) writer.field(name);
+    writer.end_record();
+
+    // The printer, when the report pages are asked for: one text layer for the whole batch, so
+    // that PRN holds what one dialogue session printing these pages would leave.
+    std::optional<textio::SystemDevices> devices;
+    std::optional<textio::Io> io;
+    if (options.report) {
+        devices.emplace(textio::ConsoleChoice::cp932);
+        io.emplace(devices->devices());
+    }
+
+    std::uint64_t rows = 0, ok = 0, errors = 0, failures = 0;
+    Progress progress;
+    std::string status, check, number, text;
+    int exit_status = 0;
+    while (reader.next(row)) {
+        ++rows;
+        State s;
+        status.clear();
+        check.clear();
+        Conditions in(row, header, reader.encoding());
+        if (row.unterminated_quote) status = "error: row: unterminated quote at the end of the file";
+        else if (row.size() != header.fields)
+            status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
+                     std::to_string(header.fields);
+        else if (!read_conditions(in, s)) status = "error: " + in.error;
+        if (status.empty()) {
+            try {
+                compute(s, check);
+                status = "ok";
+            } catch (const textio::ProgramEnd& e) {
+                status = failed(e.report);
+            }
+        }
+        const bool is_ok = status == "ok";
+        (is_ok ? ok : status[0] == 'e' ? errors : failures) += 1;
+
+        // A short row is padded with empty fields, a long one loses its extra fields.
+        for (std::size_t i = 0; i < header.fields; ++i)
+            if (header.kept(i)) writer.field(i < row.size() ? row[i] : std::string_view());
+        writer.field(status);
+        // Each number is the report's printed field without its blanks.
+        for (const Result& r : kNumbers) {
+            if (!is_ok || !reported(s, r.value)) {
+                writer.field("");
+                continue;
+            }
+            number = textio::format_f(s.*r.value, r.field.w, r.field.d);
+            writer.field(trimmed(number));
+        }
+        const Encoding out_encoding = reader.encoding() == Encoding::cp932 ? Encoding::cp932 : Encoding::utf8;
+        if (out_encoding == Encoding::utf8 && !check.empty()) {
+            textio::cp932_to_utf8(check, text);
+            writer.field(text);
+        } else {
+            writer.field(check);
+        }
+        writer.end_record();
+
+        if (is_ok && io) {
+            try {
+                s.IOUT = textio::kPrinter;
+                io->connect_printer();
+                report(*io, s);
+            } catch (const textio::ProgramEnd& e) {
+                std::fputs(e.report.c_str(), stderr);
+                exit_status = 1;
+                break;
+            }
+        }
+        progress.row(rows);
+    }
+    progress.clear();
+    if (io) {
+        try {
+            io->finish();
+        } catch (const textio::ProgramEnd& e) {
+            if (exit_status == 0) std::fputs(e.report.c_str(), stderr);
+            exit_status = 1;
+        }
+    }
+    if (!writer.flush()) return fail("cannot write " + out_name + ": " + std::strerror(writer.error()));
+    if (read_error) return fail("cannot read " + in_name + ": " + std::strerror(read_error));
+    std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed\n",
+                 static_cast<unsigned long long>(rows), static_cast<unsigned long long>(ok),
+                 static_cast<unsigned long long>(errors), static_cast<unsigned long long>(failures));
+    if (exit_status == 0 && (errors || failures)) exit_status = 1;
+    return exit_status;
+}
+
+}  // namespace batch

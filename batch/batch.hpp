@@ -1,0 +1,29 @@
+#pragma once
+// The batch form: a CSV file of conditions, one flow tag a row, each row sized from a fresh
+// program state by the dialogue's own fields, calculation and check, and written out as the same
+// row followed by its results; on request each row's report page goes to PRN.
+
+#include <string>
+
+#include "batch/csv.hpp"
+#include "state/state.hpp"
+#include "textio/io.hpp"
+
+namespace batch {
+
+struct Options {
+    std::string input;                            // the file of conditions, "-" standard input
+    std::string output;                           // the file of results, empty: standard output
+    Encoding input_encoding = Encoding::unknown;  // forced, or decided by the file
+    bool report = false;                          // each ok row's report page appended to PRN
+};
+
+// The report page of one calculation, as the dialogue writes it to unit s.IOUT.
+using ReportPage = void (*)(textio::Io& io, State& s);
+
+// Runs the batch and returns its exit status: 0 when every row is ok; 1 when a row has an error
+// or failed (the output is complete all the same), or PRN fails; 2 when a file cannot be read or
+// written or the header is not usable. Messages and the closing summary go to standard error.
+int run(const Options& options, ReportPage report);
+
+}  // namespace batch

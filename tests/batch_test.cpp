@@ -1,0 +1,228 @@
+// The batch form on the real built program: every number of a row is the digits of the printed
+// report of the dialogue for the same answers, PRN of --report is the PRN of the equivalent
+// dialogue session, and the CSV, the errors and the exit statuses.
+#include <map>
+
+#include "batch/csv.hpp"
+#include "tests/support.hpp"
+
+namespace {
+
+// Conditions in the order of the columns below (PHAI empty for dry gas).
+const char* const kHeader =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP";
+using Conditions = std::vector<std::string>;
+const Conditions kRows[] = {
+    {"FT-101", "J-1", "AIR", "1", "1", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500"},
+    {"FT-102", "J-1", "AIR", "1", "2", "1000", "800", "1.293", "", "150", "1", "2.5", "1", "0.018", "1.4", "2", "200", "6", "1200"},
+    {"FT-103", "J-2", "STEAM AIR", "2", "3", "520", "500", "1.25", "80", "40", "1", "0.5", "0.98", "0.0175", "1.33", "6", "80.7", "7", "3000"},
+    {"FT-104", "J-2", "N2", "2", "4", "300", "150", "1.2506", "100", "60", "2", "800", "1", "0.019", "1.4", "8", "150", "9", "500"},
+    {"FT-105", "J-3", "CO2", "1", "1", "50", "40", "1.977", "", "-10", "2", "-300", "0.99", "0.0138", "1.3", "4", "50", "5", "800"},
+    {"FT-106", "J-3", "H2", "1", "3", "4000", "100", "0.0899", "", "320", "1", "10", "1.0006", "0.009", "1.41", "7", "58.62", "6", "200"},
+    // Near the limits of corner taps: BETA just within 0.8, and a Reynolds number near 5000.
+    {"FT-107", "J-4", "AIR", "1", "1", "6400", "6000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "1000"},
+    {"FT-108", "J-4", "AIR", "1", "1", "2.6", "2.5", "1.293", "", "20", "2", "0", "1", "0.018", "1.4", "1", "50", "1", "100"},
+    // A check flow too wide for its printed field.
+    {"FT-109", "J-5", "AIR", "1", "2", "20000000", "15000000", "1.293", "", "20", "1", "5", "1", "0.018", "1.4", "1", "1000", "1", "9000"},
+};
+
+std::string csv_line(const Conditions& c) {
+    std::string s;
+    for (std::size_t i = 0; i < c.size(); ++i) (s += i ? "," : "") += c[i];
+    return s + "\n";
+}
+
+// The dialogue's answers for a row, its report printed; `last` ends the session, otherwise the
+// final menu starts the next calculation.
+std::string answers(const Conditions& c, bool last) {
+    std::string a = "1\n";
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (i == 8 && c[3] == "1") continue;  // no humidity question for dry gas
+        a += c[i] + "\n";
+    }
+    return a + "\n1\n\n" + (last ? "3\n" : "2\n");
+}
+
+std::vector<std::vector<std::string>> read_csv(const std::string& bytes) {
+    std::size_t at = 0;
+    batch::Reader r([&](char* buf, std::size_t n) {
+        n = std::min(n, bytes.size() - at);
+        bytes.copy(buf, n, at);
+        at += n;
+        return n;
+    });
+    std::vector<std::vector<std::string>> rows;
+    batch::Row row;
+    while (r.next(row)) rows.emplace_back(row.fields().begin(), row.fields().end());
+    return rows;
+}
+
+// The numbers of a report page by the column name of the batch output: the symbol in column 36
+// and the field after it.
+std::map<std::string, std::string> report_numbers(const std::string& page) {
+    static const std::map<std::string, std::string> column = {
+        {"GAMMA1", "GAMMA1"}, {"GAMMA-D", "GAMMAD"}, {"PD", "PD"},   {"EPS", "EPS"},
+        {"EAB2", "EAB2"},     {"AB2", "AB2"},        {"BETA", "BETA"}, {"BETA**2", "BETA2"},
+        {"C", "C"},           {"ALPHA", "ALPHA"},    {"Dt", "PIPE_T"}, {"dt", "BORE_T"},
+        {"d20", "BORE_20"},   {"XU", "XU"},          {"XD", "XD"},     {"PL", "PL"},
+        {"Qcal", "QCAL"},     {"E1", "E1"},          {"E2", "E2"}};
+    std::map<std::string, std::string> numbers;
+    int reynolds = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = page.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = page.substr(start, end - start);
+        if (line.size() <= 36 || line[34] != ' ' || line[35] == ' ') continue;
+        std::string symbol = line.substr(35, line.find(' ', 35) - 35);
+        std::string rest = line.substr(35 + symbol.size());
+        if (symbol.rfind("RED", 0) == 0 && symbol.size() > 3) {  // RED and its field run together
+            rest = symbol.substr(3) + rest;
+            symbol = "RED";
+        }
+        const std::size_t b = rest.find_first_not_of(' ');
+        if (b == std::string::npos) continue;
+        const std::string value = rest.substr(b, rest.find(' ', b) - b);
+        if (symbol == "RED") numbers[reynolds++ == 0 ? "REDMX" : "REDAV"] = value;
+        else if (column.count(symbol)) numbers[column.at(symbol)] = value;
+    }
+    return numbers;
+}
+
+TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
+    std::string csv = std::string(kHeader) + "\n", session;
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        csv += csv_line(kRows[i]);
+        session += answers(kRows[i], i + 1 == std::size(kRows));
+    }
+    test::Spawn batch;
+    batch.args = {"--batch", "-", "--report"};
+    const test::Outcome b = test::run_program(csv, batch);
+    const test::Outcome d = test::run_program(session);
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.err, std::to_string(std::size(kRows)) + " rows: " + std::to_string(std::size(kRows)) +
+                         " ok, 0 errors, 0 failed\n");
+    EXPECT_TRUE(b.prn == d.prn) << "PRN of --report is the PRN of the dialogue session";
+
+    const auto out = read_csv(b.out);
+    ASSERT_EQ(out.size(), std::size(kRows) + 1);
+    const std::vector<std::string>& header = out[0];
+    std::size_t page_start = 0;
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        SCOPED_TRACE(kRows[i][0]);
+        const std::size_t page_end = d.prn.find('\f', page_start);
+        const auto numbers = report_numbers(d.prn.substr(page_start, page_end - page_start));
+        page_start = page_end + 1;
+        const std::vector<std::string>& row = out[i + 1];
+        ASSERT_EQ(row.size(), header.size());
+        for (std::size_t k = 0; k < kRows[i].size(); ++k) EXPECT_EQ(row[k], kRows[i][k]);
+        EXPECT_EQ(row[19], "ok");
+        int compared = 0;
+        for (std::size_t k = 20; k + 1 < header.size(); ++k) {
+            const auto it = numbers.find(header[k]);
+            if (it == numbers.end()) {
+                EXPECT_EQ(row[k], "") << header[k] << " has no line in the report";
+            } else {
+                EXPECT_EQ(row[k], it->second) << header[k];
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 17);
+    }
+    EXPECT_NE(b.out.find(",***********,"), std::string::npos) << "the overflowing check flow";
+}
+
+struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> args;
+    int status;
+    std::string in_output;  // a piece of the output, or of standard error for status 2
+};
+
+const std::string kOk = "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500";
+
+TEST(Batch, CsvFormsErrorsAndStatuses) {
+    const std::string h = std::string(kHeader) + "\n";
+    const Case cases[] = {
+        {"quotes, doubled quotes, CR LF, blank lines and an unknown column passed through",
+         "NOTE," + h.substr(0, h.size() - 1) + "\r\n\r\n\"a \"\"b\"\", c\"," + kOk + "\r\n\n", {}, 0,
+         "\"a \"\"b\"\", c\",FT-1,"},
+        {"columns in any order and letter case",
+         "dp,imato,d20,imatp,kappa,iita,k,p1,ipunit,t1,phai,gamman,qav,qmax,itap,igas,fluid,seiban,tagno\n"
+         "2500,1,100,1,1.4,0.018,1,1000,2,20,,1.293,800,1000,1,1,AIR,J,FT-1\n", {}, 0, ",ok,1.3214,"},
+        {"PHAI may be left out when no row is wet",
+         "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
+         "FT-1,J,AIR,1,1,1000,800,1.293,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 0, ",ok,"},
+        {"a wet row without PHAI",
+         "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
+         "FT-1,J,AIR,2,1,1000,800,1.293,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         ",\"error: PHAI: no such column, and the gas is wet\","},
+        {"too few fields", h + "FT-1,J,AIR,1\n", {}, 1, "FT-1,J,AIR,1,,,,,,,,,,,,,,,,\"error: row: 4 fields, the header has 19\","},
+        {"too many fields", h + kOk + ",x\n", {}, 1, "2500,\"error: row: 20 fields, the header has 19\","},
+        {"an empty cell", h + "FT-1,J,AIR,1,1,1000,800,1.293,,,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1, "error: T1: empty,"},
+        {"a comma inside a quoted number", h + "FT-1,J,AIR,1,1,\"1,000\",800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         "error: QMAX: a comma ends the number early,"},
+        {"a real of 11 characters", h + "FT-1,J,AIR,1,1,1000.000000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         "error: QMAX: longer than 10 characters,"},
+        {"a code of 3 characters", h + "FT-1,J,AIR,1,001,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         "error: ITAP: longer than 2 characters,"},
+        {"a text of 21 bytes", h + "FT-123456789012345678,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         "error: TAGNO: longer than 20 bytes,"},
+        {"not a number", h + "FT-1,J,AIR,1,1,1000,8OO,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1, "error: QAV: not a number,"},
+        {"a refused tap type", h + "FT-1,J,AIR,1,5,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         "error: ITAP: not a tap type 1 to 4,"},
+        {"a refused material", h + "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,10,100,1,2500\n", {}, 1,
+         "error: IMATP: not a material 1 to 9,"},
+        {"blanks around a field, the typed forms of the dialogue",
+         h + "FT-1,J,AIR, 1 ,1,1E3,8D2,1.293,, 20 ,2,1+3,1,0.018,1.4,1,100,1,2500\n", {}, 0, ",ok,1.3214,"},
+        {"a math failure", h + "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,-20000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         ",failed: run-time error M6201: MATH - sqrt: DOMAIN error,"},
+        {"an unterminated quote", h + kOk + "\n\"FT-2,J", {}, 1, "error: row: unterminated quote at the end of the file"},
+        {"not valid UTF-8 after a UTF-8 row", h + "流量,J,AIR" + kOk.substr(10) + "\n\x93\xfa,J,AIR" + kOk.substr(10) + "\n",
+         {}, 1, "error: TAGNO: not valid UTF-8,"},
+        {"a missing column", "TAGNO,SEIBAN\nA,B\n", {}, 2, "orifice: standard input: the header has no column FLUID\n"},
+        {"a column named twice", "QMAX," + h, {}, 2, "the column QMAX is named twice"},
+        {"no header", "", {}, 2, "orifice: standard input has no header\n"},
+        {"an unreadable file", "", {"--batch", "/nonexistent/conditions.csv"}, 2, "cannot read /nonexistent/conditions.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Spawn s;
+        s.args = c.args.empty() ? std::vector<std::string>{"--batch", "-"} : c.args;
+        const test::Outcome o = test::run_program(c.input, s);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        const std::string& where = c.status == 2 ? o.err : o.out;
+        EXPECT_NE(where.find(c.in_output), std::string::npos) << where;
+        if (c.status == 2) {
+            EXPECT_EQ(o.out, "");
+        }
+    }
+}
+
+TEST(Batch, EncodingsAndTheOutputRunAgain) {
+    // A CP932 file: its texts in the report as they are, its output CP932 too; the check's
+    // messages in CP932.
+    const std::string cp932 = std::string(kHeader) + "\n" + test::sjis("流量計") +
+                              ",J,AIR,1,3,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,30,1,2500\n";
+    test::Spawn s;
+    s.args = {"--batch", "-", "--report"};
+    test::Outcome o = test::run_program(cp932, s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.prn.find(test::sjis("流量計") + std::string(14, ' ')), std::string::npos);
+    EXPECT_NE(o.out.find(test::sjis("管内径(Dt)が適用範囲を満足しません / BETA が適用範囲を満足しません")),
+              std::string::npos);
+    // A UTF-8 file with a byte order mark: the output keeps the mark and speaks UTF-8.
+    const std::string utf8 = "\xEF\xBB\xBF" + std::string(kHeader) + "\n流量計,J,AIR,1,3,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,30,1,2500\n";
+    s.args = {"--batch", "-"};
+    o = test::run_program(utf8, s);
+    EXPECT_EQ(o.out.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(o.out.find("管内径(Dt)が適用範囲を満足しません"), std::string::npos);
+    // The output run again: the result block is written anew, a user's "Status" column is kept.
+    const std::string first = "Status," + std::string(kHeader) + "\nmine," + kOk + "\n";
+    const test::Outcome once = test::run_program(first, s);
+    const test::Outcome twice = test::run_program(once.out, s);
+    EXPECT_EQ(twice.out, once.out);
+    EXPECT_EQ(once.out.substr(0, 7), "Status,");
+}
+
+}  // namespace
