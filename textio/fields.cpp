@@ -1,5 +1,6 @@
 // Input conversion of the fields Iw, Fw.0 and A20.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -95,10 +96,13 @@ Conv parse_real(std::string_view line, int w, float& v) {
         if (exp_negative) exponent = -exponent;
     }
 
-    // One rounding, from the decimal typed to the nearest float. No decimal point is handed to
-    // strtof, so the conversion does not depend on the locale.
+    // One rounding, from the decimal typed to the nearest float, without the locale: from_chars
+    // where the value is within the range of a float, strtof (which rounds the same) for the
+    // underflow and overflow that from_chars does not return. No decimal point is handed over.
     const std::string decimal = digits + "e" + std::to_string(exponent + scale);
-    const float magnitude = std::strtof(decimal.c_str(), nullptr);
+    float magnitude = 0;
+    if (std::from_chars(decimal.data(), decimal.data() + decimal.size(), magnitude).ec != std::errc())
+        magnitude = std::strtof(decimal.c_str(), nullptr);
     if (std::isinf(magnitude)) return Conv::real_overflow;
     v = negative ? -magnitude : magnitude;
     return Conv::ok;

@@ -1,6 +1,8 @@
 // Fixed-point output Fw.d and the bytes of the record items.
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string_view>
 
@@ -11,74 +13,109 @@ namespace textio {
 namespace {
 
 // The exact decimal expansion of a float: a = 0.DIGITS x 10^exp10, DIGITS without trailing
-// zeros, empty for zero. 120 significant digits hold every float exactly.
+// zeros, none for zero. 120 significant digits hold every float exactly.
 struct Decimal {
-    std::string digits;
+    char digits[128];
+    int n = 0;
     int exp10 = 0;
 };
 
-Decimal exact_decimal(float a) {
-    Decimal dec;
-    if (a == 0) return dec;
+void exact_decimal(float a, Decimal& dec) {
+    dec.n = 0;
+    dec.exp10 = 0;
+    if (a == 0) return;
     char buf[160];
     auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(a),
                            std::chars_format::scientific, 120);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));  // d.ddd...e+XX
-    std::size_t e = s.find('e');
-    dec.digits = std::string(1, s[0]) + std::string(s.substr(2, e - 2));
-    dec.digits.erase(dec.digits.find_last_not_of('0') + 1);
+    const std::size_t e = s.find('e');
+    dec.digits[dec.n++] = s[0];
+    for (std::size_t i = 2; i < e; ++i) dec.digits[dec.n++] = s[i];
+    while (dec.n > 0 && dec.digits[dec.n - 1] == '0') --dec.n;
     int exp = 0;
     std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
     dec.exp10 = exp + 1;
-    return dec;
 }
 
-// Adds one to a string of decimal digits.
-void increment(std::string& n) {
-    for (auto i = n.size(); i-- > 0;) {
-        if (n[i] != '9') {
-            ++n[i];
-            return;
-        }
-        n[i] = '0';
+// The decimal digits of a float as exact_decimal gives them, but only down to the place
+// 10^-places: the digits below are cut off, not rounded. Fixed-point output needs no more than the
+// place of its first digit cut off. With a = m 2^e exactly (m below 2^24), the digits are those of
+// the whole number floor(m 10^places 2^e), exact in 64 bits for every value that a report line
+// can show; the rare others take the whole exact expansion.
+void decimal_down_to(float a, int places, Decimal& dec) {
+    const auto bits = std::bit_cast<std::uint32_t>(a);
+    const int biased = static_cast<int>((bits >> 23) & 0xFF);
+    std::uint64_t m = bits & 0x7FFFFF;
+    int e = -149;  // subnormal
+    if (biased != 0) {
+        m |= 0x800000;
+        e = biased - 150;
     }
-    n.insert(n.begin(), '1');
+    dec.n = 0;
+    dec.exp10 = 0;
+    if (m == 0) return;
+    if (places > 11) return exact_decimal(a, dec);
+    std::uint64_t scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    std::uint64_t units = m * scale;  // below 2^24 10^11 < 2^61
+    if (e < 0) {
+        units = -e < 64 ? units >> -e : 0;
+    } else {
+        if (e >= 63 || units >= (std::uint64_t{1} << (63 - e))) return exact_decimal(a, dec);
+        units <<= e;
+    }
+    if (units == 0) return;  // below 10^-places: shown as zero
+    dec.n = static_cast<int>(std::to_chars(dec.digits, dec.digits + sizeof dec.digits, units).ptr - dec.digits);
+    dec.exp10 = dec.n - places;
+    while (dec.digits[dec.n - 1] == '0') --dec.n;
 }
+
+constexpr int kWidest = 100;  // positions of the widest field written
 
 }  // namespace
 
 std::string format_f(float v, int w, int d) {
-    const std::string stars(static_cast<std::size_t>(w), '*');
-    if (!std::isfinite(v)) return stars;
-    const Decimal dec = exact_decimal(std::fabs(v));
+    if (!std::isfinite(v) || w > kWidest || d > kWidest) return std::string(static_cast<std::size_t>(w), '*');
+    Decimal dec;
+    decimal_down_to(std::fabs(v), d + 1, dec);
 
-    // The last kept position is 10^p: d decimals, but no more than 7 significant digits.
+    // The last kept position is 10^p: d decimals, but no more than 7 significant digits. The
+    // rounded magnitude in units of 10^-d is the kept digits, one more when the first digit cut
+    // off is 5 or more, then p + d zeros; a leading 0 makes room for the carry.
     const int p = std::max(-d, dec.exp10 - 7);
-    const int kept_digits = dec.exp10 - p;
-    std::string kept;
-    for (int i = 0; i < kept_digits; ++i)
-        kept += i < static_cast<int>(dec.digits.size()) ? dec.digits[static_cast<std::size_t>(i)] : '0';
-    const char first_cut = kept_digits >= 0 && kept_digits < static_cast<int>(dec.digits.size())
-                               ? dec.digits[static_cast<std::size_t>(kept_digits)]
-                               : '0';
-    if (first_cut >= '5') increment(kept);
+    const int kept = dec.exp10 - p;
+    char scaled[2 * kWidest + 64];
+    int len = 0;
+    scaled[len++] = '0';
+    for (int i = 0; i < kept; ++i) scaled[len++] = i < dec.n ? dec.digits[i] : '0';
+    if (kept >= 0 && kept < dec.n && dec.digits[kept] >= '5') {
+        int i = len;
+        while (scaled[--i] == '9') scaled[i] = '0';
+        ++scaled[i];
+    }
+    for (int i = 0; i < p + d; ++i) scaled[len++] = '0';
+    int first = 0;
+    while (first < len && scaled[first] == '0') ++first;
+    const bool zero = first == len;
+    const int significant = len - first;
 
-    // The rounded magnitude in units of 10^-d, then split at the decimal point.
-    std::string scaled = kept + std::string(static_cast<std::size_t>(p + d), '0');
-    scaled.erase(0, std::min(scaled.find_first_not_of('0'), scaled.size()));
-    const bool zero = scaled.empty();
-    if (scaled.size() < static_cast<std::size_t>(d)) scaled.insert(0, d - scaled.size(), '0');
-    const std::string integer = scaled.substr(0, scaled.size() - static_cast<std::size_t>(d));
-    const std::string fraction = scaled.substr(scaled.size() - static_cast<std::size_t>(d));
-
-    std::string out;
-    if (std::signbit(v) && !zero) out += '-';
-    out += integer;
-    if (integer.empty() && d == 0) out += '0';
-    out += '.';
-    out += fraction;
-    if (out.size() > static_cast<std::size_t>(w)) return stars;
-    return std::string(static_cast<std::size_t>(w) - out.size(), ' ') + out;
+    // Composed right to left: d decimals, the point, the integer digits (none below 1, but a
+    // single 0 when there are no decimals either), a minus sign unless the rounded value is zero.
+    char out[2 * kWidest + 64];
+    int at = static_cast<int>(sizeof out);
+    for (int i = 0; i < d; ++i) out[--at] = i < significant ? scaled[len - 1 - i] : '0';
+    out[--at] = '.';
+    if (significant > d) {
+        for (int i = len - 1 - d; i >= first; --i) out[--at] = scaled[i];
+    } else if (d == 0) {
+        out[--at] = '0';
+    }
+    if (std::signbit(v) && !zero) out[--at] = '-';
+    const int size = static_cast<int>(sizeof out) - at;
+    if (size > w) return std::string(static_cast<std::size_t>(w), '*');
+    std::string field(static_cast<std::size_t>(w - size), ' ');
+    field.append(out + at, static_cast<std::size_t>(size));
+    return field;
 }
 
 void Item::append_to(std::string& record) const {
