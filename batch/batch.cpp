@@ -63,10 +63,12 @@ bool reported(const State& s, float State::*value) {
     return true;
 }
 
+// A field without the blanks and tabs around it.
 std::string_view trimmed(std::string_view f) {
-    const std::size_t b = f.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    return f.substr(b, f.find_last_not_of(" \t") - b + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!f.empty() && blank(f.front())) f.remove_prefix(1);
+    while (!f.empty() && blank(f.back())) f.remove_suffix(1);
+    return f;
 }
 
 bool same_name(std::string_view a, const char* b) {
