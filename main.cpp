@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
             break;
     }
     std::signal(SIGPIPE, SIG_IGN);  // a closed console is reported, not a silent death
-    if (options.batch) return batch::run(options.batch_options, dialogue::report);
+    if (options.batch) {
+        options.batch_options.iso2003 = options.iso2003;
+        return batch::run(options.batch_options, dialogue::report);
+    }
     textio::SystemDevices system(options.encoding);
-    return textio::run(system.devices(), dialogue::program);
+    const dialogue::Settings settings{options.iso2003};
+    return textio::run(system.devices(), [&](textio::Io& io) { dialogue::program(io, settings); });
 }

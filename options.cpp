@@ -18,17 +18,20 @@ const char* const kUsage =
     "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
     "  --report                     append each ok row's report page to PRN\n"
     "\n"
+    "  --iso2003                    also the ISO 5167-2:2003 bore for the same conditions,\n"
+    "                               on the check screen or in the batch results\n"
     "  --help                       show this help and exit\n"
     "  --version                    show the version and exit\n";
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
-    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport };
+    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003 };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
         {"output", required_argument, nullptr, kOutput},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
+        {"iso2003", no_argument, nullptr, kIso2003},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -70,6 +73,9 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
             case kReport:
                 options.batch_options.report = true;
                 batch_only = "--report";
+                break;
+            case kIso2003:
+                options.iso2003 = true;
                 break;
             case kHelp:
                 command = Command::help;

@@ -9,7 +9,8 @@
 
 struct Options {
     textio::ConsoleChoice encoding = textio::ConsoleChoice::automatic;  // of the dialogue
-    bool batch = false;  // --batch FILE: the batch form instead of the dialogue
+    bool iso2003 = false;  // the ISO 5167-2:2003 bore beside the legacy one
+    bool batch = false;    // --batch FILE: the batch form instead of the dialogue
     batch::Options batch_options;
 };
 

@@ -37,6 +37,11 @@ constexpr const char* kResultNames[] = {
     "PIPE_T", "BORE_T", "BORE_20", "XU", "XD", "PL", "REDMX", "REDAV", "QCAL", "E1", "E2",
     "CHECK"};
 constexpr std::size_t kResults = std::size(kResultNames);
+// With --iso2003, after CHECK.
+constexpr const char* kIso2003Names[] = {
+    "BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DELTA_BORE_20_MM",
+    "DELTA_BORE_20_PCT", "CHECK_2003"};
+constexpr std::size_t kIso2003 = std::size(kIso2003Names);
 
 // The numbers of an ok row, in the order of their columns, with their printed fields.
 struct Result {
@@ -94,6 +99,9 @@ std::string read_header(const Row& row, Header& h) {
         if (block) {
             h.block_begin = i;
             h.block_end = i + kResults;
+            bool iso = h.block_end + kIso2003 <= row.size();
+            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == kIso2003Names[k];
+            if (iso) h.block_end += kIso2003;
             break;
         }
     }
@@ -204,6 +212,13 @@ bool read_conditions(Conditions& in, State& s) {
     return true;
 }
 
+// The messages of a program text, joined by " / ", without the blanks they start with.
+void join(std::string& joined, textio::Text m) {
+    const std::string_view bytes = m.bytes();
+    if (!joined.empty()) joined += " / ";
+    joined += bytes.substr(bytes.find_first_not_of(' '));
+}
+
 // The calculation of one row as the dialogue makes it: the vapour values once the temperature
 // is known, the working pressure, the calculation, the check, and the quantities that the report
 // forms. A failure ends the row, not the batch: its orderly-stop report becomes the status.
@@ -211,11 +226,7 @@ void compute(State& s, std::string& check) {
     calc::vapour_step(s);
     s.P = working_pressure(s.IPUNIT, s.P1);
     calc::calculate(s);
-    const auto message = [&](textio::Text m) {
-        const std::string_view bytes = m.bytes();
-        if (!check.empty()) check += " / ";
-        check += bytes.substr(bytes.find_first_not_of(' '));
-    };
+    const auto message = [&](textio::Text m) { join(check, m); };
     if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
     else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
     calc::report_discharge_coefficient(s);
@@ -251,6 +262,25 @@ private:
     bool written_ = false;
     std::chrono::steady_clock::time_point start_;
 };
+
+// The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason.
+template <class TextField>
+void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check, TextField text_field) {
+    check.clear();
+    if (!ok) {
+        for (std::size_t k = 0; k + 1 < kIso2003; ++k) writer.field("");
+        writer.field("not computed");
+        return;
+    }
+    const calc::Iso2003 r = calc::iso2003_beside(s);
+    const bool found = r.covered && r.bore.no_bore == calc::iso2003::NoBore::none;
+    const double values[] = {r.bore.beta, r.dt, r.d20, r.bore.C, r.bore.eps, r.delta_mm, r.delta_pct};
+    const int decimals[] = {6, 4, 4, 6, 6, 4, 4};
+    for (std::size_t k = 0; k < std::size(values); ++k)
+        writer.field(found ? textio::format_fixed(values[k], decimals[k]) : std::string());
+    calc::iso2003_messages(r, [&](textio::Text m) { join(check, m); });
+    text_field(check);
+}
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "orifice: %s\n", what.c_str());
@@ -290,6 +320,8 @@ int run(const Options& options, ReportPage report) {
     for (std::size_t i = 0; i < header.fields; ++i)
         if (header.kept(i)) writer.field(row[i]);
     for (const char* name : kResultNames) writer.field(name);
+    if (options.iso2003)
+        for (const char* name : kIso2003Names) writer.field(name);
     writer.end_record();
 
     // The printer, when the report pages are asked for: one text layer for the whole batch, so
@@ -340,13 +372,17 @@ int run(const Options& options, ReportPage report) {
             number = textio::format_f(s.*r.value, r.field.w, r.field.d);
             writer.field(trimmed(number));
         }
-        const Encoding out_encoding = reader.encoding() == Encoding::cp932 ? Encoding::cp932 : Encoding::utf8;
-        if (out_encoding == Encoding::utf8 && !check.empty()) {
-            textio::cp932_to_utf8(check, text);
-            writer.field(text);
-        } else {
-            writer.field(check);
-        }
+        // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
+        const auto text_field = [&](const std::string& cp932) {
+            if (reader.encoding() != Encoding::cp932 && !cp932.empty()) {
+                textio::cp932_to_utf8(cp932, text);
+                writer.field(text);
+            } else {
+                writer.field(cp932);
+            }
+        };
+        text_field(check);
+        if (options.iso2003) iso2003_fields(writer, is_ok, s, check, text_field);
         writer.end_record();
 
         if (is_ok && io) {

@@ -16,6 +16,7 @@ struct Options {
     std::string output;                           // the file of results, empty: standard output
     Encoding input_encoding = Encoding::unknown;  // forced, or decided by the file
     bool report = false;                          // each ok row's report page appended to PRN
+    bool iso2003 = false;                         // the ISO 5167-2:2003 columns after CHECK
 };
 
 // The report page of one calculation, as the dialogue writes it to unit s.IOUT.

@@ -10,8 +10,11 @@
 // the caller to have cleared the flags (numeric::begin).
 
 #include <cstdint>
+#include <functional>
 
+#include "calc/iso2003.hpp"
 #include "state/state.hpp"
+#include "textio/records.hpp"
 
 namespace calc {
 
@@ -49,5 +52,22 @@ void calculate(State& s);
 // Report-time quantities, formed by the report just before their lines.
 void report_discharge_coefficient(State& s);  // C = 0.6 for vena-contracta taps
 void check_flow(State& s);                    // Qcal, computed back from the results
+
+// ISO 5167-2:2003 beside the legacy result, on request: the bore for the conditions of the latest
+// calculation, taken at maximum flow and DP as ISO 5167 sizing does, in double precision and SI
+// units (the legacy coefficients are taken at average flow). It runs after the legacy calculation
+// and check, from cleared exception flags and leaving them cleared; it never ends the program.
+struct Iso2003 {
+    bool covered = false;          // vena-contracta taps are not
+    iso2003::Conditions conditions{};
+    iso2003::Bore bore;
+    double dt = 0, d20 = 0;        // the bore at operating temperature and at 20 deg C, mm
+    double delta_mm = 0;           // d20 less the legacy d20 as computed, mm
+    double delta_pct = 0;          // the same in % of the legacy d20
+    unsigned unmet = 0;            // iso2003::Limit bits
+};
+Iso2003 iso2003_beside(const State& s);
+// The reason of a missing result, or the limits of use not met, one text each.
+void iso2003_messages(const Iso2003& r, const std::function<void(textio::Text)>& message);
 
 }  // namespace calc

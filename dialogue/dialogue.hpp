@@ -9,15 +9,19 @@
 
 namespace dialogue {
 
+struct Settings {
+    bool iso2003 = false;  // the check screen also shows the ISO 5167-2:2003 bore
+};
+
 // The dialogue driver: banner, print question, identification, condition entry, calculation,
 // check screen, menus, report and amendment, until STOP.
-void program(textio::Io& io);
+void program(textio::Io& io, const Settings& settings);
 
 // The sixteen condition questions, from the gas condition to the differential pressure.
 void condition_entry(textio::Io& io, State& s);
 // The applicability-check screen: header box, the range-of-application messages, the bore,
-// diameter-ratio and Reynolds-number lines, PAUSE.
-void check_screen(textio::Io& io, const State& s);
+// diameter-ratio and Reynolds-number lines, with the settings the ISO 5167-2:2003 block, PAUSE.
+void check_screen(textio::Io& io, const State& s, const Settings& settings);
 // The report, to unit s.IOUT, ending with a new-page record.
 void report(textio::Io& io, State& s);
 // The amendment menu: changes one group of conditions.

@@ -114,7 +114,7 @@ void report_step(Io& io, State& s) {
 
 }  // namespace
 
-void program(Io& io) {
+void program(Io& io, const Settings& settings) {
     State s;
     Step step = Step::start;
     for (;;) {
@@ -141,7 +141,7 @@ void program(Io& io) {
                 step = Step::check;
                 break;
             case Step::check:
-                check_screen(io, s);
+                check_screen(io, s, settings);
                 step = Step::next_menu;
                 break;
             case Step::next_menu:

@@ -64,7 +64,27 @@ void TAPLIN(Io& io, int unit, std::int32_t tap) {
 
 }  // namespace
 
-void check_screen(Io& io, const State& s) {
+// ISO 5167-2:2003 for the same conditions, in the column plan of the value lines: the bores with
+// 4 decimals, BETA, C and EPS with 6, the difference of d20 from the legacy bore, then why there
+// is no result or which limits of use are not met.
+void iso2003_block(Io& io, const State& s) {
+    using textio::D;
+    const calc::Iso2003 r = calc::iso2003_beside(s);
+    io.record(kConsole, ' ', {X{6}, "*** ISO 5167-2:2003 による計算（最大流量時） ***"});
+    if (r.covered && r.bore.no_bore == calc::iso2003::NoBore::none) {
+        io.record(kConsole, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, D{10, 4, r.dt}, X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, D{10, 4, r.d20}, X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{4}, D{12, 6, r.bore.beta}});
+        io.record(kConsole, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{7}, D{12, 6, r.bore.C}});
+        io.record(kConsole, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{5}, D{12, 6, r.bore.eps}});
+        io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, D{10, 4, r.delta_mm}, X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, D{10, 4, r.delta_pct}, X{4}, "(%)"});
+    }
+    calc::iso2003_messages(r, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
+    io.empty_line();
+}
+
+void check_screen(Io& io, const State& s, const Settings& settings) {
     io.clear_screen();
     io.box(kConsole, '0', 6, kCheckHeader);
     // Each message of the check stands one empty line below whatever precedes it.
@@ -79,6 +99,7 @@ void check_screen(Io& io, const State& s) {
     beta_line(io, kConsole, s);
     reynolds_lines(io, kConsole, s);
     io.empty_line();
+    if (settings.iso2003) iso2003_block(io, s);
     io.pause();
 }
 

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     devices.run_command = [](const std::string&) {};
 
-    const int status = textio::run(devices, dialogue::program);
+    const int status = textio::run(devices, [](textio::Io& io) { dialogue::program(io, {}); });
 
     if (status != 0 && status != 1 && status != 129 && status != 131 && status != 132)
         fail("exit status", out, err);

@@ -55,7 +55,7 @@ TEST(FuzzInputs, SeedSessionsEndAsWritten) {
         SCOPED_TRACE(s.file);
         ASSERT_TRUE(fs::exists(dir / s.file));
         test::InProcess options;
-        const auto o = test::run_in_process(test::read_file(dir / s.file), dialogue::program, &options);
+        const auto o = test::run_in_process(test::read_file(dir / s.file), [](textio::Io& io) { dialogue::program(io, {}); }, &options);
         expect_orderly_end(o);
         EXPECT_EQ(o.status, s.status);
         EXPECT_EQ(o.err, s.err);
@@ -69,7 +69,7 @@ TEST(FuzzInputs, InputsThatOnceFailedEndInOrder) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        expect_orderly_end(test::run_in_process(test::read_file(entry.path()), dialogue::program));
+        expect_orderly_end(test::run_in_process(test::read_file(entry.path()), [](textio::Io& io) { dialogue::program(io, {}); }));
     }
 }
 

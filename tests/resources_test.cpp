@@ -107,8 +107,8 @@ TEST(Resources, NulAndEightBitBytesInNumericFieldsAreConversionErrors) {
             std::vector<std::string> with = session(), letter = session();
             with.insert(with.begin() + line, b);
             letter.insert(letter.begin() + line, "x");
-            const auto o = run_in_process(joined(with), dialogue::program);
-            const auto x = run_in_process(joined(letter), dialogue::program);
+            const auto o = run_in_process(joined(with), [](textio::Io& io) { dialogue::program(io, {}); });
+            const auto x = run_in_process(joined(letter), [](textio::Io& io) { dialogue::program(io, {}); });
             EXPECT_EQ(o.status, 0);
             EXPECT_EQ(o.out, x.out);
             EXPECT_NE(o.out.find(test::sjis("入力エラーです")), std::string::npos);
@@ -116,13 +116,13 @@ TEST(Resources, NulAndEightBitBytesInNumericFieldsAreConversionErrors) {
         // Without error return (a menu, a real of the amendment menu): the conversion report.
         std::vector<std::string> menu = session();
         menu[kNextMenu] = b;
-        const auto m = run_in_process(joined(menu), dialogue::program);
+        const auto m = run_in_process(joined(menu), [](textio::Io& io) { dialogue::program(io, {}); });
         EXPECT_EQ(m.status, 1);
         EXPECT_EQ(m.err, "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n");
         std::vector<std::string> amend = session();
         amend[kNextMenu] = "3";
         amend.insert(amend.begin() + kNextMenu + 1, {"2", b});
-        const auto a = run_in_process(joined(amend), dialogue::program);
+        const auto a = run_in_process(joined(amend), [](textio::Io& io) { dialogue::program(io, {}); });
         EXPECT_EQ(a.status, 1);
         EXPECT_EQ(a.err, "\r\nrun-time error F6103: READ(CON)\r\n- invalid REAL\r\n");
     }
@@ -132,7 +132,7 @@ TEST(Resources, TextFieldsKeepEveryByteAndTheReportShowsItUnchanged) {
     const std::string typed("\0\x80\xff\x1a\x81\x40 ab\x9f\xfc\0z", 13);
     std::vector<std::string> lines = session();
     lines[kTag] = typed;
-    const auto o = run_in_process(joined(lines), dialogue::program);
+    const auto o = run_in_process(joined(lines), [](textio::Io& io) { dialogue::program(io, {}); });
     EXPECT_EQ(o.status, 0);
     const std::string tag_line = test::sjis("\r\n      ＴＡＧ Ｎｏ：") + std::string(16, ' ') + typed +
                                  std::string(7, ' ') + "\r\n";

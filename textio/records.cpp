@@ -118,11 +118,23 @@ std::string format_f(float v, int w, int d) {
     return field;
 }
 
+std::string format_fixed(double v, int d) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("*");
+}
+
 void Item::append_to(std::string& record) const {
     switch (kind_) {
         case Kind::text: record += text_.bytes(); break;
         case Kind::blanks: record.append(static_cast<std::size_t>(n_), ' '); break;
         case Kind::real: record += format_f(f_.v, f_.w, f_.d); break;
+        case Kind::wide_real: {
+            const std::string n = format_fixed(d_.v, d_.d);
+            if (n.size() > static_cast<std::size_t>(d_.w)) record.append(static_cast<std::size_t>(d_.w), '*');
+            else record.append(static_cast<std::size_t>(d_.w) - n.size(), ' ') += n;
+            break;
+        }
         case Kind::typed: record.append(typed_->data(), typed_->size()); break;
     }
 }

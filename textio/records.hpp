@@ -62,7 +62,13 @@ struct F {  // Fw.d: a real right-aligned in w positions with d decimals
     float v;
 };
 
-// One item of a record layout: a program text, nX, Fw.d or a typed 20-byte text.
+struct D {  // a double right-aligned in w positions with d decimals, as printf's %w.df writes it
+    int w;
+    int d;
+    double v;
+};
+
+// One item of a record layout: a program text, nX, Fw.d, a double or a typed 20-byte text.
 class Item {
 public:
     template <std::size_t N>
@@ -70,16 +76,18 @@ public:
     constexpr Item(const Text& t) : kind_(Kind::text), text_(t) {}
     constexpr Item(X x) : kind_(Kind::blanks), n_(x.n) {}
     constexpr Item(F f) : kind_(Kind::real), f_(f) {}
+    constexpr Item(D d) : kind_(Kind::wide_real), d_(d) {}
     constexpr Item(const Text20& t) : kind_(Kind::typed), typed_(&t) {}
     // Appends the item's bytes to a record.
     void append_to(std::string& record) const;
 
 private:
-    enum class Kind { text, blanks, real, typed };
+    enum class Kind { text, blanks, real, wide_real, typed };
     Kind kind_;
     Text text_;
     int n_ = 0;
     F f_{0, 0, 0};
+    D d_{0, 0, 0};
     const Text20* typed_ = nullptr;
 };
 
@@ -87,5 +95,9 @@ private:
 // off, to d decimals but at most 7 significant digits (later positions written as 0); no leading
 // zero; w asterisks when the result does not fit.
 std::string format_f(float v, int w, int d);
+
+// A double as printf's %.df writes it, correctly rounded, with a leading zero below 1, whatever
+// the locale: the one form of the numbers of the ISO 5167-2:2003 result.
+std::string format_fixed(double v, int d);
 
 }  // namespace textio

@@ -1,0 +1,66 @@
+// The ISO 5167-2:2003 result for the conditions of the legacy calculation.
+#include <cfenv>
+
+#include "calc/calc.hpp"
+#include "numeric/numeric.hpp"
+
+namespace calc {
+
+namespace {
+
+constexpr double kGravity = 9.80665;  // standard acceleration of gravity: 1 mmH2O = 9.80665 Pa
+
+}  // namespace
+
+// The legacy conditions in SI: the mass flow through the plate, vapour included for a wet gas,
+// qm = QMAX GAMMAN (GAMMA1 / GDRY) / 3600 kg/s; rho1 = GAMMA1; mu = IITA 1E-3 Pa s; the absolute
+// upstream pressure and DP in Pa; the pipe bore at operating temperature in m. The bore found is
+// taken to 20 deg C as the legacy bore is, with the plate's coefficient CTEO.
+Iso2003 iso2003_beside(const State& s) {
+    numeric::begin();
+    Iso2003 r;
+    if (s.ITAP == Tap::vena_contracta) return r;
+    r.covered = true;
+    const double d = 1;  // every quantity below in double, from the stored floats
+    r.conditions = {
+        s.ITAP == Tap::corner ? iso2003::Taps::corner
+        : s.ITAP == Tap::flange ? iso2003::Taps::flange
+                                : iso2003::Taps::d_and_d2,
+        d * s.QMAX * s.GAMMAN * (d * s.GAMMA1 / s.GDRY) / 3600,
+        d * s.GAMMA1,
+        d * s.IITA * 1e-3,
+        d * s.KAPPA,
+        (d * s.P + kAtmosphere) * kGravity,
+        d * s.DP * kGravity,
+        d * s.Dt / 1000,
+    };
+    r.bore = iso2003::solve(r.conditions);
+    if (r.bore.no_bore == iso2003::NoBore::none) {
+        r.dt = r.bore.d * 1000;
+        r.d20 = r.dt / ((d * s.T1 - 20) * s.CTEO + 1);
+        r.delta_mm = r.d20 - s.d20;
+        r.delta_pct = r.delta_mm / s.d20 * 100;
+        r.unmet = iso2003::unmet_limits(r.conditions, r.bore);
+        if (!std::isfinite(r.d20) || !std::isfinite(r.delta_pct)) r.bore.no_bore = iso2003::NoBore::not_finite;
+    }
+    numeric::begin();
+    return r;
+}
+
+void iso2003_messages(const Iso2003& r, const std::function<void(textio::Text)>& message) {
+    if (!r.covered) return message("縮流タップは ISO 5167-2:2003 の対象外です");
+    switch (r.bore.no_bore) {
+        case iso2003::NoBore::pressure: return message("差圧が上流の絶対圧力以上で、絞り径はありません");
+        case iso2003::NoBore::no_root: return message("BETA 0.01～0.99 に解がなく、絞り径はありません");
+        case iso2003::NoBore::not_finite: return message("数値が範囲を外れ、絞り径はありません");
+        case iso2003::NoBore::none: break;
+    }
+    using iso2003::Limit;
+    if (r.unmet & Limit::bore_too_small) message("絞り径 dt が 12.5 mm 未満です");
+    if (r.unmet & Limit::pipe_out_of_range) message("管内径 Dt が 50～1000 mm の範囲外です");
+    if (r.unmet & Limit::beta_out_of_range) message("BETA が 0.1～0.75 の範囲外です");
+    if (r.unmet & Limit::reynolds_too_low) message("レイノルズ数 ReD が下限未満です");
+    if (r.unmet & Limit::pressure_ratio_too_low) message("圧力比 p2/p1 が 0.75 未満です");
+}
+
+}  // namespace calc

@@ -1,0 +1,101 @@
+// ISO 5167-2:2003 beside the legacy result: the conversion of the legacy conditions to SI, the
+// block of the check screen and the columns of the batch form.
+#include <cmath>
+
+#include "calc/calc.hpp"
+#include "tests/support.hpp"
+#include "tests/worked_example.hpp"
+
+namespace {
+
+// The worked example, converted by hand: p1 = (1000 + 10332) x 9.80665 = 111128.9578 Pa,
+// DP = 2500 x 9.80665 = 24516.625 Pa, qm = 1000 x 1.293 / 3600 = 0.3591667 kg/s (dry gas),
+// mu = 0.018 cP = 1.8E-5 Pa s, D = 0.1 m. The bores of tests/data/iso5167-2003/bores.csv rows 1
+// to 3 take 101325 Pa for the atmosphere (p1 111131.65 Pa) and rho1 = 1.32138989; the legacy
+// conversion's p1 is 2.7 Pa lower and its rho1 = GAMMA1 = 1.3213930, so its beta differs from
+// theirs in the sixth digit only.
+TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
+    struct Row {
+        std::int32_t itap;
+        double beta;  // bores.csv
+    };
+    const Row rows[] = {{1, 0.548778712540030}, {3, 0.548871381143065}, {2, 0.548727853889865}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.itap);
+        State s = test::worked_example(r.itap);
+        calc::calculate(s);
+        const calc::Iso2003 iso = calc::iso2003_beside(s);
+        ASSERT_TRUE(iso.covered);
+        EXPECT_NEAR(iso.conditions.p1, 111128.9578, 1e-6);
+        EXPECT_EQ(iso.conditions.dp, 24516.625);
+        EXPECT_NEAR(iso.conditions.qm, 0.35916666666, 1e-8) << "GAMMAN is the float 1.293f";
+        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(s.GAMMA1));
+        EXPECT_NEAR(iso.conditions.mu, 1.8e-5, 1e-12);
+        EXPECT_EQ(iso.conditions.D, 0.1);
+        ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
+        EXPECT_NEAR(iso.bore.beta, r.beta, 5e-6);
+        EXPECT_NEAR(iso.dt, iso.bore.beta * 100, 1e-9);
+        EXPECT_EQ(iso.d20, iso.dt) << "at 20 deg C the plate does not expand";
+        EXPECT_NEAR(iso.delta_mm, iso.d20 - s.d20, 1e-12);
+        EXPECT_EQ(iso.unmet, 0u);
+    }
+    State vc = test::worked_example(Tap::vena_contracta);
+    calc::calculate(vc);
+    EXPECT_FALSE(calc::iso2003_beside(vc).covered);
+}
+
+const char* const kSession[] = {"2", "FT-1", "J", "AIR", "1", "1", "1000", "800", "1.293", "20",
+                                "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500", "", "3"};
+
+std::string lines(const char* const* l, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) (s += l[i]) += '\n';
+    return s;
+}
+
+TEST(Iso2003Beside, TheCheckScreenShowsTheBlockOnRequestOnly) {
+    test::Spawn iso;
+    iso.args = {"--iso2003"};
+    const test::Outcome with = test::run_program(lines(kSession, std::size(kSession)), iso);
+    const test::Outcome without = test::run_program(lines(kSession, std::size(kSession)));
+    const std::string block =
+        "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
+        "\r\n      絞り径（使用状態）           dt         54.8779    (mm)"
+        "\r\n      絞り径（20 DEG-C）           d20        54.8779    (mm)"
+        "\r\n      絞り直径比                   BETA        0.548779"
+        "\r\n      流出係数（Ｃ）               C           0.606639"
+        "\r\n      流体の膨張補正係数           EPS         0.937722"
+        "\r\n      旧規格との差（20 DEG-C）     d20         0.2150    (mm)"
+        "\r\n      旧規格との差（比率）         d20         0.3933    (%)"
+        "\r\n";
+    const std::size_t at = with.out.find(test::sjis(block));
+    ASSERT_NE(at, std::string::npos) << test::utf8(with.out);
+    // Without the option every byte is as before; with it, only the block is added, just
+    // before the pause of the check screen.
+    EXPECT_EQ(with.out.substr(0, at) + with.out.substr(at + test::sjis(block).size()), without.out);
+    EXPECT_EQ(with.out.substr(at + test::sjis(block).size(), 7), "\r\nPause");
+}
+
+TEST(Iso2003Beside, BatchColumns) {
+    const std::string csv =
+        "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
+        "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
+        "FT-2,J,AIR,1,4,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
+        "FT-3,J,AIR,1,1,0,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
+        "FT-4,J,AIR,1,2,60000,50000,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";
+    test::Spawn s;
+    s.args = {"--batch", "-", "--iso2003"};
+    const test::Outcome o = test::run_program(csv, s);
+    EXPECT_NE(o.out.find(",CHECK,BETA_2003,BORE_T_2003,BORE_20_2003,C_2003,EPS_2003,DELTA_BORE_20_MM,"
+                         "DELTA_BORE_20_PCT,CHECK_2003\n"),
+              std::string::npos);
+    EXPECT_NE(o.out.find(",0.548779,54.8779,54.8779,0.606639,0.937722,0.2150,0.3933,\n"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find(",,,,,,,,縮流タップは ISO 5167-2:2003 の対象外です\n"), std::string::npos);
+    EXPECT_NE(o.out.find(",,,,,,,,not computed\n"), std::string::npos);
+    // A flow that no bore passes keeps its legacy results, with the reason.
+    EXPECT_NE(o.out.find(",ok,"), std::string::npos);
+    EXPECT_NE(o.out.find(",,,,,,,,BETA 0.01～0.99 に解がなく、絞り径はありません\n"), std::string::npos) << o.out;
+}
+
+}  // namespace
