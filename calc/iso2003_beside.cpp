@@ -1,5 +1,5 @@
 // The ISO 5167-2:2003 result for the conditions of the legacy calculation.
-#include <cfenv>
+#include <cmath>
 
 #include "calc/calc.hpp"
 #include "numeric/numeric.hpp"
@@ -21,23 +21,23 @@ Iso2003 iso2003_beside(const State& s) {
     Iso2003 r;
     if (s.ITAP == Tap::vena_contracta) return r;
     r.covered = true;
-    const double d = 1;  // every quantity below in double, from the stored floats
+    const auto wide = [](float x) { return static_cast<double>(x); };  // every formula in double
     r.conditions = {
         s.ITAP == Tap::corner ? iso2003::Taps::corner
         : s.ITAP == Tap::flange ? iso2003::Taps::flange
                                 : iso2003::Taps::d_and_d2,
-        d * s.QMAX * s.GAMMAN * (d * s.GAMMA1 / s.GDRY) / 3600,
-        d * s.GAMMA1,
-        d * s.IITA * 1e-3,
-        d * s.KAPPA,
-        (d * s.P + kAtmosphere) * kGravity,
-        d * s.DP * kGravity,
-        d * s.Dt / 1000,
+        wide(s.QMAX) * wide(s.GAMMAN) * (wide(s.GAMMA1) / wide(s.GDRY)) / 3600,
+        wide(s.GAMMA1),
+        wide(s.IITA) * 1e-3,
+        wide(s.KAPPA),
+        (wide(s.P) + kAtmosphere) * kGravity,
+        wide(s.DP) * kGravity,
+        wide(s.Dt) / 1000,
     };
     r.bore = iso2003::solve(r.conditions);
     if (r.bore.no_bore == iso2003::NoBore::none) {
         r.dt = r.bore.d * 1000;
-        r.d20 = r.dt / ((d * s.T1 - 20) * s.CTEO + 1);
+        r.d20 = r.dt / ((wide(s.T1) - 20) * wide(s.CTEO) + 1);
         r.delta_mm = r.d20 - s.d20;
         r.delta_pct = r.delta_mm / s.d20 * 100;
         r.unmet = iso2003::unmet_limits(r.conditions, r.bore);
