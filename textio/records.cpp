@@ -92,8 +92,12 @@ bool to_cp932(std::string_view utf8, std::string& out) {
         out = utf8;
         return true;
     }
+    // The converter is a module of the C library (gconv), loaded when first needed; without it
+    // no text can be shown, which is said in so many words.
     static const iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw ProgramEnd{1, "orifice: the C library has no CP932 converter (its gconv modules are"
+                            " not installed)\r\n"};
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string in(utf8);
     out.resize(in.size() * 2);

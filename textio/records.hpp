@@ -35,7 +35,8 @@ struct F {  // Fw.d: a real right-aligned in w positions with d decimals
 
 // The CP932 bytes of a program text. Ends the program if the text has no CP932 form.
 std::string_view cp932(Text t);
-// Converts UTF-8 to CP932; false when some character has no CP932 form.
+// Converts UTF-8 to CP932; false when some character has no CP932 form. Ends the program when
+// the C library has no CP932 converter.
 bool to_cp932(std::string_view utf8, std::string& out);
 
 // Fixed-point output Fw.d: the exact decimal value of v rounded half up at the first digit cut
