@@ -112,7 +112,10 @@ Outcome run_in_process(std::string_view input, const std::function<void(textio::
         o.prn_exists = true;
         return std::make_unique<MemorySink>(o.prn);
     };
-    d.run_command = [&](const std::string& c) { opt.commands.push_back(c); };
+    d.run_command = [&](const std::string& c) {
+        opt.commands.push_back(c);
+        return std::string();
+    };
     o.status = textio::run(d, program);
     return o;
 }

@@ -13,15 +13,22 @@ namespace textio {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Reads up to n bytes into buf; returns how many, 0 at the end of input.
+    // Reads up to n bytes into buf; returns how many, 0 at the end of input or when the read
+    // failed.
     virtual std::size_t read(char* buf, std::size_t n) = 0;
+    // After a read that returned 0: why it failed; empty at the end of input.
+    virtual std::string failure() const { return {}; }
 };
 
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
-    // Writes all n bytes; on failure returns false and says why.
+    // Writes all n bytes; on failure returns false and says why. A device that keeps whole
+    // reports takes back what a failed write left.
     virtual bool write(const char* p, std::size_t n, std::string& why) = 0;
+    // For a device opened by its name: false once the name no longer names it (renamed or
+    // removed).
+    virtual bool still_named() const { return true; }
 };
 
 struct Devices {
@@ -30,16 +37,24 @@ struct Devices {
     ByteSink* errors = nullptr;      // the reports of the orderly stops
     // Connects the printer device "PRN"; nullptr, with the reason, when it cannot be opened.
     std::function<std::unique_ptr<ByteSink>(std::string& why)> open_printer;
-    // Runs a PAUSE reply as a command and waits for it.
-    std::function<void(const std::string& command)> run_command;
+    // Runs a PAUSE reply as a command and waits for it; returns why it could not be started,
+    // empty when it ran (whatever its exit status).
+    std::function<std::string(const std::string& command)> run_command;
+    // The termination signal (SIGINT, SIGQUIT, SIGTERM, SIGHUP) that has arrived, 0 while none
+    // has; a device call that it interrupted has failed.
+    std::function<int()> signal;
 };
 
 // Standard input, output and error; "PRN" is the file PRN in the current directory, opened for
-// appending; a PAUSE reply runs under /bin/sh -c.
+// appending; a PAUSE reply runs under /bin/sh -c. While they exist, a termination signal is
+// recorded instead of ending the process, SIGPIPE and SIGXFSZ are ignored (a write that fails is
+// reported), and a standard stream that was closed at start reads /dev/null.
 class SystemDevices {
 public:
     SystemDevices();
     ~SystemDevices();
+    SystemDevices(const SystemDevices&) = delete;
+    SystemDevices& operator=(const SystemDevices&) = delete;
     const Devices& devices() const { return devices_; }
 
 private:
@@ -47,5 +62,10 @@ private:
     std::unique_ptr<Fds> fds_;
     Devices devices_;
 };
+
+// When a termination signal ended the run, ends the process by that signal, its default action
+// restored, so that the parent sees how it ended; otherwise returns. Called once the
+// SystemDevices are gone, so that everything they restore is restored.
+void raise_caught_signal();
 
 }  // namespace textio
