@@ -59,14 +59,19 @@ private:
 
 class MemorySink : public textio::ByteSink {
 public:
-    explicit MemorySink(std::string& data) : data_(data) {}
-    bool write(const char* p, std::size_t n, std::string&) override {
+    explicit MemorySink(std::string& data, bool full = false) : data_(data), full_(full) {}
+    bool write(const char* p, std::size_t n, std::string& why) override {
+        if (full_) {
+            why = "No space left on device";
+            return false;
+        }
         data_.append(p, n);
         return true;
     }
 
 private:
     std::string& data_;
+    bool full_;
 };
 
 // Runs the program itself, forked, for the fault cases (see Spawn): the child's set-up, the
@@ -195,11 +200,11 @@ Outcome run_in_process(std::string_view input, const std::function<void(textio::
             return nullptr;
         }
         o.prn_exists = true;
-        return std::make_unique<MemorySink>(o.prn);
+        return std::make_unique<MemorySink>(o.prn, opt.prn_full);
     };
     d.run_command = [&](const std::string& c) {
-        opt.commands.push_back(c);
-        return std::string();
+        if (opt.command_fails.empty()) opt.commands.push_back(c);
+        return opt.command_fails;
     };
     o.status = textio::run(d, program);
     return o;

@@ -39,7 +39,9 @@ std::string utf8(std::string_view cp932);
 struct InProcess {
     std::string prn;            // the printer file as it was before the run
     bool prn_fails = false;     // the printer refuses to open
+    bool prn_full = false;      // the printer refuses every write: "No space left on device"
     std::vector<std::string> commands;  // PAUSE commands run
+    std::string command_fails;  // when set, why no PAUSE command can be started
 };
 Outcome run_in_process(std::string_view input,
                        const std::function<void(textio::Io&)>& program, InProcess* options = nullptr);
