@@ -53,9 +53,15 @@ bool wait_ready(int fd, short events) {
 }
 
 // Writes all n bytes. A non-blocking descriptor that is full is waited for; a write that a
-// termination signal interrupts fails.
+// termination signal interrupts fails. Once a signal has arrived, the last bytes of the program
+// go only where they need no wait, so that a reader that has stopped cannot hold its end.
 bool write_all(int fd, const char* p, std::size_t n, std::string& why) {
     while (n > 0) {
+        pollfd now{fd, POLLOUT, 0};
+        if (caught != 0 && ::poll(&now, 1, 0) == 0) {
+            why = std::strerror(EINTR);
+            return false;
+        }
         const ssize_t r = ::write(fd, p, n);
         if (r > 0) {
             p += r;
