@@ -28,12 +28,21 @@ int main(int argc, char** argv) {
         case Command::run:
             break;
     }
-    std::signal(SIGPIPE, SIG_IGN);  // a closed console is reported, not a silent death
     if (options.batch) {
+        // A failed write is reported, not a silent death: a closed pipe, a file-size limit.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
         options.batch_options.iso2003 = options.iso2003;
         return batch::run(options.batch_options, dialogue::report);
     }
-    textio::SystemDevices system(options.encoding);
-    const dialogue::Settings settings{options.iso2003};
-    return textio::run(system.devices(), [&](textio::Io& io) { dialogue::program(io, settings); });
+    int status = 0;
+    {
+        textio::SystemDevices system(options.encoding);
+        const dialogue::Settings settings{options.iso2003};
+        status = textio::run(system.devices(), [&](textio::Io& io) { dialogue::program(io, settings); });
+    }
+    // With the devices gone and all they changed restored, a signal that ended the run ends
+    // the process, so that its parent sees it.
+    textio::raise_caught_signal();
+    return status;
 }

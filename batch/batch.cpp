@@ -326,12 +326,10 @@ int run(const Options& options, ReportPage report) {
 
     // The printer, when the report pages are asked for: one text layer for the whole batch, so
     // that PRN holds what one dialogue session printing these pages would leave.
-    std::optional<textio::SystemDevices> devices;
+    textio::Devices printer_only;
+    printer_only.open_printer = textio::open_printer_file;
     std::optional<textio::Io> io;
-    if (options.report) {
-        devices.emplace(textio::ConsoleChoice::cp932);
-        io.emplace(devices->devices());
-    }
+    if (options.report) io.emplace(printer_only);
 
     std::uint64_t rows = 0, ok = 0, errors = 0, failures = 0;
     Progress progress;

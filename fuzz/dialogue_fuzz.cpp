@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devices.open_printer = [&prn](std::string&) -> std::unique_ptr<textio::ByteSink> {
         return std::make_unique<Memory>(prn);
     };
-    devices.run_command = [](const std::string&) {};
+    devices.run_command = [](const std::string&) { return std::string(); };
 
     const int status = textio::run(devices, [](textio::Io& io) { dialogue::program(io, {}); });
 

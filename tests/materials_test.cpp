@@ -120,9 +120,10 @@ TEST(Catalogue, BoxGoesToTheUnitGiven) {
     auto o = run_in_process("", [](Io& io) {
         io.connect_printer();
         materials::MATLST(io, kPrinter);
+        io.record(kPrinter, '1');  // the printer is written a whole page at a time
     });
     EXPECT_EQ(o.out, "");
-    EXPECT_TRUE(SameBytes(o.prn, box_on_a_unit()));
+    EXPECT_TRUE(SameBytes(o.prn, box_on_a_unit() + "\f\b \r\r\n"));
 }
 
 struct ReportCase {

@@ -68,6 +68,9 @@ TEST(NothingLost, EveryEndLeavesTheScreenAndEveryReportComplete) {
     EXPECT_EQ(full.prn.substr(full.prn.size() - page.size() - 2), page + "\r\n");
 
     const std::string at_final_menu = upto(full.out, kFinalPrompt, 1) + "\r\n";
+    // The screen up to the clear screen of the first report, which follows the paper PAUSE.
+    const std::string at_first_report =
+        full.out.substr(0, full.out.find("\x1b[2J", upto(full.out, kPause, 2).size()) + 4) + "\r\n";
     struct Case {
         const char* end;
         std::vector<std::string> lines;
@@ -87,11 +90,12 @@ TEST(NothingLost, EveryEndLeavesTheScreenAndEveryReportComplete) {
         // PAUSE leaves the line state as it was: the open line is ended after its message.
         {"end of input at PAUSE", first(25), {}, 1, kEndOfFile, upto(full.out, kPause, 3) + "\r\n",
          first_report},
-        // The screen is sent before the report that fails on the printer.
+        // The report is written, and its failure reported, as its new-page record is written:
+        // the screen ends with the report's clear screen, before any menu.
         {"full printer", kTwoReports,
          {.prepare = [](const std::string& d) { symlink("/dev/full", (d + "/PRN").c_str()); }}, 1,
          "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot write: No space left on device\r\n",
-         at_final_menu, ""},
+         at_first_report, ""},
         // The menu answer closed the line: nothing is open when the printer cannot be opened.
         {"printer that cannot be opened", kTwoReports,
          {.prepare = [](const std::string& d) { mkdir((d + "/PRN").c_str(), 0755); }}, 1,

@@ -64,7 +64,8 @@ TEST(Resources, AHundredMegabyteLineUsesOnlyWhatItsFieldTakes) {
         {"print question (I2)", kPrint, "2 ", 'x', 2, test::sjis("（乾燥・湿りガス） (Ver 4.61)")},
         {"identification (A20)", kTag, "", 'T', 20, std::string(20, 'T') + "\r\n"},
         {"flow question (F10.0)", kQmax, "1234.5", '9', 10, "QMAX     1234.60"},
-        {"PAUSE (128 bytes)", kCheckPause, "echo paused #", '#', 128, "paused\n"},
+        // Only blanks after the command: a longer reply is not run at all.
+        {"PAUSE (128 bytes)", kCheckPause, "echo paused #", ' ', 128, "paused\n"},
     };
     const auto baseline = run_program(joined(session()));
     for (const Case& c : cases) {

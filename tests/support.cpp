@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,15 +59,104 @@ private:
 
 class MemorySink : public textio::ByteSink {
 public:
-    explicit MemorySink(std::string& data) : data_(data) {}
-    bool write(const char* p, std::size_t n, std::string&) override {
+    explicit MemorySink(std::string& data, bool full = false) : data_(data), full_(full) {}
+    bool write(const char* p, std::size_t n, std::string& why) override {
+        if (full_) {
+            why = "No space left on device";
+            return false;
+        }
         data_.append(p, n);
         return true;
     }
 
 private:
     std::string& data_;
+    bool full_;
 };
+
+// Runs the program itself, forked, for the fault cases (see Spawn): the child's set-up, the
+// input pipe, the signal and the guard. Standard output and error are collected into o.
+void run_watched(std::string_view input, const Spawn& options, const std::string& dir,
+                 const std::string& stdin_path, char** envp, Outcome& o) {
+    int out[2], err[2], in[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 ||
+        (options.stdin_pipe && pipe2(in, O_CLOEXEC) != 0))
+        return;
+    std::vector<const char*> argv = {ORIFICE_BINARY};
+    for (const std::string& a : options.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int stdin_fd = options.stdin_pipe ? in[0] : open(stdin_path.c_str(), O_RDONLY);
+        if (chdir(dir.c_str()) != 0 || dup2(stdin_fd, 0) < 0 || dup2(out[1], 1) < 0 ||
+            dup2(err[1], 2) < 0)
+            _exit(127);
+        if (options.in_child) options.in_child();
+        execve(ORIFICE_BINARY, const_cast<char**>(argv.data()), envp);
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (in[0] >= 0) close(in[0]);
+    if (pid < 0) return;
+    // The program may end before it has read all its input: a write to the pipe then fails.
+    struct sigaction ignore {}, old_pipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    for (int fd : {in[1], out[0], err[0]})
+        if (fd >= 0) fcntl(fd, F_SETFL, O_NONBLOCK);
+
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::seconds(20);
+    std::size_t written = 0;
+    bool signalled = options.signal == 0;
+    int open_streams = 2;
+    int streams[2] = {out[0], err[0]};
+    std::string* into[2] = {&o.out, &o.err};
+    while (open_streams > 0) {
+        if (!signalled && o.out.find(options.signal_after) != std::string::npos) {
+            kill(pid, options.signal);
+            signalled = true;
+        }
+        // Sixteen bytes every two milliseconds: the program finds the pipe empty now and then.
+        if (in[1] >= 0 && written < input.size()) {
+            const ssize_t w = write(in[1], input.data() + written, std::min<std::size_t>(16, input.size() - written));
+            if (w > 0) written += static_cast<std::size_t>(w);
+            else if (w < 0 && errno != EAGAIN) written = input.size();  // the program has ended
+        }
+        if (in[1] >= 0 && written == input.size() && signalled) {
+            close(in[1]);
+            in[1] = -1;
+        }
+        if (clock::now() > deadline && !o.timed_out) {
+            kill(pid, SIGKILL);
+            o.timed_out = true;
+        }
+        pollfd fds[2];
+        nfds_t n = 0;
+        for (int i = 0; i < 2; ++i)
+            if (streams[i] >= 0) fds[n++] = {streams[i], POLLIN, 0};
+        poll(fds, n, 2);
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i] < 0) continue;
+            char buf[4096];
+            const ssize_t r = read(streams[i], buf, sizeof buf);
+            if (r > 0) into[i]->append(buf, static_cast<std::size_t>(r));
+            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) {
+                close(streams[i]);
+                streams[i] = -1;
+                --open_streams;
+            }
+        }
+    }
+    if (in[1] >= 0) close(in[1]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
 
 }  // namespace
 
@@ -110,9 +202,12 @@ Outcome run_in_process(std::string_view input, const std::function<void(textio::
             return nullptr;
         }
         o.prn_exists = true;
-        return std::make_unique<MemorySink>(o.prn);
+        return std::make_unique<MemorySink>(o.prn, opt.prn_full);
     };
-    d.run_command = [&](const std::string& c) { opt.commands.push_back(c); };
+    d.run_command = [&](const std::string& c) {
+        if (opt.command_fails.empty()) opt.commands.push_back(c);
+        return opt.command_fails;
+    };
     o.status = textio::run(d, program);
     return o;
 }
@@ -123,7 +218,7 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     if (options.prepare) options.prepare(dir);
     const std::string stdin_path =
         dir + "/" + (options.stdin_file.empty() ? ".input" : options.stdin_file);
-    if (options.stdin_file.empty()) {
+    if (options.stdin_file.empty() && !options.stdin_pipe) {
         std::ofstream in(stdin_path, std::ios::binary);
         in << input;
     }
@@ -149,6 +244,9 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);
+    Outcome o;
+    const bool watched = options.in_child || options.stdin_pipe || options.signal != 0;
+    if (watched) run_watched(input, options, dir, stdin_path, envp.data(), o);
     // The probe runs the program with these descriptors, directory and environment, and writes
     // down how it ended and what it used.
     const std::string usage_path = dir + "/.rusage";
@@ -156,9 +254,8 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     for (const std::string& a : options.args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     pid_t pid;
-    Outcome o;
-    if (posix_spawn(&pid, ORIFICE_RUSAGE_PROBE, &fa, nullptr, const_cast<char**>(argv.data()),
-                    envp.data()) == 0) {
+    if (!watched && posix_spawn(&pid, ORIFICE_RUSAGE_PROBE, &fa, nullptr, const_cast<char**>(argv.data()),
+                                envp.data()) == 0) {
         int probe = 0;
         while (waitpid(pid, &probe, 0) < 0 && errno == EINTR) {
         }
@@ -168,14 +265,16 @@ Outcome run_program(std::string_view input, const Spawn& options) {
         if (WIFEXITED(probe) && WEXITSTATUS(probe) == 0 &&
             usage >> status >> o.peak_rss_kb >> cpu_us) {
             o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             o.cpu_seconds = static_cast<double>(cpu_us) * 1e-6;
         }
+        o.out = read_file(dir + "/.stdout");
+        o.err = read_file(dir + "/.stderr");
     }
     posix_spawn_file_actions_destroy(&fa);
-    o.out = read_file(dir + "/.stdout");
-    o.err = read_file(dir + "/.stderr");
     // Only a regular file is read back (PRN may be a directory, or a link to a device).
     if (std::filesystem::is_regular_file(dir + "/PRN")) o.prn = read_file(dir + "/PRN", &o.prn_exists);
+    if (options.inspect) options.inspect(dir);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return o;

@@ -17,7 +17,9 @@ struct Outcome {
     std::string err;   // standard error
     std::string prn;   // the printer file
     bool prn_exists = false;
-    int status = -1;   // exit status
+    int status = -1;   // exit status; 1000 + the signal number when a signal ended the program
+    int signal = 0;    // the signal that ended the program (WTERMSIG), 0 after an exit
+    bool timed_out = false;  // the guard ended a program that ran for 20 s
     // The spawned program only: its peak resident memory and the processor time it used.
     long peak_rss_kb = 0;
     double cpu_seconds = 0;
@@ -37,7 +39,9 @@ std::string utf8(std::string_view cp932);
 struct InProcess {
     std::string prn;            // the printer file as it was before the run
     bool prn_fails = false;     // the printer refuses to open
+    bool prn_full = false;      // the printer refuses every write: "No space left on device"
     std::vector<std::string> commands;  // PAUSE commands run
+    std::string command_fails;  // when set, why no PAUSE command can be started
 };
 Outcome run_in_process(std::string_view input,
                        const std::function<void(textio::Io&)>& program, InProcess* options = nullptr);
@@ -51,6 +55,15 @@ struct Spawn {
     // When set, standard input is this file of the directory (written by `prepare`, for inputs
     // too large to hold in memory) instead of `input`.
     std::string stdin_file;
+
+    // The fault cases. When any of the four below is set, the program runs without the probe
+    // (nothing is measured), with pipes as standard output and error that the test reads while
+    // it runs, and a guard that kills it after 20 s.
+    std::function<void()> in_child;  // runs in the child just before the program starts
+    bool stdin_pipe = false;  // standard input is a pipe fed with `input` a few bytes at a time
+    int signal = 0;           // a signal sent to the program once standard output holds...
+    std::string signal_after; // ...these bytes; the input pipe stays open until then
+    std::function<void(const std::string& dir)> inspect;  // looks at the directory at the end
 };
 Outcome run_program(std::string_view input, const Spawn& options = {});
 

@@ -290,6 +290,40 @@ TEST(Pause, RunsARepliedCommandOfTwoOrMoreCharacters) {
                          "\r\nStop - Program terminated.\r\n\r\n");
 }
 
+// A reply is run whole or not at all; when it is not, a line says why and the pause ends as
+// after a command.
+TEST(Pause, ARepliedCommandThatCannotRunWhole) {
+    const std::string msg = "Pause - Please enter a blank line (to continue) or a DOS command.\r\n";
+    struct Case {
+        std::string reply;
+        std::string fails;   // why the command cannot be started
+        std::string shown;   // after the pause message
+        std::vector<std::string> run;
+    };
+    const std::string c128 = "echo " + std::string(123, 'x');
+    const Case cases[] = {
+        {c128 + " \t ", "", "", {c128}},  // 128 bytes once the blanks and tabs are off
+        {c128 + "y", "", "Pause - command not run: longer than 128 bytes.\r\n", {}},
+        {c128 + std::string(1000, ' ') + "y", "", "Pause - command not run: longer than 128 bytes.\r\n", {}},
+        {c128 + "\r", "", "", {c128}},  // the CR before the LF is no byte of the reply
+        {std::string("rm x\0y", 6), "", "Pause - command not run: it holds a NUL byte.\r\n", {}},
+        {"ls", "Resource temporarily unavailable",
+         "Pause - command not run: Resource temporarily unavailable\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.reply));
+        test::InProcess opt;
+        opt.command_fails = c.fails;
+        auto o = run_in_process(c.reply + "\n", [](Io& io) {
+            io.pause();
+            io.stop();
+        }, &opt);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, msg + c.shown + "Stop - Program terminated.\r\n");
+        EXPECT_EQ(opt.commands, c.run);
+    }
+}
+
 TEST(Pause, EndOfInputStops) {
     auto o = run_in_process("", [](Io& io) { io.pause(); });
     EXPECT_EQ(o.status, 1);
@@ -310,6 +344,48 @@ TEST(Printer, RecordsGoToUnit6AndTheOpenLineIsEndedAtProgramEnd) {
     }, &opt);
     EXPECT_EQ(o.prn, "old\r\n\r\nr1\r\n\f\b \r\r\n");
     EXPECT_EQ(o.out, "Stop - Program terminated.\r\n");
+}
+
+// A report reaches the printer whole, in one write as its new-page record is written, or not
+// at all; the end of the program then finds the printer as it was before the report began.
+TEST(Printer, AReportIsWrittenWholeOrNotAtAll) {
+    struct Case {
+        const char* end;
+        bool after_a_report;  // a whole report first
+        bool full;            // the printer refuses the write
+        std::string prn;
+    };
+    const std::string r1 = "\r\nr1\r\n\f\b \r";
+    const Case cases[] = {
+        {"math failure within the first report", false, false, "old\r\n"},
+        {"math failure within the second report", true, false, "old\r\n" + r1 + "\r\n"},
+        // Reported as the new-page record is written: nothing after it is shown.
+        {"printer full", false, true, "old\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        test::InProcess opt;
+        opt.prn = "old\r\n";
+        opt.prn_full = c.full;
+        auto o = run_in_process("", [&](Io& io) {
+            io.connect_printer();
+            if (c.after_a_report) {
+                io.record(kPrinter, '0', {Text("r1")});
+                io.record(kPrinter, '1');
+            }
+            io.record(kPrinter, '0', {Text("r2")});
+            io.record(kPrinter, ' ', {Text("more of r2")});
+            if (c.full) io.record(kPrinter, '1');
+            io.text_line("after the report");
+            textio::math_error("SQRT", MathFailure::domain);
+        }, &opt);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.prn, c.prn);
+        if (c.full) {
+            EXPECT_EQ(o.err, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot write: No space left on device\r\n");
+            EXPECT_EQ(o.out, "");
+        }
+    }
 }
 
 TEST(Printer, AnUnopenablePrinterIsAnOutputFailure) {

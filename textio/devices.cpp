@@ -1,15 +1,21 @@
-// The devices of a real run: standard streams, the file PRN, and /bin/sh for PAUSE commands.
+// The devices of a real run: standard streams, the file PRN, /bin/sh for PAUSE commands, and the
+// termination signals, which are recorded here and end the program through the text layer.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "textio/devices.hpp"
 
@@ -19,62 +25,184 @@ namespace textio {
 
 namespace {
 
+// The first termination signal that arrived; 0 while none has.
+volatile std::sig_atomic_t caught = 0;
+constexpr int kEndSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+extern "C" void record_signal(int sig) {
+    if (caught == 0) caught = sig;
+}
+
+sigset_t end_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndSignals) sigaddset(&set, sig);
+    return set;
+}
+
+// Waits until fd is ready for `events`; false when a termination signal has arrived. The signals
+// are blocked from the look at the flag until ppoll() waits with them unblocked, so that one that
+// arrives in between interrupts the wait instead of passing unseen before it.
+bool wait_ready(int fd, short events) {
+    const sigset_t block = end_signals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &block, &old);
+    sigset_t during = old;
+    for (int sig : kEndSignals) sigdelset(&during, sig);
+    pollfd p{fd, events, 0};
+    while (caught == 0 && ppoll(&p, 1, nullptr, &during) < 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return caught == 0;
+}
+
+// Writes all n bytes. A non-blocking descriptor that is full is waited for; a write that a
+// termination signal interrupts fails. Once a signal has arrived, the last bytes of the program
+// go only where they need no wait, so that a reader that has stopped cannot hold its end.
+bool write_all(int fd, const char* p, std::size_t n, std::string& why) {
+    while (n > 0) {
+        pollfd now{fd, POLLOUT, 0};
+        if (caught != 0 && ::poll(&now, 1, 0) == 0) {
+            why = std::strerror(EINTR);
+            return false;
+        }
+        const ssize_t r = ::write(fd, p, n);
+        if (r > 0) {
+            p += r;
+            n -= static_cast<std::size_t>(r);
+            continue;
+        }
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd w{fd, POLLOUT, 0};
+            if (::poll(&w, 1, -1) >= 0 || errno != EINTR || caught == 0) continue;
+        }
+        if (r < 0 && errno == EINTR && caught == 0) continue;
+        why = r < 0 ? std::strerror(errno) : "device accepts no more bytes";
+        return false;
+    }
+    return true;
+}
+
 class FdSource : public ByteSource {
 public:
     explicit FdSource(int fd) : fd_(fd) {}
     std::size_t read(char* buf, std::size_t n) override {
         for (;;) {
+            if (!wait_ready(fd_, POLLIN)) return failed(EINTR);
             const ssize_t r = ::read(fd_, buf, n);
             if (r >= 0) return static_cast<std::size_t>(r);
-            if (errno != EINTR) return 0;  // an unreadable console is the end of its input
+            // A non-blocking descriptor with nothing to read is waited for like a blocking one.
+            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
         }
     }
+    std::string failure() const override { return failure_; }
 
 private:
+    std::size_t failed(int error) {
+        failure_ = std::strerror(error);
+        return 0;
+    }
     int fd_;
+    std::string failure_;
 };
 
 class FdSink : public ByteSink {
 public:
-    FdSink(int fd, bool owned) : fd_(fd), owned_(owned) {}
-    ~FdSink() override {
-        if (owned_) ::close(fd_);
-    }
+    explicit FdSink(int fd) : fd_(fd) {}
     bool write(const char* p, std::size_t n, std::string& why) override {
-        while (n > 0) {
-            const ssize_t r = ::write(fd_, p, n);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                why = r < 0 ? std::strerror(errno) : "device accepts no more bytes";
-                return false;
-            }
-            p += r;
-            n -= static_cast<std::size_t>(r);
-        }
-        return true;
+        return write_all(fd_, p, n, why);
     }
 
 private:
     int fd_;
-    bool owned_;
 };
 
-std::unique_ptr<ByteSink> open_prn(std::string& why) {
-    const int fd = ::open("PRN", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return nullptr;
+// The file PRN, which several programs may append to at once. Each write holds an exclusive
+// lock across the size taken, the write and, when it fails part-way, the cut back to that size,
+// so that a cut never removes what another program wrote.
+class PrinterFile : public ByteSink {
+public:
+    PrinterFile(int fd, const struct stat& st) : fd_(fd), dev_(st.st_dev), ino_(st.st_ino) {}
+    ~PrinterFile() override { ::close(fd_); }
+    bool write(const char* p, std::size_t n, std::string& why) override {
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) break;  // a file system without locks: written unlocked
+            if (caught != 0) {
+                why = std::strerror(EINTR);
+                return false;
+            }
+        }
+        struct stat before;
+        const bool regular = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
+        const bool ok = write_all(fd_, p, n, why);
+        if (!ok && regular) {
+            while (::ftruncate(fd_, before.st_size) != 0 && errno == EINTR) {
+            }
+        }
+        ::flock(fd_, LOCK_UN);
+        return ok;
     }
-    return std::make_unique<FdSink>(fd, true);
-}
+    bool still_named() const override {
+        struct stat now;
+        return ::stat("PRN", &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
+    }
 
-void run_shell(const std::string& command) {
+private:
+    int fd_;
+    dev_t dev_;
+    ino_t ino_;
+};
+
+// Opened without blocking, so that a FIFO without a reader or a device that is not ready fails
+// the open (ENXIO) instead of holding the program; then blocking again for the writes.
+
+// As the C library's system(): while the command runs, SIGINT and SIGQUIT (typed at the
+// terminal, they reach the command as well) end the command, not the program. The command
+// starts with every signal at its default action and none blocked. SIGTERM or SIGHUP ends the
+// wait, and the program then ends; the command runs on.
+std::string run_shell(const std::string& command) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction old_int {}, old_quit {};
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t every, none;
+    sigfillset(&every);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &every);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return;
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const int error = posix_spawn(&pid, "/bin/sh", nullptr, &attr, const_cast<char**>(argv), environ);
+    posix_spawnattr_destroy(&attr);
+    std::string why;
+    if (error != 0) {
+        why = std::strerror(error);
+    } else {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR && caught == 0) {
+        }
+    }
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    return why;
+}
+
+// A standard stream closed at start is opened on /dev/null, for reading only: no file opened
+// later (PRN) takes its number, so that no report lands in it; a write to it still fails.
+void open_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", O_RDONLY);  // the lowest free number: fd
+        if (null > fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
     }
 }
 
@@ -99,20 +227,56 @@ Encoding stream_encoding(ConsoleChoice choice, int fd) {
 
 }  // namespace
 
+std::unique_ptr<ByteSink> open_printer_file(std::string& why) {
+    const int fd = ::open("PRN", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PrinterFile>(fd, st);
+}
+
 struct SystemDevices::Fds {
     FdSource in{0};
-    FdSink out{1, false};
-    FdSink err{2, false};
+    FdSink out{1};
+    FdSink err{2};
+    // The dispositions and terminal settings replaced, restored at the end.
+    struct sigaction pipe {}, xfsz {};
+    struct sigaction ends[std::size(kEndSignals)] {};
     bool restore_terminal = false;
     termios saved{};
 };
 
-SystemDevices::SystemDevices(ConsoleChoice choice) : fds_(std::make_unique<Fds>()) {
+SystemDevices::SystemDevices(ConsoleChoice choice) {
+    open_closed_standard_streams();
+    fds_ = std::make_unique<Fds>();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &fds_->pipe);  // a closed console is reported, not a silent death
+    ::sigaction(SIGXFSZ, &ignore, &fds_->xfsz);  // a file-size limit fails the write: reported
+    // No SA_RESTART: a blocked read or write returns with EINTR, and the program ends in order.
+    struct sigaction record {};
+    record.sa_handler = record_signal;
+    sigfillset(&record.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+        ::sigaction(kEndSignals[i], nullptr, &fds_->ends[i]);
+        // A signal ignored at start (nohup, a background job) stays ignored.
+        if (fds_->ends[i].sa_handler != SIG_IGN) ::sigaction(kEndSignals[i], &record, nullptr);
+    }
     devices_.keyboard = &fds_->in;
     devices_.screen = &fds_->out;
     devices_.errors = &fds_->err;
-    devices_.open_printer = open_prn;
+    devices_.open_printer = open_printer_file;
     devices_.run_command = run_shell;
+    devices_.signal = [] { return static_cast<int>(caught); };
     devices_.screen_encoding = stream_encoding(choice, 1);
     devices_.keyboard_encoding = stream_encoding(choice, 0);
     devices_.screen_is_terminal = isatty(1);
@@ -127,6 +291,21 @@ SystemDevices::SystemDevices(ConsoleChoice choice) : fds_(std::make_unique<Fds>(
 
 SystemDevices::~SystemDevices() {
     if (fds_->restore_terminal) tcsetattr(0, TCSANOW, &fds_->saved);
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+        ::sigaction(kEndSignals[i], &fds_->ends[i], nullptr);
+    ::sigaction(SIGXFSZ, &fds_->xfsz, nullptr);
+    ::sigaction(SIGPIPE, &fds_->pipe, nullptr);
+}
+
+void raise_caught_signal() {
+    const int sig = caught;
+    if (sig == 0) return;
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
 }
 
 }  // namespace textio

@@ -15,15 +15,22 @@ namespace textio {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Reads up to n bytes into buf; returns how many, 0 at the end of input.
+    // Reads up to n bytes into buf; returns how many, 0 at the end of input or when the read
+    // failed.
     virtual std::size_t read(char* buf, std::size_t n) = 0;
+    // After a read that returned 0: why it failed; empty at the end of input.
+    virtual std::string failure() const { return {}; }
 };
 
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
-    // Writes all n bytes; on failure returns false and says why.
+    // Writes all n bytes; on failure returns false and says why. A device that keeps whole
+    // reports takes back what a failed write left.
     virtual bool write(const char* p, std::size_t n, std::string& why) = 0;
+    // For a device opened by its name: false once the name no longer names it (renamed or
+    // removed).
+    virtual bool still_named() const { return true; }
 };
 
 struct Devices {
@@ -32,8 +39,12 @@ struct Devices {
     ByteSink* errors = nullptr;      // the reports of the orderly stops
     // Connects the printer device "PRN"; nullptr, with the reason, when it cannot be opened.
     std::function<std::unique_ptr<ByteSink>(std::string& why)> open_printer;
-    // Runs a PAUSE reply as a command and waits for it.
-    std::function<void(const std::string& command)> run_command;
+    // Runs a PAUSE reply as a command and waits for it; returns why it could not be started,
+    // empty when it ran (whatever its exit status).
+    std::function<std::string(const std::string& command)> run_command;
+    // The termination signal (SIGINT, SIGQUIT, SIGTERM, SIGHUP) that has arrived, 0 while none
+    // has; a device call that it interrupted has failed.
+    std::function<int()> signal;
     Encoding screen_encoding = Encoding::cp932;    // what the screen shows
     Encoding keyboard_encoding = Encoding::cp932;  // what the answers are typed in
     bool screen_is_terminal = false;               // a clear screen also homes the cursor
@@ -45,13 +56,17 @@ struct Devices {
 enum class ConsoleChoice { automatic, cp932, utf8 };
 
 // Standard input, output and error; "PRN" is the file PRN in the current directory, opened for
-// appending; a PAUSE reply runs under /bin/sh -c. A terminal whose answers are typed in UTF-8
-// gets UTF-8 line editing (IUTF8) while the program runs; its settings are restored when the
-// object is destroyed.
+// appending; a PAUSE reply runs under /bin/sh -c. While they exist, a termination signal is
+// recorded instead of ending the process, SIGPIPE and SIGXFSZ are ignored (a write that fails is
+// reported), a standard stream that was closed at start reads /dev/null, and a terminal whose
+// answers are typed in UTF-8 gets UTF-8 line editing (IUTF8); the terminal's settings are
+// restored when the object is destroyed.
 class SystemDevices {
 public:
     explicit SystemDevices(ConsoleChoice choice = ConsoleChoice::automatic);
     ~SystemDevices();
+    SystemDevices(const SystemDevices&) = delete;
+    SystemDevices& operator=(const SystemDevices&) = delete;
     const Devices& devices() const { return devices_; }
 
 private:
@@ -59,5 +74,14 @@ private:
     std::unique_ptr<Fds> fds_;
     Devices devices_;
 };
+
+// The printer device of a real run: the file PRN in the current directory, opened for appending
+// (as SystemDevices connects it).
+std::unique_ptr<ByteSink> open_printer_file(std::string& why);
+
+// When a termination signal ended the run, ends the process by that signal, its default action
+// restored, so that the parent sees how it ended; otherwise returns. Called once the
+// SystemDevices are gone, so that everything they restore is restored.
+void raise_caught_signal();
 
 }  // namespace textio

@@ -42,6 +42,10 @@ ProgramEnd end_of_file_stop() {
     return {1, stop_report("F6501", "READ(CON)", "end of file encountered")};
 }
 
+ProgramEnd signal_stop(int signal) { return {128 + signal, "", signal}; }
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
 }  // namespace
 
 // One output unit: its device, the bytes not yet sent, and the line-open / prompt-open states.
@@ -52,8 +56,12 @@ struct Io::Unit {
     std::string pending;
     bool line_open = false;
     bool prompt_open = false;
-    bool failed = false;  // the device refused a write: nothing more is sent to it
+    bool failed = false;  // the console refused a write: nothing more is sent to it
     bool utf8 = false;    // the console of a UTF-8 terminal: bytes converted as they are sent
+    // The printer's line states before the report being formed, to go back to when the report
+    // is not completed.
+    bool line_open_before = false;
+    bool prompt_open_before = false;
 };
 
 // The console input: a buffer over the keyboard and the line being read.
@@ -66,15 +74,6 @@ struct Io::Keyboard {
     bool ended = false;
     std::string line;
     std::string converted;  // the line typed in UTF-8, as CP932
-
-    // Refills the buffer; false at the end of input.
-    bool fill() {
-        if (ended) return false;
-        pos = 0;
-        end = source->read(buffer.get(), kSize);
-        if (end == 0) ended = true;
-        return end != 0;
-    }
 };
 
 Io::Io(const Devices& devices)
@@ -91,6 +90,8 @@ Io::Unit& Io::unit(int number) {
 }
 
 void Io::write_record(int number, char cc, std::string_view text, bool leave_open) {
+    const bool report = number == kPrinter && printer_;
+    if (report && printer_->pending.empty()) begin_report();
     Unit& u = unit(number);
     if (u.prompt_open) {
         u.pending += cc;  // after an open prompt the record goes out whole, with no advance
@@ -104,7 +105,11 @@ void Io::write_record(int number, char cc, std::string_view text, bool leave_ope
     u.pending += text;
     u.line_open = true;
     u.prompt_open = leave_open;
-    if (u.pending.size() >= kFlushAt) flush(u);
+    if (report) {
+        if (cc == '1') write_report();
+    } else if (u.pending.size() >= kFlushAt) {
+        flush(u);
+    }
 }
 
 void Io::record(int unit, char cc, std::initializer_list<Item> items) {
@@ -140,31 +145,81 @@ void Io::flush(Unit& u) {
     const bool ok = u.failed || u.sink->write(u.pending.data(), u.pending.size(), why);
     u.pending.clear();
     if (!ok) {
+        if (const int signal = interrupted()) throw signal_stop(signal);
         u.failed = true;
         throw ProgramEnd{1, stop_report("F6422", std::string("WRITE(") + u.device + ")",
                                         "cannot write: " + why)};
     }
 }
 
-void Io::flush_all() {
-    flush(*console_);
-    if (printer_) flush(*printer_);
+// The first record of a report on the printer. The name PRN must still name the file that was
+// connected; when it does not (renamed or removed), the report goes to the file the name gives
+// now, a new connection that starts with its line closed, and the old file gets no more bytes.
+void Io::begin_report() {
+    if (!printer_->sink->still_named()) {
+        printer_.reset();
+        connect_printer();
+    }
+    printer_->line_open_before = printer_->line_open;
+    printer_->prompt_open_before = printer_->prompt_open;
+}
+
+// The new-page record has ended the report: all of it goes to the printer in one write. A failed
+// write leaves the printer as it was before the report (the device takes back what it wrote).
+void Io::write_report() {
+    Unit& p = *printer_;
+    std::string why;
+    if (interrupted() == 0 && p.sink->write(p.pending.data(), p.pending.size(), why)) {
+        p.pending.clear();
+        return;
+    }
+    abandon_report();
+    if (const int signal = interrupted()) throw signal_stop(signal);
+    throw ProgramEnd{1, stop_report("F6422", "WRITE(PRN)", "cannot write: " + why)};
+}
+
+void Io::abandon_report() {
+    if (!printer_ || printer_->pending.empty()) return;
+    printer_->pending.clear();
+    printer_->line_open = printer_->line_open_before;
+    printer_->prompt_open = printer_->prompt_open_before;
+}
+
+int Io::interrupted() const { return devices_.signal ? devices_.signal() : 0; }
+
+void Io::flush_all() { flush(*console_); }
+
+// Refills the keyboard buffer; false at the end of input. A read that fails otherwise ends the
+// program.
+bool Io::fill_keyboard() {
+    Keyboard& k = *keyboard_;
+    if (k.ended) return false;
+    k.pos = 0;
+    k.end = k.source->read(k.buffer.get(), Keyboard::kSize);
+    if (k.end != 0) return true;
+    if (const int signal = interrupted()) throw signal_stop(signal);
+    if (const std::string why = k.source->failure(); !why.empty())
+        throw ProgramEnd{1, stop_report("F6500", "READ(CON)", why)};
+    k.ended = true;
+    return false;
 }
 
 void Io::write_raw_console(std::string_view bytes) { console_->pending += bytes; }
 
 // Reads one line, ended by LF (one CR right before it dropped) or by the end of the input, and
 // keeps its first `keep` bytes, however long it is; code26 tells whether the line held only the
-// end-of-file character.
-std::string_view Io::read_line(std::size_t keep, bool& code26) {
+// end-of-file character. `beyond`, when given, counts the bytes after the kept ones that are
+// neither blanks nor tabs.
+std::string_view Io::read_line(std::size_t keep, bool& code26, std::size_t* beyond) {
     flush_all();
     Keyboard& k = *keyboard_;
     k.line.clear();
     std::size_t length = 0;
     char last = 0;
     bool ended_by_lf = false;
+    std::size_t far = 0;
     while (!ended_by_lf) {
-        if (k.pos == k.end && !k.fill()) {
+        if (k.pos == k.end && !fill_keyboard()) {
             if (length == 0) throw end_of_file_stop();
             break;
         }
@@ -173,6 +228,8 @@ std::string_view Io::read_line(std::size_t keep, bool& code26) {
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
         const std::size_t n = lf ? static_cast<std::size_t>(lf - start) : avail;
         k.line.append(start, std::min(n, keep + 1 - std::min(keep + 1, k.line.size())));
+        if (beyond)
+            for (std::size_t i = std::max(keep, length) - length; i < n; ++i) far += !blank(start[i]);
         if (n > 0) last = start[n - 1];
         length += n;
         k.pos += lf ? n + 1 : n;
@@ -181,7 +238,9 @@ std::string_view Io::read_line(std::size_t keep, bool& code26) {
     if (ended_by_lf && length > 0 && last == '\r') {
         --length;
         if (k.line.size() > length) k.line.resize(length);
+        if (length >= keep) far -= far > 0;  // the CR dropped was counted
     }
+    if (beyond) *beyond = far;
     if (k.line.size() > keep) k.line.resize(keep);
     code26 = length == 1 && k.line[0] == kEndOfFile;
     return k.line;
@@ -249,12 +308,22 @@ void Io::pause() {
     if (console_->line_open) write_raw_console("\r\n");
     write_raw_console("Pause - Please enter a blank line (to continue) or a DOS command.\r\n");
     bool code26 = false;
-    std::string command(read_line(kPauseKeep, code26));
+    std::size_t beyond = 0;
+    std::string command(read_line(kPauseKeep, code26, &beyond));
     if (code26) throw end_of_file_stop();
     command.erase(command.find_last_not_of(" \t") + 1);
-    if (command.size() >= 2 && devices_.run_command) {
+    // A reply is run whole or not at all: its first 128 bytes, or the bytes before a NUL, can
+    // be another command than the one typed.
+    if (command.size() < 2 && beyond == 0) return;
+    if (beyond > 0) {
+        write_raw_console("Pause - command not run: longer than 128 bytes.\r\n");
+    } else if (command.find('\0') != std::string::npos) {
+        write_raw_console("Pause - command not run: it holds a NUL byte.\r\n");
+    } else if (devices_.run_command) {
         flush_all();
-        devices_.run_command(command);
+        const std::string why = devices_.run_command(command);
+        if (const int signal = interrupted()) throw signal_stop(signal);
+        if (!why.empty()) write_raw_console("Pause - command not run: " + why + "\r\n");
     }
 }
 
@@ -276,6 +345,7 @@ void Io::connect_printer() {
 }
 
 void Io::finish() {
+    abandon_report();
     for (Unit* u : {console_.get(), printer_.get()}) {
         if (u && u->line_open) u->pending += "\r\n";
     }
@@ -297,7 +367,10 @@ int run(const Devices& devices, const std::function<void(Io&)>& program) {
         try {
             step();
         } catch (ProgramEnd& e) {
-            if (end.report.empty()) end = std::move(e);
+            // The first end with a report decides, unless a termination signal comes before
+            // the report is written: that end has none.
+            if ((end.report.empty() && end.signal == 0) || (e.signal != 0 && !reported))
+                end = std::move(e);
         }
     };
     settle([&] { program(io); });

@@ -56,17 +56,22 @@ public:
     float read_f10();
     Text20 read_a20();
 
-    // Shows the pause message and waits for a line; a reply of two or more characters runs as
-    // a command.
+    // Shows the pause message and waits for a line; a reply of two or more characters, after
+    // its trailing blanks and tabs, runs as a command, unless it is longer than 128 bytes or holds
+    // a NUL byte: then, as when the command cannot be started, a message says it was not run.
     void pause();
     // Shows the stop message and ends the program with exit status 0.
     [[noreturn]] void stop();
-    // Connects unit 6 to "PRN" (once; a later call changes nothing).
+    // Connects unit 6 to "PRN" (once; a later call changes nothing). A report on unit 6 is held
+    // from its first record and written in one write by its new-page record; a report that is
+    // not completed is never written, and the printer is left as it was before it began.
     void connect_printer();
 
-    // Sends what the units hold to their devices.
+    // Sends what the units hold to their devices; a report being formed on the printer waits
+    // for its end.
     void flush_all();
-    // Program end: every unit whose line is open gets CR LF; all output is flushed.
+    // Program end: a report not completed is dropped; every unit whose line is open gets
+    // CR LF; all output is flushed.
     void finish();
 
 private:
@@ -76,7 +81,12 @@ private:
     void write_record(int unit, char cc, std::string_view text, bool leave_open);
     Unit& unit(int number);
     void flush(Unit& u);
-    std::string_view read_line(std::size_t keep, bool& code26);
+    void begin_report();
+    void write_report();
+    void abandon_report();
+    int interrupted() const;
+    bool fill_keyboard();
+    std::string_view read_line(std::size_t keep, bool& code26, std::size_t* beyond = nullptr);
     std::string_view read_answer(bool& code26);
     void line_end_before_input();
     void write_raw_console(std::string_view bytes);
@@ -91,7 +101,7 @@ private:
 
 // Runs the program on the devices and returns the exit status of whichever end it reached:
 // 0 after STOP, 1 after an input, output or math-function report, 128 + nn after an
-// arithmetic-exception report M61nn.
+// arithmetic-exception report M61nn, 128 + the signal number after a termination signal.
 int run(const Devices& devices, const std::function<void(Io&)>& program);
 
 }  // namespace textio

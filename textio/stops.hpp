@@ -1,6 +1,7 @@
 #pragma once
 // The orderly stops that end the program. Each is thrown to textio::run(), which writes its
 // report on standard error, ends the open lines of every unit and returns the exit status.
+// A termination signal ends the program the same way, with no report.
 // Every report is two lines, each ended by CR LF, after a CR LF:
 // "run-time error <number>: <what>" / "- <reason>".
 
@@ -12,6 +13,7 @@ namespace textio {
 struct ProgramEnd {
     int status;
     std::string report;  // the bytes for standard error, empty after STOP
+    int signal = 0;      // the termination signal that ended the program, which has no report
 };
 
 std::string stop_report(std::string_view number, std::string_view what, std::string_view reason);
