@@ -1,7 +1,7 @@
 // Runs two programs in turn, each started by posix_spawn with the same file as standard input and
 // its output thrown away, and reports for each the median wall time from spawn to exit. The pairs
-// share the machine's state of the moment, so a change of load reaches both alike. Then one more
-// run of each, traced, gives its peak resident memory: VmHWM read at its exit. (The ru_maxrss of
+// share the machine's state of the moment, so a change of load reaches both alike. Then five more
+// runs of each, traced, give its peak resident memory: the median VmHWM read at exit. (The ru_maxrss of
 // wait4 would count the memory of this process too, which the child shares until its exec.)
 //
 //     launch RUNS INPUT PROGRAM_A PROGRAM_B
@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
             wall[p].push_back(r.wall_us);
         }
     }
-    for (int p = 0; p < 2; ++p)
-        std::printf("%s\t%.0f\t%ld\n", argv[3 + p], median(wall[p]), peak_kb(argv[3 + p], input));
+    for (int p = 0; p < 2; ++p) {
+        std::vector<long> peak;
+        for (int i = 0; i < 5; ++i) peak.push_back(peak_kb(argv[3 + p], input));
+        std::printf("%s\t%.0f\t%ld\n", argv[3 + p], median(wall[p]), median(peak));
+    }
 }
