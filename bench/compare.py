@@ -127,6 +127,7 @@ def main():
     a.add_argument("--seed", type=int, default=1)
     a.add_argument("--keep")
     o = a.parse_args()
+    o.old, o.new = os.path.abspath(o.old), os.path.abspath(o.new)  # each run has its own directory
     r = random.Random(o.seed)
     inputs = [session(r) for _ in range(o.sessions)]
 
