@@ -12,9 +12,9 @@ using namespace numeric;
 // Five passes from C = 0.5929. Each pass takes the area ratio at which C / sqrt(1 - m^2) alone
 // gives EAB2, evaluates the correlations there, and corrects the ratio by the expansion factor
 // found, m = (EAB2 / EPS) / (C EA). The next pass starts again from the new C only.
-// The Reynolds-number term and the expansion term depend on the conditions alone: the first pass
-// forms them where they first appear in the sequence, so that a step that fails on them fails
-// there as it would in any pass, and the later passes reuse them.
+// The Reynolds-number term and the expansion term depend on the conditions alone. The first pass
+// forms them at their place in its sequence, so that a failure in them ends the calculation at
+// that step; the later passes would form the same values, raising no new flag, and reuse them.
 void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const float& P,
            const float& DP, const float& EAB2, const float& KAPPA, float& AB2, float& C,
            const float& REDAV, float& BETA, float& BETA2, float& EA, float& ALPHA, float& EPS) {
@@ -48,7 +48,8 @@ void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const flo
 // Ten passes from the area ratio at which a flow coefficient 0.6 / sqrt(1 - m^2) gives EAB2.
 // Each pass evaluates ALPHA and EPS at the stored trial ratio and corrects it,
 // m = (EAB2 / EPS) / ALPHA, with EPS and EAB2 / EPS unrounded. C is not touched. The pressure
-// term of EPS depends on the conditions alone: formed by the first pass, reused by the others.
+// term of EPS depends on the conditions alone: the first pass forms it after its ALPHA, as
+// every pass would, and the later passes reuse it.
 void VCCAL(const float& DP, const float& REDAV, const float& Dt, const float& P, const float& RQ,
            const float& KAPPA, float& EPS, const float& EAB2, float& AB2, float& BETA,
            float& BETA2, float& ALPHA) {
