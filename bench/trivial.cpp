@@ -1,4 +1,4 @@
-// The yardstick of the process benchmark: a C++ program that starts and exits. CMake links it
-// against the same C++ runtime libraries as the orifice program, so that the comparison shows
-// what the program does beyond starting.
+// The yardstick of the process benchmark: a C++ program that starts and exits, compiled and
+// linked as the orifice program is, so that the comparison shows what the program does beyond
+// starting.
 int main() { return 0; }

@@ -27,23 +27,24 @@ TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
 }
 
 // Each power is stored; b8 takes the product BETA b3 unrounded.
-Powers powers(long double beta, float BETA2, float BETA, float REDAV) {
+Powers powers(long double beta, float BETA2, float BETA) {
     Powers w;
     w.b3 = store(beta * wide(BETA2));
     w.b4 = store(wide(BETA) * wide(w.b3));
     w.b8 = store((wide(BETA) * wide(w.b3)) * wide(w.b4));
     w.b25 = store(wide(BETA2) * SQRT(wide(BETA)));
     w.b21 = store(EXP(2.1f * LOG(wide(BETA))));
-    w.r75 = store(EXP(0.75f * LOG(1000000 / wide(REDAV))));
     return w;
 }
+
+float reynolds_term(float REDAV) { return store(EXP(0.75f * LOG(1000000 / wide(REDAV)))); }
 
 // C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
 //     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3,
 // summed in the order below.
-float discharge_coefficient(const Powers& b, long double w, const TapGeometry& g) {
+float discharge_coefficient(const Powers& b, float r75, long double w, const TapGeometry& g) {
     const long double t1 = (g.CK * wide(b.b4)) / w;
-    const long double t2 = (wide(b.b25) * wide(b.r75)) * 0.0029f;
+    const long double t2 = (wide(b.b25) * wide(r75)) * 0.0029f;
     const long double t3 = (wide(g.L2) * wide(b.b3)) * 0.0337f;
     const long double t4 = wide(b.b21) * 0.0312f;
     const long double t5 = wide(b.b8) * 0.184f;
@@ -56,16 +57,22 @@ float pressure_ratio(float P, float DP, float RQ) {
                  / (wide(P) + kAtmosphere));
 }
 
-// EPS = 1 - (0.3707 + 0.3184 beta^4) (1 - TAU^(1/kappa))^0.935.
-float expansion_corner_taps(float TAU, float KAPPA, float b4) {
+// EPS = 1 - (0.3707 + 0.3184 beta^4) (1 - TAU^(1/kappa))^0.935; TAU^(1/kappa) stays unrounded.
+float corner_expansion_term(float TAU, float KAPPA) {
     const long double y = EXP((1 / wide(KAPPA)) * LOG(wide(TAU)));
-    const float x = store(EXP(0.935f * LOG(1 - y)));
+    return store(EXP(0.935f * LOG(1 - y)));
+}
+
+float corner_expansion(float x, float b4) {
     return store(1 - (((wide(b4) * 0.3184f) + 0.3707f) * wide(x)));
 }
 
 // EPS = 1 - (0.41 + 0.35 beta^4) (1 - TAU) / kappa, 1 - TAU being delta p / p1.
-float expansion_d_and_flange_taps(float TAU, float KAPPA, float b4) {
-    const float x = store((1 / wide(KAPPA)) * (1 - wide(TAU)));
+float flange_expansion_term(float TAU, float KAPPA) {
+    return store((1 / wide(KAPPA)) * (1 - wide(TAU)));
+}
+
+float flange_expansion(float x, float b4) {
     return store(1 - (((wide(b4) * 0.35f) + 0.41f) * wide(x)));
 }
 
@@ -115,8 +122,11 @@ float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float 
 }
 
 // EPS = 1 - ((0.41 + 0.35 beta^4) XP) / kappa, XP = DPAV / PABS being delta p / p1.
-long double expansion_vena_contracta_taps(const VenaContracta& v, long double m2, float KAPPA) {
-    const float XP = store(wide(v.DPAV) / wide(v.PABS));
+float vena_contracta_pressure_term(const VenaContracta& v) {
+    return store(wide(v.DPAV) / wide(v.PABS));
+}
+
+long double expansion_vena_contracta_taps(float XP, long double m2, float KAPPA) {
     return 1 - ((((m2 * 0.35f) + 0.41f) * wide(XP)) / wide(KAPPA));
 }
 

@@ -17,25 +17,31 @@ struct TapGeometry {
 };
 TapGeometry tap_geometry(std::int32_t ITAP, float Dt);
 
-// Powers of the trial ratio: beta^3, beta^4, beta^8, beta^2.5, beta^2.1, and (1E6 / Re)^0.75.
+// Powers of the trial ratio: beta^3, beta^4, beta^8, beta^2.5, beta^2.1.
 struct Powers {
-    float b3, b4, b8, b25, b21, r75;
+    float b3, b4, b8, b25, b21;
 };
 // beta is the unrounded square root of the trial m whose stored values are BETA2 and BETA.
-Powers powers(long double beta, float BETA2, float BETA, float REDAV);
+Powers powers(long double beta, float BETA2, float BETA);
+// The Reynolds-number term (1E6 / Re)^0.75 at the average flow.
+float reynolds_term(float REDAV);
 
-// Discharge coefficient C (Stolz equation) from the powers and the tap geometry; w = 1 - b4,
-// unrounded.
-float discharge_coefficient(const Powers& b, long double w, const TapGeometry& g);
+// Discharge coefficient C (Stolz equation) from the powers, the Reynolds-number term r75 and the
+// tap geometry; w = 1 - b4, unrounded.
+float discharge_coefficient(const Powers& b, float r75, long double w, const TapGeometry& g);
 
 // Ratio TAU of the absolute static pressures downstream and upstream of the plate at the average
 // flow, whose differential pressure is DP RQ^2.
 float pressure_ratio(float P, float DP, float RQ);
 
-// Expansion factor of corner taps at the pressure ratio TAU (form A, a power law in TAU).
-float expansion_corner_taps(float TAU, float KAPPA, float b4);
-// Expansion factor of D and D/2 and flange taps (form B, the ISO 5167-1:1991 expansibility).
-float expansion_d_and_flange_taps(float TAU, float KAPPA, float b4);
+// Expansion factor EPS = 1 - (a + b beta^4) x in two steps: the term x, which the pressure ratio
+// TAU and kappa fix, and the factor at beta^4.
+// Corner taps (form A, a power law in TAU): x = (1 - TAU^(1/kappa))^0.935.
+float corner_expansion_term(float TAU, float KAPPA);
+float corner_expansion(float x, float b4);
+// D and D/2 and flange taps (form B, the ISO 5167-1:1991 expansibility): x = (1 - TAU) / kappa.
+float flange_expansion_term(float TAU, float KAPPA);
+float flange_expansion(float x, float b4);
 
 // Vena-contracta taps: the terms fixed once per calculation, each stored.
 struct VenaContracta {
@@ -51,7 +57,9 @@ VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, fl
 float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
                            long double& m2);
 // Expansion factor of vena-contracta taps (form C: form B's equation in another grouping, with the
-// unrounded beta^4); returned unrounded, as the pass carries it on.
-long double expansion_vena_contracta_taps(const VenaContracta& v, long double m2, float KAPPA);
+// unrounded beta^4), from the pressure term XP = delta p / p1 (vena_contracta_pressure_term);
+// returned unrounded, as the pass carries it on.
+float vena_contracta_pressure_term(const VenaContracta& v);
+long double expansion_vena_contracta_taps(float XP, long double m2, float KAPPA);
 
 }  // namespace calc

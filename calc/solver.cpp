@@ -12,24 +12,31 @@ using namespace numeric;
 // Five passes from C = 0.5929. Each pass takes the area ratio at which C / sqrt(1 - m^2) alone
 // gives EAB2, evaluates the correlations there, and corrects the ratio by the expansion factor
 // found, m = (EAB2 / EPS) / (C EA). The next pass starts again from the new C only.
+// The Reynolds-number term and the expansion term depend on the conditions alone. The first pass
+// forms them at their place in its sequence, so that a failure in them ends the calculation at
+// that step; the later passes would form the same values, raising no new flag, and reuse them.
 void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const float& P,
            const float& DP, const float& EAB2, const float& KAPPA, float& AB2, float& C,
            const float& REDAV, float& BETA, float& BETA2, float& EA, float& ALPHA, float& EPS) {
     const TapGeometry g = tap_geometry(ITAP, Dt);
+    const bool corner = ITAP != Tap::d_and_d2 && ITAP != Tap::flange;
+    float r75 = 0, x = 0;
     C = 0.5929f;
     for (int pass = 0; pass < 5; ++pass) {
         const long double m = wide(EAB2) / SQRT((wide(EAB2) * wide(EAB2)) + (wide(C) * wide(C)));
         BETA2 = store(m);
         const long double beta = SQRT(m);
         BETA = store(beta);
-        const Powers b = powers(beta, BETA2, BETA, REDAV);
+        const Powers b = powers(beta, BETA2, BETA);
+        if (pass == 0) r75 = reynolds_term(REDAV);
         const long double w = 1 - wide(b.b4);
-        C = discharge_coefficient(b, w, g);
+        C = discharge_coefficient(b, r75, w, g);
         EA = store(1 / SQRT(w));  // velocity of approach 1 / sqrt(1 - beta^4)
-        const float TAU = pressure_ratio(P, DP, RQ);
-        EPS = ITAP == Tap::d_and_d2 || ITAP == Tap::flange
-                  ? expansion_d_and_flange_taps(TAU, KAPPA, b.b4)
-                  : expansion_corner_taps(TAU, KAPPA, b.b4);
+        if (pass == 0) {
+            const float TAU = pressure_ratio(P, DP, RQ);
+            x = corner ? corner_expansion_term(TAU, KAPPA) : flange_expansion_term(TAU, KAPPA);
+        }
+        EPS = corner ? corner_expansion(x, b.b4) : flange_expansion(x, b.b4);
         AB2 = store(wide(EAB2) / wide(EPS));
         ALPHA = store(wide(C) * wide(EA));
         const long double m_corrected = wide(AB2) / wide(ALPHA);
@@ -40,7 +47,9 @@ void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const flo
 
 // Ten passes from the area ratio at which a flow coefficient 0.6 / sqrt(1 - m^2) gives EAB2.
 // Each pass evaluates ALPHA and EPS at the stored trial ratio and corrects it,
-// m = (EAB2 / EPS) / ALPHA, with EPS and EAB2 / EPS unrounded. C is not touched.
+// m = (EAB2 / EPS) / ALPHA, with EPS and EAB2 / EPS unrounded. C is not touched. The pressure
+// term of EPS depends on the conditions alone: the first pass forms it after its ALPHA, as
+// every pass would, and the later passes reuse it.
 void VCCAL(const float& DP, const float& REDAV, const float& Dt, const float& P, const float& RQ,
            const float& KAPPA, float& EPS, const float& EAB2, float& AB2, float& BETA,
            float& BETA2, float& ALPHA) {
@@ -52,10 +61,12 @@ void VCCAL(const float& DP, const float& REDAV, const float& Dt, const float& P,
     BETA = store(SQRT(m0));
 
     const VenaContracta v = vena_contracta_terms(Dt, REDAV, DP, RQ, P);
+    float XP = 0;
     for (int pass = 0; pass < 10; ++pass) {
         long double m2;
         ALPHA = vena_contracta_alpha(v, Dt, BETA2, BETA, m2);
-        const long double eps = expansion_vena_contracta_taps(v, m2, KAPPA);
+        if (pass == 0) XP = vena_contracta_pressure_term(v);
+        const long double eps = expansion_vena_contracta_taps(XP, m2, KAPPA);
         EPS = store(eps);
         const long double ab2 = wide(EAB2) / eps;
         AB2 = store(ab2);

@@ -205,7 +205,8 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
         {3, above, L_above, 0.09f * static_cast<long double>(L_above), 0.6067715},
         {3, 100.0f, L_100, 0.09f * static_cast<long double>(L_100), 0.6061423},
     };
-    const calc::Powers b{0.16f, 0.09f, 0.0081f, 0.22f, 0.28f, 3.3f};
+    const calc::Powers b{0.16f, 0.09f, 0.0081f, 0.22f, 0.28f};
+    const float r75 = 3.3f;
     const long double w = 1 - static_cast<long double>(b.b4);
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE("ITAP " + std::to_string(c.itap) + " Dt " + std::to_string(c.Dt));
@@ -213,7 +214,7 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
         const calc::TapGeometry g = calc::tap_geometry(c.itap, c.Dt);
         EXPECT_EQ(g.L2, c.L2);
         EXPECT_EQ(g.CK, c.CK);
-        EXPECT_NEAR(calc::discharge_coefficient(b, w, g), c.C, 2e-7);
+        EXPECT_NEAR(calc::discharge_coefficient(b, r75, w, g), c.C, 2e-7);
     }
     // Above the bound CK continues the 0.039 of the smaller bores (58.62 is 25.4 / (0.039 / 0.09)
     // = 58.615 rounded, hence the small step).
