@@ -211,7 +211,6 @@ void Io::write_raw_console(std::string_view bytes) { console_->pending += bytes;
 // end-of-file character. `beyond`, when given, counts the bytes after the kept ones that are
 // neither blanks nor tabs.
 std::string_view Io::read_line(std::size_t keep, bool& code26, std::size_t* beyond) {
-    flush_all();
     Keyboard& k = *keyboard_;
     k.line.clear();
     std::size_t length = 0;
@@ -219,9 +218,14 @@ std::string_view Io::read_line(std::size_t keep, bool& code26, std::size_t* beyo
     bool ended_by_lf = false;
     std::size_t far = 0;
     while (!ended_by_lf) {
-        if (k.pos == k.end && !fill_keyboard()) {
-            if (length == 0) throw end_of_file_stop();
-            break;
+        if (k.pos == k.end) {
+            // The screen is sent whenever the program is about to wait for the keyboard: on a
+            // terminal before every answer, for a file of answers only when its buffer runs out.
+            flush_all();
+            if (!fill_keyboard()) {
+                if (length == 0) throw end_of_file_stop();
+                break;
+            }
         }
         const char* start = k.buffer.get() + k.pos;
         const std::size_t avail = k.end - k.pos;

@@ -1,0 +1,66 @@
+// The README's first session is run as it stands there: its answers file, and the report and the
+// ISO 5167-2:2003 block that it shows, are compared with what the program makes of them.
+#include <sstream>
+#include <vector>
+
+#include "tests/support.hpp"
+
+namespace {
+
+// The lines of the indented block that follows the line holding `marker` in the README, without
+// their four blanks; the empty lines inside it kept, those around it dropped.
+std::vector<std::string> block_after(const std::string& readme, const std::string& marker) {
+    std::istringstream in(readme.substr(readme.find(marker)));
+    std::string line;
+    std::getline(in, line);  // the marker
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.rfind("    ", 0) != 0) break;
+        lines.push_back(line.empty() ? line : line.substr(4));
+    }
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// Text as lines, trailing blanks and the carriage returns, form feeds and BS SP CR of the
+// printer removed, empty lines around dropped.
+std::vector<std::string> text_lines(std::string s) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(s);
+    while (std::getline(in, line)) {
+        for (const std::string cut : {"\f\b \r", "\r"})
+            for (std::size_t at; (at = line.find(cut)) != std::string::npos;) line.erase(at, cut.size());
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(Readme, TheFirstSessionGivesTheReportAndTheBlockShownThere) {
+    const std::string readme = test::read_file(ORIFICE_SOURCE_DIR "/README.md");
+    const std::vector<std::string> answers = block_after(readme, "<!-- answers.txt");
+    ASSERT_GT(answers.size(), 20u);
+    const test::Outcome o = test::run_program(joined(answers));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(joined(text_lines(test::utf8(o.prn))), joined(block_after(readme, "<!-- PRN of answers.txt")));
+
+    test::Spawn iso;
+    iso.args = {"--iso2003"};
+    const std::string screen = test::utf8(test::run_program(joined(answers), iso).out);
+    const std::size_t from = screen.find("      *** ISO 5167-2:2003");
+    ASSERT_NE(from, std::string::npos);
+    const std::string block = screen.substr(from, screen.find("\r\n\r\n", from) - from);
+    EXPECT_EQ(joined(text_lines(block)), joined(block_after(readme, "<!-- the ISO 5167-2:2003 block")));
+}
+
+}  // namespace
