@@ -33,7 +33,12 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
         std::signal(SIGXFSZ, SIG_IGN);
         options.batch_options.iso2003 = options.iso2003;
-        return batch::run(options.batch_options, dialogue::report);
+        try {
+            return batch::run(options.batch_options, dialogue::report);
+        } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
+            std::fputs(e.report.c_str(), stderr);
+            return e.status;
+        }
     }
     int status = 0;
     {
