@@ -21,9 +21,11 @@ void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const flo
     const TapGeometry g = tap_geometry(ITAP, Dt);
     const bool corner = ITAP != Tap::d_and_d2 && ITAP != Tap::flange;
     float r75 = 0, x = 0;
+    // EAB2^2, exact in extended precision: it can raise no flag, so it is formed before the passes.
+    const long double a2 = wide(EAB2) * wide(EAB2);
     C = 0.5929f;
     for (int pass = 0; pass < 5; ++pass) {
-        const long double m = wide(EAB2) / SQRT((wide(EAB2) * wide(EAB2)) + (wide(C) * wide(C)));
+        const long double m = wide(EAB2) / SQRT(a2 + (wide(C) * wide(C)));
         BETA2 = store(m);
         const long double beta = SQRT(m);
         BETA = store(beta);
