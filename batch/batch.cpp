@@ -341,7 +341,8 @@ int run(const Options& options, ReportPage report) {
         status.clear();
         check.clear();
         Conditions in(row, header, reader.encoding());
-        if (row.unterminated_quote) status = "error: row: unterminated quote at the end of the file";
+        if (row.too_long) status = "error: row: longer than 1 MiB";
+        else if (row.unterminated_quote) status = "error: row: unterminated quote at the end of the file";
         else if (row.size() != header.fields)
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
@@ -357,9 +358,10 @@ int run(const Options& options, ReportPage report) {
         const bool is_ok = status == "ok";
         (is_ok ? ok : status[0] == 'e' ? errors : failures) += 1;
 
-        // A short row is padded with empty fields, a long one loses its extra fields.
+        // A short row is padded with empty fields, a long one loses its extra fields; of a row
+        // too long to keep only the status is written.
         for (std::size_t i = 0; i < header.fields; ++i)
-            if (header.kept(i)) writer.field(i < row.size() ? row[i] : std::string_view());
+            if (header.kept(i)) writer.field(i < row.size() && !row.too_long ? row[i] : std::string_view());
         writer.field(status);
         // Each number is the report's printed field without its blanks.
         for (const Result& r : kNumbers) {

@@ -195,6 +195,7 @@ bool Reader::next(Row& row) {
     row.line = 0;
     row.unterminated_quote = false;
     row.stray_quote = false;
+    row.too_long = false;
     if (!started_) start();
 
     enum class State { field_start, unquoted, quoted, quote_seen, after_quote };
@@ -214,6 +215,13 @@ bool Reader::next(Row& row) {
     // with a bare pointer.
     while (!ended) {
         if (pos_ == end_ && !refill()) break;
+        // A record longer than that is not kept: its bytes and fields so far are dropped at each
+        // buffer, so that an endless line costs no more memory, and the row says so.
+        if (len > Row::longest) {
+            row.too_long = true;
+            len = 0;
+            row.marks_.clear();
+        }
         const char* p = pos_;
         const char* const e = end_;
         const std::size_t need = len + static_cast<std::size_t>(e - p) + 1 + 8;

@@ -44,6 +44,8 @@ public:
                                       // everything after its opening quote
     bool stray_quote = false;  // a quote inside an unquoted field, or bytes between a closing quote
                                // and the next separator; they are kept as data
+    static constexpr std::size_t longest = 1 << 20;  // bytes of a record kept
+    bool too_long = false;  // the record was longer: its fields are not all there
 
 private:
     friend class Reader;
