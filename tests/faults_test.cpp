@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -20,11 +19,6 @@ using test::run_program;
 using test::Spawn;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-    return std::accumulate(lines.begin(), lines.end(), std::string(),
-                           [](std::string a, const std::string& l) { return a + l + "\n"; });
-}
 
 // One calculation, its report printed (or, with "2" first, shown), then STOP.
 std::vector<std::string> one_report(const char* print = "1", const char* dp = "2500") {
@@ -96,9 +90,9 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 TEST(Faults, EachFaultEndsInOrderAndPrnHoldsWholeReports) {
     // What the same sessions give without the fault.
-    const Outcome printed = run_program(joined(one_report()));
-    const Outcome shown = run_program(joined(one_report("2")));
-    const Outcome second_alone = run_program(joined(one_report("1", "2000")));
+    const Outcome printed = run_program(test::joined(one_report()));
+    const Outcome shown = run_program(test::joined(one_report("2")));
+    const Outcome second_alone = run_program(test::joined(one_report("1", "2000")));
     const Outcome no_input = run_program("");
     ASSERT_EQ(printed.status, 0);
     ASSERT_EQ(shown.status, 0);
@@ -184,7 +178,7 @@ TEST(Faults, EachFaultEndsInOrderAndPrnHoldsWholeReports) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        const Outcome o = run_program(joined(c.answers), c.spawn);
+        const Outcome o = run_program(test::joined(c.answers), c.spawn);
         EXPECT_FALSE(o.timed_out);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err, c.err);

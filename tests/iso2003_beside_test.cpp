@@ -47,17 +47,11 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
 const char* const kSession[] = {"2", "FT-1", "J", "AIR", "1", "1", "1000", "800", "1.293", "20",
                                 "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500", "", "3"};
 
-std::string lines(const char* const* l, std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) (s += l[i]) += '\n';
-    return s;
-}
-
 TEST(Iso2003Beside, TheCheckScreenShowsTheBlockOnRequestOnly) {
     test::Spawn iso;
     iso.args = {"--iso2003"};
-    const test::Outcome with = test::run_program(lines(kSession, std::size(kSession)), iso);
-    const test::Outcome without = test::run_program(lines(kSession, std::size(kSession)));
+    const test::Outcome with = test::run_program(test::joined({std::begin(kSession), std::end(kSession)}), iso);
+    const test::Outcome without = test::run_program(test::joined({std::begin(kSession), std::end(kSession)}));
     const std::string block =
         "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
         "\r\n      絞り径（使用状態）           dt         54.8779    (mm)"

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <numeric>
 #include <vector>
 
 #include "tests/support.hpp"
@@ -14,11 +13,6 @@ using test::run_program;
 using test::Spawn;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-    return std::accumulate(lines.begin(), lines.end(), std::string(),
-                           [](std::string a, const std::string& l) { return a + l + "\n"; });
-}
 
 // Two printed reports, the second after an amendment of the differential pressure, then STOP.
 const std::vector<std::string> kTwoReports = {
@@ -56,7 +50,7 @@ const std::string kStop = "Stop - Program terminated.\r\n";
 const std::string kEndOfFile = "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
 
 TEST(NothingLost, EveryEndLeavesTheScreenAndEveryReportComplete) {
-    const Outcome full = run_program(joined(kTwoReports));
+    const Outcome full = run_program(test::joined(kTwoReports));
     ASSERT_EQ(full.status, 0);
     ASSERT_EQ(full.out.substr(full.out.size() - kStop.size()), kStop);
     // The first report ends with its new-page record; the second starts with a '0' record on
@@ -104,7 +98,7 @@ TEST(NothingLost, EveryEndLeavesTheScreenAndEveryReportComplete) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
-        const Outcome o = run_program(joined(c.lines), c.spawn);
+        const Outcome o = run_program(test::joined(c.lines), c.spawn);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err, c.err);
         EXPECT_TRUE(o.out == c.out) << "standard output is not the full run's up to the end";
@@ -122,14 +116,14 @@ std::vector<std::string> after_first_report(std::vector<std::string> amendment) 
 // A calculation that fails after a printed report: the report stays on PRN whole, and the screen
 // holds everything up to the answer the calculation could not use.
 TEST(NothingLost, AFailedCalculationKeepsTheReportsAndTheScreen) {
-    const Outcome reported = run_program(joined(first(22)));
+    const Outcome reported = run_program(test::joined(first(22)));
     const std::string page = "\r\n\f\b \r";
     ASSERT_EQ(reported.prn.substr(reported.prn.size() - page.size() - 2), page + "\r\n");
     // The same dialogue with answers the calculation can use shows the same screen up to them.
     const std::vector<std::string> rest = {"", "1", "", "3"};
     auto good = [&](std::vector<std::string> amendment) {
         amendment.insert(amendment.end(), rest.begin(), rest.end());
-        const Outcome o = run_program(joined(after_first_report(amendment)));
+        const Outcome o = run_program(test::joined(after_first_report(amendment)));
         EXPECT_EQ(o.status, 0);
         return o.out;
     };
@@ -158,7 +152,7 @@ TEST(NothingLost, AFailedCalculationKeepsTheReportsAndTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
-        const Outcome o = run_program(joined(after_first_report(c.amendment)));
+        const Outcome o = run_program(test::joined(after_first_report(c.amendment)));
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err.substr(0, c.err.size()), c.err) << o.err;
         // The last answer closed the line, so no line end follows it.
@@ -175,7 +169,7 @@ TEST(Locale, AGermanLocaleChangesNoNumber) {
         lines[0] = "2";  // the report on the console
         lines[6] = qmax;
         lines.push_back("3");
-        return run_program(joined(lines), {.env = env});
+        return run_program(test::joined(lines), {.env = env});
     };
     const std::vector<std::string> german = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8",
                                              "LC_NUMERIC=de_DE.UTF-8"};

@@ -40,27 +40,21 @@ std::vector<std::string> text_lines(std::string s) {
     return lines;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
-
 TEST(Readme, TheFirstSessionGivesTheReportAndTheBlockShownThere) {
     const std::string readme = test::read_file(ORIFICE_SOURCE_DIR "/README.md");
     const std::vector<std::string> answers = block_after(readme, "<!-- answers.txt");
     ASSERT_GT(answers.size(), 20u);
-    const test::Outcome o = test::run_program(joined(answers));
+    const test::Outcome o = test::run_program(test::joined(answers));
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(joined(text_lines(test::utf8(o.prn))), joined(block_after(readme, "<!-- PRN of answers.txt")));
+    EXPECT_EQ(test::joined(text_lines(test::utf8(o.prn))), test::joined(block_after(readme, "<!-- PRN of answers.txt")));
 
     test::Spawn iso;
     iso.args = {"--iso2003"};
-    const std::string screen = test::utf8(test::run_program(joined(answers), iso).out);
+    const std::string screen = test::utf8(test::run_program(test::joined(answers), iso).out);
     const std::size_t from = screen.find("      *** ISO 5167-2:2003");
     ASSERT_NE(from, std::string::npos);
     const std::string block = screen.substr(from, screen.find("\r\n\r\n", from) - from);
-    EXPECT_EQ(joined(text_lines(block)), joined(block_after(readme, "<!-- the ISO 5167-2:2003 block")));
+    EXPECT_EQ(test::joined(text_lines(block)), test::joined(block_after(readme, "<!-- the ISO 5167-2:2003 block")));
 }
 
 }  // namespace

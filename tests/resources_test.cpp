@@ -2,7 +2,6 @@
 // any byte values, and any number of refused answers in a row.
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
 #include <vector>
 
 #include "dialogue/dialogue.hpp"
@@ -19,11 +18,6 @@ std::vector<std::string> session() {
             "1",    "0.018", "1.4",   "1",   "100", "1", "2500", "",    "1",     "",   "3"};
 }
 enum Line : std::size_t { kPrint = 0, kTag = 1, kQmax = 6, kCheckPause = 19, kNextMenu = 20 };
-
-std::string joined(const std::vector<std::string>& lines) {
-    return std::accumulate(lines.begin(), lines.end(), std::string(),
-                           [](std::string a, const std::string& l) { return a + l + "\n"; });
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // the shadow memory of the sanitizer dwarfs the program's own
@@ -67,16 +61,16 @@ TEST(Resources, AHundredMegabyteLineUsesOnlyWhatItsFieldTakes) {
         // Only blanks after the command: a longer reply is not run at all.
         {"PAUSE (128 bytes)", kCheckPause, "echo paused #", ' ', 128, "paused\n"},
     };
-    const auto baseline = run_program(joined(session()));
+    const auto baseline = run_program(test::joined(session()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         std::vector<std::string> lines = session();
-        const std::string before = joined({lines.begin(), lines.begin() + c.line});
-        const std::string after = joined({lines.begin() + c.line + 1, lines.end()});
+        const std::string before = test::joined({lines.begin(), lines.begin() + c.line});
+        const std::string after = test::joined({lines.begin() + c.line + 1, lines.end()});
         std::string short_line = c.head;
         short_line.resize(c.field, c.filler);
         lines[c.line] = short_line;
-        const auto expected = run_program(joined(lines));
+        const auto expected = run_program(test::joined(lines));
 
         const auto o = run_program("", {.prepare =
                                             [&](const std::string& dir) {
@@ -108,8 +102,8 @@ TEST(Resources, NulAndEightBitBytesInNumericFieldsAreConversionErrors) {
             std::vector<std::string> with = session(), letter = session();
             with.insert(with.begin() + line, b);
             letter.insert(letter.begin() + line, "x");
-            const auto o = run_in_process(joined(with), [](textio::Io& io) { dialogue::program(io, {}); });
-            const auto x = run_in_process(joined(letter), [](textio::Io& io) { dialogue::program(io, {}); });
+            const auto o = run_in_process(test::joined(with), [](textio::Io& io) { dialogue::program(io, {}); });
+            const auto x = run_in_process(test::joined(letter), [](textio::Io& io) { dialogue::program(io, {}); });
             EXPECT_EQ(o.status, 0);
             EXPECT_EQ(o.out, x.out);
             EXPECT_NE(o.out.find(test::sjis("入力エラーです")), std::string::npos);
@@ -117,13 +111,13 @@ TEST(Resources, NulAndEightBitBytesInNumericFieldsAreConversionErrors) {
         // Without error return (a menu, a real of the amendment menu): the conversion report.
         std::vector<std::string> menu = session();
         menu[kNextMenu] = b;
-        const auto m = run_in_process(joined(menu), [](textio::Io& io) { dialogue::program(io, {}); });
+        const auto m = run_in_process(test::joined(menu), [](textio::Io& io) { dialogue::program(io, {}); });
         EXPECT_EQ(m.status, 1);
         EXPECT_EQ(m.err, "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n");
         std::vector<std::string> amend = session();
         amend[kNextMenu] = "3";
         amend.insert(amend.begin() + kNextMenu + 1, {"2", b});
-        const auto a = run_in_process(joined(amend), [](textio::Io& io) { dialogue::program(io, {}); });
+        const auto a = run_in_process(test::joined(amend), [](textio::Io& io) { dialogue::program(io, {}); });
         EXPECT_EQ(a.status, 1);
         EXPECT_EQ(a.err, "\r\nrun-time error F6103: READ(CON)\r\n- invalid REAL\r\n");
     }
@@ -133,7 +127,7 @@ TEST(Resources, TextFieldsKeepEveryByteAndTheReportShowsItUnchanged) {
     const std::string typed("\0\x80\xff\x1a\x81\x40 ab\x9f\xfc\0z", 13);
     std::vector<std::string> lines = session();
     lines[kTag] = typed;
-    const auto o = run_in_process(joined(lines), [](textio::Io& io) { dialogue::program(io, {}); });
+    const auto o = run_in_process(test::joined(lines), [](textio::Io& io) { dialogue::program(io, {}); });
     EXPECT_EQ(o.status, 0);
     const std::string tag_line = test::sjis("\r\n      ＴＡＧ Ｎｏ：") + std::string(16, ' ') + typed +
                                  std::string(7, ' ') + "\r\n";

@@ -169,6 +169,12 @@ std::string read_file(const std::string& path, bool* exists) {
 }
 
 
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) (s += l) += '\n';
+    return s;
+}
+
 std::string sjis(std::string_view u) { return convert(u, "CP932", "UTF-8"); }
 std::string utf8(std::string_view s) { return convert(s, "UTF-8", "CP932"); }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/io.hpp"
 
@@ -27,6 +28,9 @@ struct Outcome {
 
 // The bytes of a file; empty when it cannot be read, and then *exists is false.
 std::string read_file(const std::string& path, bool* exists = nullptr);
+
+// The answers of a scripted console: each line followed by a line feed.
+std::string joined(const std::vector<std::string>& lines);
 
 // CP932 bytes of a UTF-8 text, and back.
 std::string sjis(std::string_view utf8);

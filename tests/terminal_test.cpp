@@ -85,12 +85,6 @@ Terminal run_on_terminal(const std::string& typed, std::vector<std::string> args
     return r;
 }
 
-std::string typed(const char* const* answers, std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) (s += answers[i]) += '\n';
-    return s;
-}
-
 std::vector<std::string> records(std::string s) {
     for (std::size_t at; (at = s.find("\x1b[H")) != std::string::npos;) s.erase(at, 3);
     std::vector<std::string> lines;
@@ -137,7 +131,7 @@ std::map<int, char> ascii_by_column(const std::string& utf8) {
 }
 
 TEST(Terminal, Utf8ScreensKeepTheColumnsAndTypedJapaneseReachesTheReport) {
-    const std::string answers = typed(kAnswers, std::size(kAnswers));
+    const std::string answers = test::joined({std::begin(kAnswers), std::end(kAnswers)});
     const Terminal term = run_on_terminal(answers);
     EXPECT_EQ(term.status, 0);
     EXPECT_FALSE(term.iutf8_after) << "the terminal's settings are restored";
@@ -175,7 +169,7 @@ TEST(Terminal, ForcedEncodingsApplyToRedirectedStreams) {
     const char* const answers[] = {"1", "流量計", "J-1", "AIR"};
     test::Spawn utf8;
     utf8.args = {"--encoding=utf-8"};
-    const test::Outcome o = test::run_program(typed(answers, std::size(answers)), utf8);
+    const test::Outcome o = test::run_program(test::joined({std::begin(answers), std::end(answers)}), utf8);
     EXPECT_EQ(o.status, 1);  // the end of input after the fluid name
     EXPECT_NE(o.out.find("計算結果は、プリンターに印字しますか？"), std::string::npos);
     EXPECT_EQ(o.out.find("\x1b[H"), std::string::npos) << "a file is no terminal";
