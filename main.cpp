@@ -6,6 +6,7 @@
 
 #include "dialogue/dialogue.hpp"
 #include "options.hpp"
+#include "sizing/sizing.hpp"
 #include "textio/devices.hpp"
 #include "textio/io.hpp"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         std::signal(SIGXFSZ, SIG_IGN);
         options.batch_options.iso2003 = options.iso2003;
         try {
-            return batch::run(options.batch_options, dialogue::report);
+            return batch::run(options.batch_options, sizing::report);
         } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
             std::fputs(e.report.c_str(), stderr);
             return e.status;

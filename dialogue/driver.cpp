@@ -1,6 +1,7 @@
 // The dialogue driver: the state machine from the banner to STOP.
 #include "calc/calc.hpp"
 #include "dialogue/dialogue.hpp"
+#include "sizing/sizing.hpp"
 
 namespace dialogue {
 
@@ -105,7 +106,7 @@ void setup(Io& io, State& s) {
 
 void report_step(Io& io, State& s) {
     io.clear_screen();
-    report(io, s);
+    sizing::report(io, s);
     if (s.IPRINT == Print::console) {
         io.empty_line();
         io.pause();
