@@ -137,4 +137,25 @@ bool cp932_to_utf8(std::string_view cp932, std::string& out) {
     return convert_all(cd, cp932, out);
 }
 
+bool valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        bool valid = false;
+        i += utf8_length(bytes.substr(i), valid);
+        if (!valid) return false;
+    }
+    return true;
+}
+
+bool valid_cp932(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
+        if (!cp932::lead_byte(c) || i + 1 == bytes.size() ||
+            !cp932::trail_byte(static_cast<unsigned char>(bytes[i + 1])))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 }  // namespace textio
