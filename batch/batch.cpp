@@ -13,59 +13,31 @@
 #include <strings.h>
 #include <vector>
 
-#include "calc/calc.hpp"
-#include "checks/checks.hpp"
-#include "materials/materials.hpp"
+#include "sizing/sizing.hpp"
 #include "textio/console.hpp"
-#include "textio/fields.hpp"
 
 namespace batch {
 
 namespace {
 
-// The conditions, in the order of the dialogue's questions.
-enum Column { TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA,
-              KAPPA, IMATP, D20, IMATO, DP, kConditions };
-constexpr const char* kConditionNames[kConditions] = {
-    "TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
-    "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+using sizing::kFields;
+using sizing::kFieldNames;
 
-// The result block, as written after the input's columns; the bores differ from the input's D20
-// in more than letter case.
-constexpr const char* kResultNames[] = {
-    "STATUS", "GAMMA1", "GAMMAD", "PD", "EPS", "EAB2", "AB2", "BETA", "BETA2", "C", "ALPHA",
-    "PIPE_T", "BORE_T", "BORE_20", "XU", "XD", "PL", "REDMX", "REDAV", "QCAL", "E1", "E2",
-    "CHECK"};
-constexpr std::size_t kResults = std::size(kResultNames);
-// With --iso2003, after CHECK.
-constexpr const char* kIso2003Names[] = {
-    "BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DELTA_BORE_20_MM",
-    "DELTA_BORE_20_PCT", "CHECK_2003"};
-constexpr std::size_t kIso2003 = std::size(kIso2003Names);
+// The result block, as written after the input's columns: STATUS, the numbers, CHECK; the
+// bores differ from the input's D20 in more than letter case.
+constexpr std::size_t kResults = sizing::kQuantities.size() + 2;
+const char* result_name(std::size_t k) {
+    return k == 0 ? "STATUS" : k < kResults - 1 ? sizing::kQuantities[k - 1].column : "CHECK";
+}
+// With --iso2003, after CHECK: the numbers, then their messages.
+constexpr std::size_t kIso2003 = sizing::kIso2003Numbers + 1;
+const char* iso2003_name(std::size_t k) {
+    return k < kIso2003 - 1 ? sizing::kIso2003Names[k] : "CHECK_2003";
+}
 
-// The numbers of an ok row, in the order of their columns, with their printed fields.
-struct Result {
-    float State::*value;
-    Printed field;
-};
-constexpr Result kNumbers[] = {
-    {&State::GAMMA1, printed::GAMMA1}, {&State::GAMMAD, printed::GAMMAD}, {&State::PD, printed::PD},
-    {&State::EPS, printed::EPS},       {&State::EAB2, printed::EAB2},     {&State::AB2, printed::AB2},
-    {&State::BETA, printed::BETA},     {&State::BETA2, printed::BETA2},   {&State::C, printed::C},
-    {&State::ALPHA, printed::ALPHA},   {&State::Dt, printed::Dt},         {&State::dt, printed::dt},
-    {&State::d20, printed::d20},       {&State::XU, printed::XU},         {&State::XD, printed::XD},
-    {&State::PL, printed::PL},         {&State::REDMX, printed::REDMX},   {&State::REDAV, printed::REDAV},
-    {&State::Qcal, printed::Qcal},     {&State::E1, printed::E1},         {&State::E2, printed::E2},
-};
-static_assert(std::size(kNumbers) + 2 == kResults, "STATUS, the numbers, CHECK");
-
-// The report prints the vapour of a wet gas only, and the tap positions of D and D/2 and
-// vena-contracta taps only; their columns are empty where the report has no line.
-bool reported(const State& s, float State::*value) {
-    if (value == &State::GAMMAD || value == &State::PD) return s.IGAS == Gas::wet;
-    if (value == &State::XU || value == &State::XD)
-        return s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta;
-    return true;
+// The texts of a row are CP932 bytes until its encoding says UTF-8.
+sizing::TextForm text_form(Encoding e) {
+    return e == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932;
 }
 
 // A field without the blanks and tabs around it.
@@ -83,7 +55,7 @@ bool same_name(std::string_view a, const char* b) {
 // Where each condition stands in the header, and which columns of an earlier output of this
 // program are to be dropped.
 struct Header {
-    std::array<std::optional<std::size_t>, kConditions> at;
+    std::array<std::optional<std::size_t>, kFields> at;
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
@@ -95,121 +67,35 @@ std::string read_header(const Row& row, Header& h) {
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
         bool block = true;
-        for (std::size_t k = 0; k < kResults && block; ++k) block = row[i + k] == kResultNames[k];
+        for (std::size_t k = 0; k < kResults && block; ++k) block = row[i + k] == result_name(k);
         if (block) {
             h.block_begin = i;
             h.block_end = i + kResults;
             bool iso = h.block_end + kIso2003 <= row.size();
-            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == kIso2003Names[k];
+            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == iso2003_name(k);
             if (iso) h.block_end += kIso2003;
             break;
         }
     }
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
-        for (int c = 0; c < kConditions; ++c) {
-            if (!same_name(trimmed(row[i]), kConditionNames[c])) continue;
-            if (h.at[c]) return std::string("the column ") + kConditionNames[c] + " is named twice";
+        for (int c = 0; c < kFields; ++c) {
+            if (!same_name(trimmed(row[i]), kFieldNames[c])) continue;
+            if (h.at[c]) return std::string("the column ") + kFieldNames[c] + " is named twice";
             h.at[c] = i;
         }
     }
-    for (int c = 0; c < kConditions; ++c)
-        if (!h.at[c] && c != PHAI) return std::string("the header has no column ") + kConditionNames[c];
+    for (int c = 0; c < kFields; ++c)
+        if (!h.at[c] && c != sizing::PHAI) return std::string("the header has no column ") + kFieldNames[c];
     return {};
 }
 
-// One row's conditions, read by the rules of the dialogue's fields. Each reader returns the
-// reason of an error, or nullptr.
-class Conditions {
-public:
-    Conditions(const Row& row, const Header& h, Encoding encoding)
-        : row_(row), header_(h), encoding_(encoding) {}
-
-    std::string error;  // "COLUMN: reason"
-
-    bool text(Column c, textio::Text20& t) {
-        const std::string_view f = trimmed(field(c));
-        std::string cp932;
-        if (encoding_ == Encoding::cp932 || encoding_ == Encoding::unknown) {
-            if (!valid_cp932(f)) return fail(c, "not valid CP932");
-            cp932 = f;
-        } else if (!valid_utf8(f)) {
-            return fail(c, "not valid UTF-8");
-        } else if (!textio::utf8_to_cp932(f, cp932)) {
-            return fail(c, "has a character with no CP932 form");
-        }
-        if (cp932.size() > t.size()) return fail(c, "longer than 20 bytes");
-        t = textio::take_a20(cp932);
-        return true;
-    }
-
-    template <class Accept>
-    bool real(Column c, float& v, Accept accepted, const char* refused) {
-        const std::string_view f = trimmed(field(c));
-        if (f.empty()) return fail(c, "empty");
-        if (f.size() > 10) return fail(c, "longer than 10 characters");
-        if (f.find(',') != std::string_view::npos) return fail(c, "a comma ends the number early");
-        const textio::Conv conv = textio::parse_real(f, 10, v);
-        if (conv == textio::Conv::real_overflow) return fail(c, "beyond the range of a real");
-        if (conv != textio::Conv::ok) return fail(c, "not a number");
-        if (!accepted(v)) return fail(c, refused);
-        return true;
-    }
-
-    template <class Accept>
-    bool code(Column c, std::int32_t& v, Accept accepted, const char* refused) {
-        const std::string_view f = trimmed(field(c));
-        if (f.empty()) return fail(c, "empty");
-        if (f.size() > 2) return fail(c, "longer than 2 characters");
-        if (textio::parse_integer(f, 2, v) != textio::Conv::ok) return fail(c, "not an integer");
-        if (!accepted(v)) return fail(c, refused);
-        return true;
-    }
-
-    bool present(Column c) const { return header_.at[c].has_value(); }
-
-private:
-    std::string_view field(Column c) const {
-        const std::size_t i = *header_.at[c];
-        return i < row_.size() ? row_[i] : std::string_view();
-    }
-    bool fail(Column c, const char* reason) {
-        error = std::string(kConditionNames[c]) + ": " + reason;
-        return false;
-    }
-    const Row& row_;
-    const Header& header_;
-    Encoding encoding_;
-};
-
-bool any(float) { return true; }
-
-// The conditions of a row into a fresh state; false with the reason when one is not accepted.
-bool read_conditions(Conditions& in, State& s) {
-    if (!in.text(TAGNO, s.TAGNO) || !in.text(SEIBAN, s.SEIBAN) || !in.text(FLUID, s.FLUID)) return false;
-    if (!in.code(IGAS, s.IGAS, Gas::valid, "not 1 (dry) or 2 (wet)")) return false;
-    if (!in.code(ITAP, s.ITAP, Tap::valid, "not a tap type 1 to 4")) return false;
-    if (!in.real(QMAX, s.QMAX, positive, "not greater than 0")) return false;
-    if (!in.real(QAV, s.QAV, positive, "not greater than 0")) return false;
-    if (!in.real(GAMMAN, s.GAMMAN, positive, "not greater than 0")) return false;
-    if (s.IGAS == Gas::wet) {
-        if (!in.present(PHAI)) {
-            in.error = "PHAI: no such column, and the gas is wet";
-            return false;
-        }
-        if (!in.real(PHAI, s.PHAI, humidity, "negative")) return false;
-    }
-    if (!in.real(T1, s.T1, any, "")) return false;
-    if (!in.code(IPUNIT, s.IPUNIT, PressureUnit::valid, "not 1 (Kg/cm2 G) or 2 (mmH2O)")) return false;
-    if (!in.real(P1, s.P1, any, "")) return false;
-    if (!in.real(K, s.K, positive, "not greater than 0")) return false;
-    if (!in.real(IITA, s.IITA, positive, "not greater than 0")) return false;
-    if (!in.real(KAPPA, s.KAPPA, positive, "not greater than 0")) return false;
-    if (!in.code(IMATP, s.IMATP, materials::valid, "not a material 1 to 9")) return false;
-    if (!in.real(D20, s.D20, positive, "not greater than 0")) return false;
-    if (!in.code(IMATO, s.IMATO, materials::valid, "not a material 1 to 9")) return false;
-    if (!in.real(DP, s.DP, positive, "not greater than 0")) return false;
-    return true;
+// The cells of a row's conditions by the header; a short row has empty cells at its end.
+sizing::Cells cells(const Row& row, const Header& h) {
+    sizing::Cells c;
+    for (int f = 0; f < kFields; ++f)
+        if (h.at[f]) c[f] = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
+    return c;
 }
 
 // The messages of a program text, joined by " / ", without the blanks they start with.
@@ -217,20 +103,6 @@ void join(std::string& joined, textio::Text m) {
     const std::string_view bytes = m.bytes();
     if (!joined.empty()) joined += " / ";
     joined += bytes.substr(bytes.find_first_not_of(' '));
-}
-
-// The calculation of one row as the dialogue makes it: the vapour values once the temperature
-// is known, the working pressure, the calculation, the check, and the quantities that the report
-// forms. A failure ends the row, not the batch: its orderly-stop report becomes the status.
-void compute(State& s, std::string& check) {
-    calc::vapour_step(s);
-    s.P = working_pressure(s.IPUNIT, s.P1);
-    calc::calculate(s);
-    const auto message = [&](textio::Text m) { join(check, m); };
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
-    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
-    calc::report_discharge_coefficient(s);
-    calc::check_flow(s);
 }
 
 // "failed: " and the two lines of the report, joined by one blank.
@@ -272,13 +144,10 @@ void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check,
         writer.field("not computed");
         return;
     }
-    const calc::Iso2003 r = calc::iso2003_beside(s);
-    const bool found = r.covered && r.bore.no_bore == calc::iso2003::NoBore::none;
-    const double values[] = {r.bore.beta, r.dt, r.d20, r.bore.C, r.bore.eps, r.delta_mm, r.delta_pct};
-    const int decimals[] = {6, 4, 4, 6, 6, 4, 4};
-    for (std::size_t k = 0; k < std::size(values); ++k)
-        writer.field(found ? textio::format_fixed(values[k], decimals[k]) : std::string());
-    calc::iso2003_messages(r, [&](textio::Text m) { join(check, m); });
+    const sizing::Iso2003 r = sizing::iso2003(s);
+    for (int k = 0; k < sizing::kIso2003Numbers; ++k)
+        writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+    calc::iso2003_messages(r.beside, [&](textio::Text m) { join(check, m); });
     text_field(check);
 }
 
@@ -319,9 +188,9 @@ int run(const Options& options, ReportPage report) {
     // The input's columns, less an earlier result block, then the results.
     for (std::size_t i = 0; i < header.fields; ++i)
         if (header.kept(i)) writer.field(row[i]);
-    for (const char* name : kResultNames) writer.field(name);
+    for (std::size_t k = 0; k < kResults; ++k) writer.field(result_name(k));
     if (options.iso2003)
-        for (const char* name : kIso2003Names) writer.field(name);
+        for (std::size_t k = 0; k < kIso2003; ++k) writer.field(iso2003_name(k));
     writer.end_record();
 
     // The printer, when the report pages are asked for: one text layer for the whole batch, so
@@ -340,16 +209,16 @@ int run(const Options& options, ReportPage report) {
         State s;
         status.clear();
         check.clear();
-        Conditions in(row, header, reader.encoding());
         if (row.too_long) status = "error: row: longer than 1 MiB";
         else if (row.unterminated_quote) status = "error: row: unterminated quote at the end of the file";
         else if (row.size() != header.fields)
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
-        else if (!read_conditions(in, s)) status = "error: " + in.error;
+        else if (const auto refused = sizing::read_conditions(cells(row, header), text_form(reader.encoding()), s))
+            status = "error: " + refused->text();
         if (status.empty()) {
             try {
-                compute(s, check);
+                sizing::size(s, [&](textio::Text m) { join(check, m); });
                 status = "ok";
             } catch (const textio::ProgramEnd& e) {
                 status = failed(e.report);
@@ -364,12 +233,12 @@ int run(const Options& options, ReportPage report) {
             if (header.kept(i)) writer.field(i < row.size() && !row.too_long ? row[i] : std::string_view());
         writer.field(status);
         // Each number is the report's printed field without its blanks.
-        for (const Result& r : kNumbers) {
-            if (!is_ok || !reported(s, r.value)) {
+        for (const sizing::Quantity& q : sizing::kQuantities) {
+            if (!is_ok || !shown(s, q)) {
                 writer.field("");
                 continue;
             }
-            number = textio::format_f(s.*r.value, r.field.w, r.field.d);
+            number = textio::format_f(s.*q.value, q.field.w, q.field.d);
             writer.field(trimmed(number));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.

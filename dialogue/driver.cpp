@@ -1,5 +1,4 @@
 // The dialogue driver: the state machine from the banner to STOP.
-#include "calc/calc.hpp"
 #include "dialogue/dialogue.hpp"
 #include "sizing/sizing.hpp"
 
@@ -138,7 +137,7 @@ void program(Io& io, const Settings& settings) {
                 step = Step::calc;
                 break;
             case Step::calc:
-                calc::calculate(s);
+                sizing::calculate(s);
                 step = Step::check;
                 break;
             case Step::check:

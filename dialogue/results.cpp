@@ -1,7 +1,5 @@
 // The applicability-check screen. Its value lines follow the column plan of the report's: label
 // at column 7, symbol at 36, decimal point at 49, unit at 58 (after the carriage control).
-#include "calc/calc.hpp"
-#include "checks/checks.hpp"
 #include "dialogue/dialogue.hpp"
 #include "sizing/sizing.hpp"
 
@@ -29,18 +27,21 @@ const Text kCheckHeader[] = {
 // is no result or which limits of use are not met.
 void iso2003_block(Io& io, const State& s) {
     using textio::D;
-    const calc::Iso2003 r = calc::iso2003_beside(s);
+    const sizing::Iso2003 r = sizing::iso2003(s);
+    const auto number = [&](int w, sizing::Iso2003Number n) {
+        return D{w, sizing::kIso2003Decimals[n], r.numbers[n]};
+    };
     io.record(kConsole, ' ', {X{6}, "*** ISO 5167-2:2003 による計算（最大流量時） ***"});
-    if (r.covered && r.bore.no_bore == calc::iso2003::NoBore::none) {
-        io.record(kConsole, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, D{10, 4, r.dt}, X{4}, "(mm)"});
-        io.record(kConsole, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, D{10, 4, r.d20}, X{4}, "(mm)"});
-        io.record(kConsole, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{4}, D{12, 6, r.bore.beta}});
-        io.record(kConsole, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{7}, D{12, 6, r.bore.C}});
-        io.record(kConsole, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{5}, D{12, 6, r.bore.eps}});
-        io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, D{10, 4, r.delta_mm}, X{4}, "(mm)"});
-        io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, D{10, 4, r.delta_pct}, X{4}, "(%)"});
+    if (r.found) {
+        io.record(kConsole, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, number(10, sizing::BORE_T_2003), X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, number(10, sizing::BORE_20_2003), X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{4}, number(12, sizing::BETA_2003)});
+        io.record(kConsole, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{7}, number(12, sizing::C_2003)});
+        io.record(kConsole, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{5}, number(12, sizing::EPS_2003)});
+        io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_MM), X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_PCT), X{4}, "(%)"});
     }
-    calc::iso2003_messages(r, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
+    calc::iso2003_messages(r.beside, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
     io.empty_line();
 }
 
@@ -52,8 +53,7 @@ void check_screen(Io& io, const State& s, const Settings& settings) {
         io.empty_line();
         io.text_line(m);
     };
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
-    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
+    sizing::check(s, message);
     io.empty_line();
     sizing::bore_lines(io, kConsole, s);
     sizing::beta_line(io, kConsole, s);

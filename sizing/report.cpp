@@ -75,7 +75,7 @@ void report(Io& io, State& s) {
         io.record(u, ' ', {X{6}, "流体の圧力", X{19}, "P1", X{5}, F{9, 2, s.P1}, X{6}, "(mmH2O)"});
     io.record(u, ' ', {X{6}, "流体の密度", X{19}, "GAMMA-N", X{3}, F{8, 4, s.GAMMAN}, X{4},
               "(Kg/Nm3)"});
-    if (s.IGAS == Gas::wet) {
+    if (shows_vapour(s)) {
         io.record(u, ' ', {X{6}, "相対湿度", X{21}, "PHAI", X{6}, F{6, 2, s.PHAI}, X{6}, "(%)"});
         io.record(u, ' ', {X{6}, "飽和水蒸気密度", X{15}, "GAMMA-D", X{3}, field(printed::GAMMAD, s.GAMMAD), X{4},
                   "(Kg/ m3)"});
@@ -100,7 +100,7 @@ void report(Io& io, State& s) {
     io.record(u, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{10}, field(printed::C, s.C)});
     io.record(u, ' ', {X{6}, "流量係数", X{21}, "ALPHA", X{6}, field(printed::ALPHA, s.ALPHA)});
     bore_lines(io, u, s);
-    if (s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta) {
+    if (shows_tap_positions(s)) {
         io.record(u, ' ', {X{6}, "タップ位置（上流側）", X{9}, "XU", X{6}, field(printed::XU, s.XU), X{5},
                   "(mm)"});
         io.record(u, ' ', {X{6}, "          （下流側）", X{9}, "XD", X{6}, field(printed::XD, s.XD), X{5},
@@ -117,6 +117,32 @@ void report(Io& io, State& s) {
     io.record(u, ' ', {X{6}, X{6}, "（オリフィス）", X{9}, "E2", X{9}, field(printed::E2, s.E2)});
     io.record(u, ' ');
     io.record(u, '1');
+}
+
+// The printer of one page: the bytes of the report, held by the text layer until its new-page
+// record and then written in one write.
+std::string report_page(State& s) {
+    struct Page : textio::ByteSink {
+        std::string bytes;
+        bool write(const char* p, std::size_t n, std::string&) override {
+            bytes.append(p, n);
+            return true;
+        }
+    };
+    Page* page = nullptr;
+    textio::Devices printer_only;
+    printer_only.open_printer = [&](std::string&) {
+        auto sink = std::make_unique<Page>();
+        page = sink.get();
+        return sink;
+    };
+    textio::Io io(printer_only);
+    io.connect_printer();
+    const std::int32_t unit = s.IOUT;
+    s.IOUT = textio::kPrinter;
+    report(io, s);
+    s.IOUT = unit;
+    return std::move(page->bytes);
 }
 
 }  // namespace sizing

@@ -37,12 +37,15 @@ const char* refusal(Field f);
 
 // The batch form's rules for a cell: the reason of a refusal, or nullptr with the value read.
 // A text is CP932 bytes or UTF-8 (converted), at most 20 bytes in CP932; a code at most 2
-// characters, a real at most `width` (10 for a cell) read as the F10.0 field reads it, with no
-// comma; both then by the rule of their question. Blanks and tabs around the cell are ignored.
+// characters, a real at most 10, with no comma, read as the F10.0 field reads it; both then by
+// the rule of their question. Blanks and tabs around the cell are ignored.
 enum class TextForm { cp932, utf8 };
 const char* read_text(std::string_view cell, TextForm form, textio::Text20& text);
 const char* read_code(Field f, std::string_view cell, std::int32_t& code);
-const char* read_real(Field f, std::string_view cell, float& real, std::size_t width = 10);
+const char* read_real(Field f, std::string_view cell, float& real);
+// A decimal of any length, read as the F10.0 field reads its 10 characters and by the rule of
+// the question: the nearest float, refused beyond the range of a real.
+const char* read_decimal(Field f, std::string_view decimal, float& real);
 
 // The cells of one row by field; an absent one is a column that the row does not have.
 using Cells = std::array<std::optional<std::string_view>, kFields>;

@@ -1,0 +1,139 @@
+// The conditions of a tag: what each question accepts, and the batch form's rules for a cell.
+#include "materials/materials.hpp"
+#include "sizing/sizing.hpp"
+#include "textio/console.hpp"
+#include "textio/fields.hpp"
+
+namespace sizing {
+
+const char* const kFieldNames[kFields] = {
+    "TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
+    "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+
+namespace {
+
+// The temperature and the pressure take any value.
+bool any_value(float) { return true; }
+
+// The rule of each question: of a code or of a real, and the reason a refused value is given.
+struct Rule {
+    bool (*code)(std::int32_t);
+    bool (*real)(float);
+    const char* refused;
+};
+constexpr const char* kNotPositive = "not greater than 0";
+constexpr const char* kNoMaterial = "not a material 1 to 9";
+constexpr Rule kRules[kFields] = {
+    /* TAGNO  */ {nullptr, nullptr, ""},
+    /* SEIBAN */ {nullptr, nullptr, ""},
+    /* FLUID  */ {nullptr, nullptr, ""},
+    /* IGAS   */ {Gas::valid, nullptr, "not 1 (dry) or 2 (wet)"},
+    /* ITAP   */ {Tap::valid, nullptr, "not a tap type 1 to 4"},
+    /* QMAX   */ {nullptr, positive, kNotPositive},
+    /* QAV    */ {nullptr, positive, kNotPositive},
+    /* GAMMAN */ {nullptr, positive, kNotPositive},
+    /* PHAI   */ {nullptr, humidity, "negative"},
+    /* T1     */ {nullptr, any_value, ""},
+    /* IPUNIT */ {PressureUnit::valid, nullptr, "not 1 (Kg/cm2 G) or 2 (mmH2O)"},
+    /* P1     */ {nullptr, any_value, ""},
+    /* K      */ {nullptr, positive, kNotPositive},
+    /* IITA   */ {nullptr, positive, kNotPositive},
+    /* KAPPA  */ {nullptr, positive, kNotPositive},
+    /* IMATP  */ {materials::valid, nullptr, kNoMaterial},
+    /* D20    */ {nullptr, positive, kNotPositive},
+    /* IMATO  */ {materials::valid, nullptr, kNoMaterial},
+    /* DP     */ {nullptr, positive, kNotPositive},
+};
+
+// A cell without the blanks and tabs around it.
+std::string_view trimmed(std::string_view f) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!f.empty() && blank(f.front())) f.remove_prefix(1);
+    while (!f.empty() && blank(f.back())) f.remove_suffix(1);
+    return f;
+}
+
+}  // namespace
+
+bool accepted(Field f, std::int32_t code) { return kRules[f].code(code); }
+bool accepted(Field f, float real) { return kRules[f].real(real); }
+const char* refusal(Field f) { return kRules[f].refused; }
+
+const char* read_text(std::string_view cell, TextForm form, textio::Text20& text) {
+    const std::string_view f = trimmed(cell);
+    std::string cp932;
+    if (form == TextForm::cp932) {
+        if (!textio::valid_cp932(f)) return "not valid CP932";
+        cp932 = f;
+    } else if (!textio::valid_utf8(f)) {
+        return "not valid UTF-8";
+    } else if (!textio::utf8_to_cp932(f, cp932)) {
+        return "has a character with no CP932 form";
+    }
+    if (cp932.size() > text.size()) return "longer than 20 bytes";
+    text = textio::take_a20(cp932);
+    return nullptr;
+}
+
+const char* read_code(Field f, std::string_view cell, std::int32_t& code) {
+    cell = trimmed(cell);
+    if (cell.empty()) return "empty";
+    if (cell.size() > 2) return "longer than 2 characters";
+    if (textio::parse_integer(cell, 2, code) != textio::Conv::ok) return "not an integer";
+    return accepted(f, code) ? nullptr : refusal(f);
+}
+
+const char* read_decimal(Field f, std::string_view decimal, float& real) {
+    const textio::Conv conv = textio::parse_real(decimal, static_cast<int>(decimal.size()), real);
+    if (conv == textio::Conv::real_overflow) return "beyond the range of a real";
+    if (conv != textio::Conv::ok) return "not a number";
+    return accepted(f, real) ? nullptr : refusal(f);
+}
+
+const char* read_real(Field f, std::string_view cell, float& real) {
+    cell = trimmed(cell);
+    if (cell.empty()) return "empty";
+    if (cell.size() > 10) return "longer than 10 characters";
+    if (cell.find(',') != std::string_view::npos) return "a comma ends the number early";
+    return read_decimal(f, cell, real);
+}
+
+std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
+
+std::optional<Refusal> read_conditions(const Cells& cells, TextForm form, State& s) {
+    std::optional<Refusal> refused;
+    // Each reader returns false, with the refusal, when its condition is not accepted.
+    const auto fail = [&](Field f, const char* reason) {
+        refused = Refusal{f, reason};
+        return false;
+    };
+    const auto cell = [&](Field f) { return cells[f].value_or(std::string_view()); };
+    const auto text = [&](Field f, textio::Text20& t) {
+        const char* reason = read_text(cell(f), form, t);
+        return !reason || fail(f, reason);
+    };
+    const auto code = [&](Field f, std::int32_t& v) {
+        const char* reason = read_code(f, cell(f), v);
+        return !reason || fail(f, reason);
+    };
+    const auto real = [&](Field f, float& v) {
+        const char* reason = read_real(f, cell(f), v);
+        return !reason || fail(f, reason);
+    };
+    for (int f = 0; f < kFields; ++f)
+        if (!cells[f] && f != PHAI) return Refusal{Field(f), "no such column"};
+    if (!text(TAGNO, s.TAGNO) || !text(SEIBAN, s.SEIBAN) || !text(FLUID, s.FLUID)) return refused;
+    if (!code(IGAS, s.IGAS) || !code(ITAP, s.ITAP)) return refused;
+    if (!real(QMAX, s.QMAX) || !real(QAV, s.QAV) || !real(GAMMAN, s.GAMMAN)) return refused;
+    if (s.IGAS == Gas::wet) {
+        if (!cells[PHAI]) return Refusal{PHAI, "no such column, and the gas is wet"};
+        if (!real(PHAI, s.PHAI)) return refused;
+    }
+    if (!real(T1, s.T1) || !code(IPUNIT, s.IPUNIT) || !real(P1, s.P1)) return refused;
+    if (!real(K, s.K) || !real(IITA, s.IITA) || !real(KAPPA, s.KAPPA)) return refused;
+    if (!code(IMATP, s.IMATP) || !real(D20, s.D20) || !code(IMATO, s.IMATO)) return refused;
+    if (!real(DP, s.DP)) return refused;
+    return std::nullopt;
+}
+
+}  // namespace sizing
