@@ -40,18 +40,6 @@ sizing::TextForm text_form(Encoding e) {
     return e == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932;
 }
 
-// A field without the blanks and tabs around it.
-std::string_view trimmed(std::string_view f) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!f.empty() && blank(f.front())) f.remove_prefix(1);
-    while (!f.empty() && blank(f.back())) f.remove_suffix(1);
-    return f;
-}
-
-bool same_name(std::string_view a, const char* b) {
-    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
-
 // Where each condition stands in the header, and which columns of an earlier output of this
 // program are to be dropped.
 struct Header {
@@ -79,10 +67,9 @@ std::string read_header(const Row& row, Header& h) {
     }
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
-        for (int c = 0; c < kFields; ++c) {
-            if (!same_name(trimmed(row[i]), kFieldNames[c])) continue;
-            if (h.at[c]) return std::string("the column ") + kFieldNames[c] + " is named twice";
-            h.at[c] = i;
+        if (const auto c = sizing::field_named(row[i])) {
+            if (h.at[*c]) return std::string("the column ") + kFieldNames[*c] + " is named twice";
+            h.at[*c] = i;
         }
     }
     for (int c = 0; c < kFields; ++c)
@@ -98,20 +85,10 @@ sizing::Cells cells(const Row& row, const Header& h) {
     return c;
 }
 
-// The messages of a program text, joined by " / ", without the blanks they start with.
+// The messages of a program text, joined by " / ".
 void join(std::string& joined, textio::Text m) {
-    const std::string_view bytes = m.bytes();
     if (!joined.empty()) joined += " / ";
-    joined += bytes.substr(bytes.find_first_not_of(' '));
-}
-
-// "failed: " and the two lines of the report, joined by one blank.
-std::string failed(const std::string& report) {
-    std::string s = "failed:";
-    std::size_t start = 0;
-    for (std::size_t at; (at = report.find("\r\n", start)) != std::string::npos; start = at + 2)
-        if (at > start) (s += ' ') += report.substr(start, at - start);
-    return s;
+    joined += sizing::message_text(m);
 }
 
 // The progress of a long batch, on a terminal's standard error, in place.
@@ -221,7 +198,7 @@ int run(const Options& options, ReportPage report) {
                 sizing::size(s, [&](textio::Text m) { join(check, m); });
                 status = "ok";
             } catch (const textio::ProgramEnd& e) {
-                status = failed(e.report);
+                status = sizing::failed_status(e.report);
             }
         }
         const bool is_ok = status == "ok";
@@ -238,8 +215,7 @@ int run(const Options& options, ReportPage report) {
                 writer.field("");
                 continue;
             }
-            number = textio::format_f(s.*q.value, q.field.w, q.field.d);
-            writer.field(trimmed(number));
+            writer.field(sizing::printed(s, q, number));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {

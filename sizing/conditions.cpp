@@ -1,6 +1,10 @@
 // The conditions of a tag: what each question accepts, and the batch form's rules for a cell.
 #include "materials/materials.hpp"
 #include "sizing/sizing.hpp"
+
+#include <strings.h>
+
+#include <cstring>
 #include "textio/console.hpp"
 #include "textio/fields.hpp"
 
@@ -55,12 +59,19 @@ std::string_view trimmed(std::string_view f) {
 
 }  // namespace
 
+std::optional<Field> field_named(std::string_view name) {
+    name = trimmed(name);
+    for (int f = 0; f < kFields; ++f)
+        if (name.size() == std::strlen(kFieldNames[f]) && strncasecmp(name.data(), kFieldNames[f], name.size()) == 0)
+            return Field(f);
+    return std::nullopt;
+}
+
 bool accepted(Field f, std::int32_t code) { return kRules[f].code(code); }
 bool accepted(Field f, float real) { return kRules[f].real(real); }
 const char* refusal(Field f) { return kRules[f].refused; }
 
-const char* read_text(std::string_view cell, TextForm form, textio::Text20& text) {
-    const std::string_view f = trimmed(cell);
+const char* read_text(std::string_view f, TextForm form, textio::Text20& text) {
     std::string cp932;
     if (form == TextForm::cp932) {
         if (!textio::valid_cp932(f)) return "not valid CP932";
@@ -109,7 +120,7 @@ std::optional<Refusal> read_conditions(const Cells& cells, TextForm form, State&
     };
     const auto cell = [&](Field f) { return cells[f].value_or(std::string_view()); };
     const auto text = [&](Field f, textio::Text20& t) {
-        const char* reason = read_text(cell(f), form, t);
+        const char* reason = read_text(trimmed(cell(f)), form, t);
         return !reason || fail(f, reason);
     };
     const auto code = [&](Field f, std::int32_t& v) {

@@ -30,6 +30,9 @@ enum Field { TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUN
              KAPPA, IMATP, D20, IMATO, DP, kFields };
 extern const char* const kFieldNames[kFields];
 
+// The field that a column name names, in any letter case, without the blanks and tabs around it.
+std::optional<Field> field_named(std::string_view name);
+
 // What the question of a code or a real accepts, and the reason a refused value is given.
 bool accepted(Field f, std::int32_t code);
 bool accepted(Field f, float real);
@@ -38,7 +41,8 @@ const char* refusal(Field f);
 // The batch form's rules for a cell: the reason of a refusal, or nullptr with the value read.
 // A text is CP932 bytes or UTF-8 (converted), at most 20 bytes in CP932; a code at most 2
 // characters, a real at most 10, with no comma, read as the F10.0 field reads it; both then by
-// the rule of their question. Blanks and tabs around the cell are ignored.
+// the rule of their question. Blanks and tabs around a cell are ignored; read_text takes the text
+// as it stands.
 enum class TextForm { cp932, utf8 };
 const char* read_text(std::string_view cell, TextForm form, textio::Text20& text);
 const char* read_code(Field f, std::string_view cell, std::int32_t& code);
@@ -79,6 +83,13 @@ void report_quantities(State& s);
 // above in their order, the check's messages handed over.
 void size(State& s, const checks::Message& message);
 
+// A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
+std::string_view message_text(const textio::Text& m);
+// The two lines of an orderly stop's report, without their line ends; and the batch form's status
+// of a tag that failed with it: "failed:", then each line after one blank.
+std::array<std::string, 2> report_lines(std::string_view report);
+std::string failed_status(std::string_view report);
+
 // ---------------------------------------------------------------------------------------------
 // The results
 
@@ -97,6 +108,8 @@ struct Quantity {
 extern const std::array<Quantity, 21> kQuantities;
 // False where the report has no line for the quantity.
 bool shown(const State& s, const Quantity& q);
+// The quantity's printed field without the blanks before it, formed in `buffer`.
+std::string_view printed(const State& s, const Quantity& q, std::string& buffer);
 
 // ISO 5167-2:2003 beside the legacy result, in the order of the batch form's columns. The
 // numbers exist when the bore was found: the tap type is covered and a bore passes the flow.

@@ -1,6 +1,8 @@
 // The steps of one tag's sizing in their order, and the results it shows.
 #include "sizing/sizing.hpp"
 
+#include <algorithm>
+
 namespace sizing {
 
 void temperature_step(State& s) { calc::vapour_step(s); }
@@ -29,6 +31,26 @@ void size(State& s, const checks::Message& message) {
     report_quantities(s);
 }
 
+std::string_view message_text(const textio::Text& m) {
+    const std::string_view bytes = m.bytes();
+    return bytes.substr(std::min(bytes.find_first_not_of(' '), bytes.size()));
+}
+
+std::array<std::string, 2> report_lines(std::string_view report) {
+    std::array<std::string, 2> lines;
+    std::size_t n = 0, start = 0;
+    for (std::size_t at; n < lines.size() && (at = report.find("\r\n", start)) != std::string_view::npos; start = at + 2)
+        if (at > start) lines[n++] = report.substr(start, at - start);
+    return lines;
+}
+
+std::string failed_status(std::string_view report) {
+    std::string s = "failed:";
+    for (const std::string& line : report_lines(report))
+        if (!line.empty()) (s += ' ') += line;
+    return s;
+}
+
 bool shows_vapour(const State& s) { return s.IGAS == Gas::wet; }
 
 bool shows_tap_positions(const State& s) { return s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta; }
@@ -51,6 +73,12 @@ bool shown(const State& s, const Quantity& q) {
     if (q.value == &State::GAMMAD || q.value == &State::PD) return shows_vapour(s);
     if (q.value == &State::XU || q.value == &State::XD) return shows_tap_positions(s);
     return true;
+}
+
+std::string_view printed(const State& s, const Quantity& q, std::string& buffer) {
+    buffer = textio::format_f(s.*q.value, q.field.w, q.field.d);
+    const std::string_view field = buffer;
+    return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
 
 const char* const kIso2003Names[kIso2003Numbers] = {
