@@ -43,20 +43,6 @@ std::string answers(const Conditions& c, bool last) {
     return a + "\n1\n\n" + (last ? "3\n" : "2\n");
 }
 
-std::vector<std::vector<std::string>> read_csv(const std::string& bytes) {
-    std::size_t at = 0;
-    batch::Reader r([&](char* buf, std::size_t n) {
-        n = std::min(n, bytes.size() - at);
-        bytes.copy(buf, n, at);
-        at += n;
-        return n;
-    });
-    std::vector<std::vector<std::string>> rows;
-    batch::Row row;
-    while (r.next(row)) rows.emplace_back(row.fields().begin(), row.fields().end());
-    return rows;
-}
-
 TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
     std::string csv = std::string(kHeader) + "\n", session;
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
@@ -73,7 +59,7 @@ TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
                          " ok, 0 errors, 0 failed\n");
     EXPECT_TRUE(b.prn == d.prn) << "PRN of --report is the PRN of the dialogue session";
 
-    const auto out = read_csv(b.out);
+    const auto out = test::read_csv(b.out);
     ASSERT_EQ(out.size(), std::size(kRows) + 1);
     const std::vector<std::string>& header = out[0];
     std::size_t page_start = 0;

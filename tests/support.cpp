@@ -1,5 +1,7 @@
 #include "tests/support.hpp"
 
+#include "batch/csv.hpp"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
@@ -312,6 +314,21 @@ std::map<std::string, std::string> report_numbers(const std::string& page) {
         else if (column.count(symbol)) numbers[column.at(symbol)] = value;
     }
     return numbers;
+}
+
+
+std::vector<std::vector<std::string>> read_csv(const std::string& bytes) {
+    std::size_t at = 0;
+    batch::Reader r([&](char* buf, std::size_t n) {
+        n = std::min(n, bytes.size() - at);
+        bytes.copy(buf, n, at);
+        at += n;
+        return n;
+    });
+    std::vector<std::vector<std::string>> rows;
+    batch::Row row;
+    while (r.next(row)) rows.emplace_back(row.fields().begin(), row.fields().end());
+    return rows;
 }
 
 }  // namespace test
