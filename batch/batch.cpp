@@ -179,7 +179,8 @@ int run(const Options& options, ReportPage report) {
 
     std::uint64_t rows = 0, ok = 0, errors = 0, failures = 0;
     Progress progress;
-    std::string status, check, number, text;
+    std::string status, check, text;
+    sizing::FieldBytes field;
     int exit_status = 0;
     while (reader.next(row)) {
         ++rows;
@@ -215,7 +216,7 @@ int run(const Options& options, ReportPage report) {
                 writer.field("");
                 continue;
             }
-            writer.field(sizing::printed(s, q, number));
+            writer.field(sizing::printed(s, q, field));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {

@@ -113,6 +113,16 @@ void Floor(benchmark::State& st) {
     st.counters["log"] = Chain<calls>::count('L');
 }
 
+// One tag sized by the library, without the report page: the conditions read by the questions'
+// rules, the calculation, the check, the report-time quantities and every printed field.
+void Size(benchmark::State& st) {
+    const orifice::Conditions c = test::worked_example_conditions(static_cast<orifice::Tap>(st.range(0)));
+    for (auto _ : st) {
+        orifice::Result r = orifice::size(c);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 template <const auto& calls>
 void Glue(benchmark::State& st) {
     long double seed = 1;
@@ -125,6 +135,7 @@ void Glue(benchmark::State& st) {
 }
 
 BENCHMARK(Calculation)->DenseRange(1, 4)->ArgName("ITAP");
+BENCHMARK(Size)->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Floor<kCorner>)->Name("Floor/ITAP:1");
 BENCHMARK(Floor<kFlange>)->Name("Floor/ITAP:2");
 BENCHMARK(Floor<kFlange>)->Name("Floor/ITAP:3");

@@ -4,7 +4,10 @@
 
 #include <strings.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include "textio/console.hpp"
 #include "textio/fields.hpp"
 
@@ -99,6 +102,25 @@ const char* read_decimal(Field f, std::string_view decimal, float& real) {
     if (conv == textio::Conv::real_overflow) return "beyond the range of a real";
     if (conv != textio::Conv::ok) return "not a number";
     return accepted(f, real) ? nullptr : refusal(f);
+}
+
+// Most doubles lie far from the midpoint of two floats: then every decimal that rounds to the
+// double, its shortest form among them, rounds to the float nearest the double. Only a double
+// next to a midpoint, or beyond the normal floats, needs its shortest form written and read.
+const char* read_double(Field f, double v, float& real) {
+    const float near = static_cast<float>(v);
+    const double a = std::fabs(v);
+    if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
+        const double down = (static_cast<double>(near) + std::nextafter(near, -HUGE_VALF)) / 2;
+        const double up = (static_cast<double>(near) + std::nextafter(near, HUGE_VALF)) / 2;
+        if (std::nextafter(v, -HUGE_VAL) > down && std::nextafter(v, HUGE_VAL) < up) {
+            real = near;
+            return accepted(f, real) ? nullptr : refusal(f);
+        }
+    }
+    char decimal[32];
+    const char* end = std::to_chars(decimal, decimal + sizeof decimal, v).ptr;
+    return read_decimal(f, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
 }
 
 const char* read_real(Field f, std::string_view cell, float& real) {

@@ -2,8 +2,6 @@
 // rules, sized by the core, and the results handed back with their printed fields.
 #include <orifice/orifice.hpp>
 
-#include <charconv>
-
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 
@@ -28,8 +26,7 @@ std::string utf8(std::string_view cp932) {
     return out;
 }
 
-// The conditions into s, each by the rule of its question; the first refusal, if any. A real is
-// the decimal of its shortest round-trip form, read whole as the F10.0 field reads a typed one.
+// The conditions into s, each by the rule of its question; the first refusal, if any.
 std::optional<sizing::Refusal> read(const Conditions& c, State& s) {
     std::optional<sizing::Refusal> refused;
     const auto check = [&](sizing::Field f, const char* reason) {
@@ -43,11 +40,7 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s) {
         to = static_cast<std::int32_t>(v);
         return check(f, sizing::accepted(f, to) ? nullptr : sizing::refusal(f));
     };
-    const auto real = [&](sizing::Field f, double v, float& to) {
-        char decimal[32];
-        const auto end = std::to_chars(decimal, decimal + sizeof decimal, v).ptr;
-        return check(f, sizing::read_decimal(f, std::string_view(decimal, end - decimal), to));
-    };
+    const auto real = [&](sizing::Field f, double v, float& to) { return check(f, sizing::read_double(f, v, to)); };
     using namespace sizing;
     if (!text(TAGNO, c.tag_no, s.TAGNO) || !text(SEIBAN, c.seiban, s.SEIBAN) || !text(FLUID, c.fluid, s.FLUID) ||
         !code(IGAS, c.gas, s.IGAS) || !code(ITAP, c.tap, s.ITAP) || !real(QMAX, c.qmax, s.QMAX) ||
@@ -111,13 +104,13 @@ Result sized(State& s, const Options& options) {
     }
     result.status = Status::ok;
     result.status_text = "ok";
-    std::string buffer;
+    sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
         v.shown = sizing::shown(s, q);
-        if (v.shown) v.printed = sizing::printed(s, q, buffer);
+        if (v.shown) v.printed = sizing::printed(s, q, field);
     }
     if (options.report) {
         result.report_cp932 = sizing::report_page(s);

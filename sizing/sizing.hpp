@@ -50,6 +50,8 @@ const char* read_real(Field f, std::string_view cell, float& real);
 // A decimal of any length, read as the F10.0 field reads its 10 characters and by the rule of
 // the question: the nearest float, refused beyond the range of a real.
 const char* read_decimal(Field f, std::string_view decimal, float& real);
+// A double as the decimal that its shortest round-trip form writes, read by read_decimal.
+const char* read_double(Field f, double v, float& real);
 
 // The cells of one row by field; an absent one is a column that the row does not have.
 using Cells = std::array<std::optional<std::string_view>, kFields>;
@@ -108,8 +110,9 @@ struct Quantity {
 extern const std::array<Quantity, 21> kQuantities;
 // False where the report has no line for the quantity.
 bool shown(const State& s, const Quantity& q);
-// The quantity's printed field without the blanks before it, formed in `buffer`.
-std::string_view printed(const State& s, const Quantity& q, std::string& buffer);
+// The quantity's printed field without the blanks before it, formed in `field`.
+using FieldBytes = std::array<char, 16>;  // the widest printed field, and more
+std::string_view printed(const State& s, const Quantity& q, FieldBytes& field);
 
 // ISO 5167-2:2003 beside the legacy result, in the order of the batch form's columns. The
 // numbers exist when the bore was found: the tap type is covered and a bore passes the flow.

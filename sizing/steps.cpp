@@ -75,10 +75,9 @@ bool shown(const State& s, const Quantity& q) {
     return true;
 }
 
-std::string_view printed(const State& s, const Quantity& q, std::string& buffer) {
-    buffer = textio::format_f(s.*q.value, q.field.w, q.field.d);
-    const std::string_view field = buffer;
-    return field.substr(std::min(field.find_first_not_of(' '), field.size()));
+std::string_view printed(const State& s, const Quantity& q, FieldBytes& field) {
+    const std::string_view f(field.data(), textio::format_f(s.*q.value, q.field.w, q.field.d, field.data()));
+    return f.substr(std::min(f.find_first_not_of(' '), f.size()));
 }
 
 const char* const kIso2003Names[kIso2003Numbers] = {
