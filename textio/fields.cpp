@@ -96,11 +96,22 @@ Conv parse_real(std::string_view line, int w, float& v) {
         if (exp_negative) exponent = -exponent;
     }
 
-    // One rounding, from the decimal typed to the nearest float, without the locale: from_chars
-    // where the value is within the range of a float, strtof (which rounds the same) for the
-    // underflow and overflow that from_chars does not return. No decimal point is handed over.
-    const std::string decimal = digits + "e" + std::to_string(exponent + scale);
+    // One rounding, from the decimal typed to the nearest float, without the locale. With at most
+    // 7 digits and a power of ten up to 10^10, both are floats exactly, and one float product or
+    // quotient rounds once (Clinger's fast path). Otherwise from_chars where the value is within
+    // the range of a float, strtof (which rounds the same) for the underflow and overflow that
+    // from_chars does not return. No decimal point is handed over.
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const long power = exponent + scale;
     float magnitude = 0;
+    if (digits.size() <= 7 && power >= -10 && power <= 10) {
+        float n = 0;
+        for (const char c : digits) n = n * 10 + static_cast<float>(c - '0');
+        magnitude = power < 0 ? n / kPowers[-power] : n * kPowers[power];
+        v = negative ? -magnitude : magnitude;
+        return Conv::ok;
+    }
+    const std::string decimal = digits + "e" + std::to_string(power);
     if (std::from_chars(decimal.data(), decimal.data() + decimal.size(), magnitude).ec != std::errc())
         magnitude = std::strtof(decimal.c_str(), nullptr);
     if (std::isinf(magnitude)) return Conv::real_overflow;
