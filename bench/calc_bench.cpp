@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "calc/calc.hpp"
+#include "sizing/sizing.hpp"
 #include "tests/worked_example.hpp"
 
 namespace {
@@ -113,6 +114,16 @@ void Floor(benchmark::State& st) {
     st.counters["log"] = Chain<calls>::count('L');
 }
 
+// The core's steps of one tag on the program state: the vapour step, the working pressure, the
+// calculation, the check and the report-time quantities.
+void Steps(benchmark::State& st) {
+    State s = worked_example(static_cast<std::int32_t>(st.range(0)));
+    for (auto _ : st) {
+        sizing::size(s, [](textio::Text) {});
+        benchmark::DoNotOptimize(s);
+    }
+}
+
 // One tag sized by the library, without the report page: the conditions read by the questions'
 // rules, the calculation, the check, the report-time quantities and every printed field.
 void Size(benchmark::State& st) {
@@ -135,6 +146,7 @@ void Glue(benchmark::State& st) {
 }
 
 BENCHMARK(Calculation)->DenseRange(1, 4)->ArgName("ITAP");
+BENCHMARK(Steps)->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Size)->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Floor<kCorner>)->Name("Floor/ITAP:1");
 BENCHMARK(Floor<kFlange>)->Name("Floor/ITAP:2");

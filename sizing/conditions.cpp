@@ -4,7 +4,9 @@
 
 #include <strings.h>
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -111,9 +113,12 @@ const char* read_double(Field f, double v, float& real) {
     const float near = static_cast<float>(v);
     const double a = std::fabs(v);
     if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
-        const double down = (static_cast<double>(near) + std::nextafter(near, -HUGE_VALF)) / 2;
-        const double up = (static_cast<double>(near) + std::nextafter(near, HUGE_VALF)) / 2;
-        if (std::nextafter(v, -HUGE_VAL) > down && std::nextafter(v, HUGE_VAL) < up) {
+        // Half the spacing of the floats around `near`, less two spacings of the doubles there:
+        // the doubles within one spacing of v then lie between the same two midpoints.
+        const double half = std::ldexp(1.0, std::ilogb(near) - 24);
+        const double margin = std::ldexp(1.0, std::ilogb(v) - 51);
+        const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << 23) == 0;
+        if (std::fabs(v - near) < (power_of_two ? half / 2 : half) - margin) {
             real = near;
             return accepted(f, real) ? nullptr : refusal(f);
         }

@@ -2,6 +2,8 @@
 // rules, sized by the core, and the results handed back with their printed fields.
 #include <orifice/orifice.hpp>
 
+#include <unordered_map>
+
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 
@@ -24,6 +26,15 @@ std::string utf8(std::string_view cp932) {
     std::string out;
     textio::cp932_to_utf8(cp932, out);
     return out;
+}
+
+// A message of the program as UTF-8: the few texts of the checks, each converted once a thread.
+const std::string& message_utf8(const textio::Text& m) {
+    static thread_local std::unordered_map<std::string, std::string> converted;
+    const std::string_view bytes = sizing::message_text(m);
+    auto it = converted.find(std::string(bytes));
+    if (it == converted.end()) it = converted.emplace(bytes, utf8(bytes)).first;
+    return it->second;
 }
 
 // The conditions into s, each by the rule of its question; the first refusal, if any.
@@ -63,8 +74,8 @@ Result refused(const sizing::Refusal& r) {
 }
 
 // The failure of an orderly stop: its number is the word before the colon of its first line.
-Result failed(const textio::ProgramEnd& e) {
-    Result result;
+void failed(const textio::ProgramEnd& e, Result& result) {
+    result = Result();
     result.status = Status::failed;
     result.status_text = sizing::failed_status(e.report);
     result.failure.lines = sizing::report_lines(e.report);
@@ -73,7 +84,6 @@ Result failed(const textio::ProgramEnd& e) {
     const std::size_t start = first.rfind(' ', colon) + 1;
     result.failure.code = first.substr(start, colon - start);
     result.failure.exit_status = e.status;
-    return result;
 }
 
 Iso2003 iso2003_of(const State& s) {
@@ -87,7 +97,7 @@ Iso2003 iso2003_of(const State& s) {
             out.printed[k] = textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]);
         }
     }
-    calc::iso2003_messages(r.beside, [&](textio::Text m) { out.messages.push_back(utf8(sizing::message_text(m))); });
+    calc::iso2003_messages(r.beside, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
     return out;
 }
 
@@ -95,12 +105,13 @@ Iso2003 iso2003_of(const State& s) {
 Result sized(State& s, const Options& options) {
     Result result;
     try {
-        sizing::size(s, [&](textio::Text m) { result.check.push_back(utf8(sizing::message_text(m))); });
+        sizing::size(s, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
     } catch (const textio::ProgramEnd& e) {
         // The check precedes the report-time quantities: a failing check flow keeps its messages.
-        Result failure = failed(e);
-        failure.check = std::move(result.check);
-        return failure;
+        std::vector<std::string> check = std::move(result.check);
+        failed(e, result);
+        result.check = std::move(check);
+        return result;
     }
     result.status = Status::ok;
     result.status_text = "ok";
@@ -129,7 +140,9 @@ Result size(const Conditions& conditions, const Options& options) {
         if (const auto r = read(conditions, s)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
-        return failed(e);
+        Result result;
+        failed(e, result);
+        return result;
     }
 }
 
@@ -142,7 +155,9 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
         if (const auto r = sizing::read_conditions(by_field, sizing::TextForm::utf8, s)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
-        return failed(e);
+        Result result;
+        failed(e, result);
+        return result;
     }
 }
 
