@@ -68,6 +68,9 @@ struct Case {
     Field field;
 };
 
+// A case shows as its row and field, not as bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.row.at("TAGNO") << ' ' << c.field.name; }
+
 std::vector<Case> cases() {
     std::vector<Case> all;
     for (const Row& row : rows())
