@@ -26,14 +26,14 @@ TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
     return g;
 }
 
-// Each power is stored; b8 takes the product BETA b3 unrounded.
+// Each power is stored; beta8 takes the product BETA beta3 unrounded.
 Powers powers(long double beta, float BETA2, float BETA) {
     Powers w;
-    w.b3 = store(beta * wide(BETA2));
-    w.b4 = store(wide(BETA) * wide(w.b3));
-    w.b8 = store((wide(BETA) * wide(w.b3)) * wide(w.b4));
-    w.b25 = store(wide(BETA2) * SQRT(wide(BETA)));
-    w.b21 = store(EXP(2.1f * LOG(wide(BETA))));
+    w.beta3 = store(beta * wide(BETA2));
+    w.beta4 = store(wide(BETA) * wide(w.beta3));
+    w.beta8 = store((wide(BETA) * wide(w.beta3)) * wide(w.beta4));
+    w.beta25 = store(wide(BETA2) * SQRT(wide(BETA)));
+    w.beta21 = store(EXP(2.1f * LOG(wide(BETA))));
     return w;
 }
 
@@ -43,11 +43,11 @@ float reynolds_term(float REDAV) { return store(EXP(0.75f * LOG(1000000 / wide(R
 //     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3,
 // summed in the order below.
 float discharge_coefficient(const Powers& b, float r75, long double w, const TapGeometry& g) {
-    const long double t1 = (g.CK * wide(b.b4)) / w;
-    const long double t2 = (wide(b.b25) * wide(r75)) * 0.0029f;
-    const long double t3 = (wide(g.L2) * wide(b.b3)) * 0.0337f;
-    const long double t4 = wide(b.b21) * 0.0312f;
-    const long double t5 = wide(b.b8) * 0.184f;
+    const long double t1 = (g.CK * wide(b.beta4)) / w;
+    const long double t2 = (wide(b.beta25) * wide(r75)) * 0.0029f;
+    const long double t3 = (wide(g.L2) * wide(b.beta3)) * 0.0337f;
+    const long double t4 = wide(b.beta21) * 0.0312f;
+    const long double t5 = wide(b.beta8) * 0.184f;
     return store(((((t1 + t2) - t3) + t4) - t5) + 0.5959f);
 }
 
@@ -58,22 +58,22 @@ float pressure_ratio(float P, float DP, float RQ) {
 }
 
 // EPS = 1 - (0.3707 + 0.3184 beta^4) (1 - TAU^(1/kappa))^0.935; TAU^(1/kappa) stays unrounded.
-float corner_expansion_term(float TAU, float KAPPA) {
+float expansion_corner_taps_term(float TAU, float KAPPA) {
     const long double y = EXP((1 / wide(KAPPA)) * LOG(wide(TAU)));
     return store(EXP(0.935f * LOG(1 - y)));
 }
 
-float corner_expansion(float x, float b4) {
-    return store(1 - (((wide(b4) * 0.3184f) + 0.3707f) * wide(x)));
+float expansion_corner_taps(float x, float beta4) {
+    return store(1 - (((wide(beta4) * 0.3184f) + 0.3707f) * wide(x)));
 }
 
 // EPS = 1 - (0.41 + 0.35 beta^4) (1 - TAU) / kappa, 1 - TAU being delta p / p1.
-float flange_expansion_term(float TAU, float KAPPA) {
+float expansion_d_and_flange_taps_term(float TAU, float KAPPA) {
     return store((1 / wide(KAPPA)) * (1 - wide(TAU)));
 }
 
-float flange_expansion(float x, float b4) {
-    return store(1 - (((wide(b4) * 0.35f) + 0.41f) * wide(x)));
+float expansion_d_and_flange_taps(float x, float beta4) {
+    return store(1 - (((wide(beta4) * 0.35f) + 0.41f) * wide(x)));
 }
 
 namespace {
@@ -107,27 +107,27 @@ VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, fl
 // ALPHA = K0 + BB sqrt(1E6 / Re), with D = Dt / 25.4 in inches:
 // K0 = 0.5922 + 0.4252 (0.0006 / (D^2 beta^2 + 0.01 D) + beta^4 + 1.25 beta^16),
 // BB = 0.00025 + 0.002325 (beta + 1.75 beta^4 + 10 beta^12 + 2 D beta^16);
-// ALPHA includes the velocity of approach. m2 = beta^4 and m6 = beta^12 stay unrounded.
+// ALPHA includes the velocity of approach. beta^4 and beta^12 stay unrounded.
 float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
-                           long double& m2) {
+                           long double& beta4) {
     const long double m = wide(BETA2);
-    m2 = m * m;
-    const long double m6 = (m2 * m2) * m2;
-    const float m8 = store(m2 * m6);  // beta^16
-    const float K0 = store(((((kK0Area / ((wide(v.dsq) * m) + wide(v.dlin))) + (wide(m8) * 1.25f))
-                             + m2) * 0.4252f) + 0.5922f);
-    const float BB = store(((((((wide(Dt) * wide(m8)) * kBBBore) + wide(BETA)) + (m2 * 1.75f))
-                             + (m6 * 10)) * 0.002325f) + 0.00025f);
+    beta4 = m * m;
+    const long double beta12 = (beta4 * beta4) * beta4;
+    const float beta16 = store(beta4 * beta12);
+    const float K0 = store(((((kK0Area / ((wide(v.dsq) * m) + wide(v.dlin))) + (wide(beta16) * 1.25f))
+                             + beta4) * 0.4252f) + 0.5922f);
+    const float BB = store(((((((wide(Dt) * wide(beta16)) * kBBBore) + wide(BETA)) + (beta4 * 1.75f))
+                             + (beta12 * 10)) * 0.002325f) + 0.00025f);
     return store((wide(v.sre) * wide(BB)) + wide(K0));
 }
 
 // EPS = 1 - ((0.41 + 0.35 beta^4) XP) / kappa, XP = DPAV / PABS being delta p / p1.
-float vena_contracta_pressure_term(const VenaContracta& v) {
+float expansion_vena_contracta_taps_term(const VenaContracta& v) {
     return store(wide(v.DPAV) / wide(v.PABS));
 }
 
-long double expansion_vena_contracta_taps(float XP, long double m2, float KAPPA) {
-    return 1 - ((((m2 * 0.35f) + 0.41f) * wide(XP)) / wide(KAPPA));
+long double expansion_vena_contracta_taps(float XP, long double beta4, float KAPPA) {
+    return 1 - ((((beta4 * 0.35f) + 0.41f) * wide(XP)) / wide(KAPPA));
 }
 
 // Linear interpolation over the table; the first segment also serves below 0.10 and the last

@@ -19,7 +19,7 @@ TapGeometry tap_geometry(std::int32_t ITAP, float Dt);
 
 // Powers of the trial ratio: beta^3, beta^4, beta^8, beta^2.5, beta^2.1.
 struct Powers {
-    float b3, b4, b8, b25, b21;
+    float beta3, beta4, beta8, beta25, beta21;
 };
 // beta is the unrounded square root of the trial m whose stored values are BETA2 and BETA.
 Powers powers(long double beta, float BETA2, float BETA);
@@ -27,7 +27,7 @@ Powers powers(long double beta, float BETA2, float BETA);
 float reynolds_term(float REDAV);
 
 // Discharge coefficient C (Stolz equation) from the powers, the Reynolds-number term r75 and the
-// tap geometry; w = 1 - b4, unrounded.
+// tap geometry; w = 1 - beta4, unrounded.
 float discharge_coefficient(const Powers& b, float r75, long double w, const TapGeometry& g);
 
 // Ratio TAU of the absolute static pressures downstream and upstream of the plate at the average
@@ -37,11 +37,11 @@ float pressure_ratio(float P, float DP, float RQ);
 // Expansion factor EPS = 1 - (a + b beta^4) x in two steps: the term x, which the pressure ratio
 // TAU and kappa fix, and the factor at beta^4.
 // Corner taps (form A, a power law in TAU): x = (1 - TAU^(1/kappa))^0.935.
-float corner_expansion_term(float TAU, float KAPPA);
-float corner_expansion(float x, float b4);
+float expansion_corner_taps_term(float TAU, float KAPPA);
+float expansion_corner_taps(float x, float beta4);
 // D and D/2 and flange taps (form B, the ISO 5167-1:1991 expansibility): x = (1 - TAU) / kappa.
-float flange_expansion_term(float TAU, float KAPPA);
-float flange_expansion(float x, float b4);
+float expansion_d_and_flange_taps_term(float TAU, float KAPPA);
+float expansion_d_and_flange_taps(float x, float beta4);
 
 // Vena-contracta taps: the terms fixed once per calculation, each stored.
 struct VenaContracta {
@@ -52,14 +52,14 @@ struct VenaContracta {
     float PABS;  // absolute upstream pressure
 };
 VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, float P);
-// Flow coefficient ALPHA of vena-contracta taps at the stored trial ratio (m = BETA2, BETA); m2 is
+// Flow coefficient ALPHA of vena-contracta taps at the stored trial ratio (m = BETA2, BETA); beta4 is
 // set to beta^4, unrounded, for the expansion factor of the same pass.
 float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
-                           long double& m2);
+                           long double& beta4);
 // Expansion factor of vena-contracta taps (form C: form B's equation in another grouping, with the
-// unrounded beta^4), from the pressure term XP = delta p / p1 (vena_contracta_pressure_term);
+// unrounded beta^4), from the pressure term XP = delta p / p1 (expansion_vena_contracta_taps_term);
 // returned unrounded, as the pass carries it on.
-float vena_contracta_pressure_term(const VenaContracta& v);
-long double expansion_vena_contracta_taps(float XP, long double m2, float KAPPA);
+float expansion_vena_contracta_taps_term(const VenaContracta& v);
+long double expansion_vena_contracta_taps(float XP, long double beta4, float KAPPA);
 
 }  // namespace calc

@@ -37,11 +37,11 @@ struct Flow {
 
     // Mass flow through a bore of ratio beta, eq. (1), kg/s.
     double qm(double beta) const {
-        const double b2 = beta * beta;
+        const double beta2 = beta * beta;
         const double d = beta * D;
         const double C = discharge_coefficient(taps, D_mm, beta, ReD);
         const double eps = expansibility(beta, p1, p2, kappa);
-        return C / std::sqrt(1 - b2 * b2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
+        return C / std::sqrt(1 - beta2 * beta2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
     }
 };
 
@@ -56,16 +56,16 @@ struct Flow {
 double discharge_coefficient(Taps taps, double D_mm, double beta, double ReD) {
     TapDistances t;
     if (!tap_distances(taps, D_mm, t)) return std::nan("");
-    const double b2 = beta * beta;
-    const double b4 = b2 * b2;
-    const double b8 = b4 * b4;
+    const double beta2 = beta * beta;
+    const double beta4 = beta2 * beta2;
+    const double beta8 = beta4 * beta4;
     const double A = std::pow(19000 * beta / ReD, 0.8);
     const double M2 = 2 * t.L2 / (1 - beta);
 
-    double C = 0.5961 + 0.0261 * b2 - 0.216 * b8 + 0.000521 * std::pow(1e6 * beta / ReD, 0.7)
+    double C = 0.5961 + 0.0261 * beta2 - 0.216 * beta8 + 0.000521 * std::pow(1e6 * beta / ReD, 0.7)
                + (0.0188 + 0.0063 * A) * std::pow(beta, 3.5) * std::pow(1e6 / ReD, 0.3)
                + (0.043 + 0.080 * std::exp(-10 * t.L1) - 0.123 * std::exp(-7 * t.L1)) * (1 - 0.11 * A)
-                     * b4 / (1 - b4)
+                     * beta4 / (1 - beta4)
                - 0.031 * (M2 - 0.8 * std::pow(M2, 1.1)) * std::pow(beta, 1.3);
     // Pipes below 2.8 in (71.12 mm): C lies above the large-pipe fit, by nothing at 2.8 in.
     if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / 25.4);
@@ -73,9 +73,9 @@ double discharge_coefficient(Taps taps, double D_mm, double beta, double ReD) {
 }
 
 double expansibility(double beta, double p1, double p2, double kappa) {
-    const double b4 = beta * beta * beta * beta;
-    const double b8 = b4 * b4;
-    return 1 - (0.351 + 0.256 * b4 + 0.93 * b8) * (1 - std::pow(p2 / p1, 1 / kappa));
+    const double beta4 = beta * beta * beta * beta;
+    const double beta8 = beta4 * beta4;
+    return 1 - (0.351 + 0.256 * beta4 + 0.93 * beta8) * (1 - std::pow(p2 / p1, 1 / kappa));
 }
 
 Bore solve(const Conditions& c) {

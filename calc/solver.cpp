@@ -31,14 +31,14 @@ void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const flo
         BETA = store(beta);
         const Powers b = powers(beta, BETA2, BETA);
         if (pass == 0) r75 = reynolds_term(REDAV);
-        const long double w = 1 - wide(b.b4);
+        const long double w = 1 - wide(b.beta4);
         C = discharge_coefficient(b, r75, w, g);
         EA = store(1 / SQRT(w));  // velocity of approach 1 / sqrt(1 - beta^4)
         if (pass == 0) {
             const float TAU = pressure_ratio(P, DP, RQ);
-            x = corner ? corner_expansion_term(TAU, KAPPA) : flange_expansion_term(TAU, KAPPA);
+            x = corner ? expansion_corner_taps_term(TAU, KAPPA) : expansion_d_and_flange_taps_term(TAU, KAPPA);
         }
-        EPS = corner ? corner_expansion(x, b.b4) : flange_expansion(x, b.b4);
+        EPS = corner ? expansion_corner_taps(x, b.beta4) : expansion_d_and_flange_taps(x, b.beta4);
         AB2 = store(wide(EAB2) / wide(EPS));
         ALPHA = store(wide(C) * wide(EA));
         const long double m_corrected = wide(AB2) / wide(ALPHA);
@@ -65,10 +65,10 @@ void VCCAL(const float& DP, const float& REDAV, const float& Dt, const float& P,
     const VenaContracta v = vena_contracta_terms(Dt, REDAV, DP, RQ, P);
     float XP = 0;
     for (int pass = 0; pass < 10; ++pass) {
-        long double m2;
-        ALPHA = vena_contracta_alpha(v, Dt, BETA2, BETA, m2);
-        if (pass == 0) XP = vena_contracta_pressure_term(v);
-        const long double eps = expansion_vena_contracta_taps(XP, m2, KAPPA);
+        long double beta4;
+        ALPHA = vena_contracta_alpha(v, Dt, BETA2, BETA, beta4);
+        if (pass == 0) XP = expansion_vena_contracta_taps_term(v);
+        const long double eps = expansion_vena_contracta_taps(XP, beta4, KAPPA);
         EPS = store(eps);
         const long double ab2 = wide(EAB2) / eps;
         AB2 = store(ab2);

@@ -207,7 +207,7 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
     };
     const calc::Powers b{0.16f, 0.09f, 0.0081f, 0.22f, 0.28f};
     const float r75 = 3.3f;
-    const long double w = 1 - static_cast<long double>(b.b4);
+    const long double w = 1 - static_cast<long double>(b.beta4);
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE("ITAP " + std::to_string(c.itap) + " Dt " + std::to_string(c.Dt));
         numeric::begin();
