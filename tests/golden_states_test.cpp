@@ -1,13 +1,16 @@
 // Every stored result of the calculation against the bits of an independent reference: the
 // conditions of each row of tests/data/golden-states/states.csv are read as the dialogue reads
 // its answers, calculated in-process with the report-time steps, and each of the 25 stored
-// fields is one case of its own, compared bit for bit.
+// fields is one case of its own, compared bit for bit. Then single results against the digits
+// that golden sessions print for them, where a rounding point moves the last digit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -119,6 +122,11 @@ const char* taps(std::int32_t itap) {
     }
 }
 
+// The tap type and the gas of a calculation, as a failure names them.
+std::string kind(const State& s) {
+    return std::string(taps(s.ITAP)) + ", " + (s.IGAS == Gas::wet ? "wet" : "dry") + " gas";
+}
+
 std::string hex(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%a", static_cast<double>(v));
@@ -139,8 +147,7 @@ TEST_P(GoldenStates, StoredValueHasTheReferenceBits) {
     const float got = s.*c.field.member;
     // Compared as bits: a zero keeps its sign.
     EXPECT_TRUE(std::signbit(got) == std::signbit(expected) && got == expected)
-        << c.field.name << ", " << taps(s.ITAP) << ", " << (s.IGAS == Gas::wet ? "wet" : "dry")
-        << " gas, row " << c.row.at("TAGNO") << ": " << literal << " expected, " << hex(got)
+        << c.field.name << ", " << kind(s) << ", row " << c.row.at("TAGNO") << ": " << literal << " expected, " << hex(got)
         << " got";
 }
 
@@ -148,5 +155,50 @@ INSTANTIATE_TEST_SUITE_P(Rows, GoldenStates, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return info.param.row.at("TAGNO") + "_" + info.param.field.name;
                          });
+
+// The first calculation of a golden session (tests/golden-sessions/NNNN/in, its answers as
+// typed) and one result as the session's check screen prints it (its out).
+struct Printed {
+    const char* session;
+    Row row;
+    const char* field;
+    const char* shown;  // the digits printed, with d decimals
+    int d;
+};
+
+TEST(GoldenSessionDigits, StoredValueShowsThePrintedDigits) {
+    const Printed cases[] = {
+        {"0004",
+         {{"IGAS", "1"}, {"ITAP", "4"}, {"QMAX", "9.5159E+5"}, {"QAV", "8.3631+5"},
+          {"GAMMAN", "1.9334"}, {"PHAI", ""}, {"T1", "377.8"}, {"IPUNIT", "1"}, {"P1", "17.16"},
+          {"K", "1"}, {"IITA", "0.011679"}, {"KAPPA", "1.6394"}, {"IMATP", "7"}, {"D20", "741.8"},
+          {"IMATO", "5"}, {"DP", "7365"}},
+         "d20", "309.611", 3},
+        {"0020",
+         {{"IGAS", "2"}, {"ITAP", "1"}, {"QMAX", "58266"}, {"QAV", "35495"}, {"GAMMAN", "1.451"},
+          {"PHAI", "0"}, {"T1", "-13.6"}, {"IPUNIT", "1"}, {"P1", "17.08"}, {"K", "0.876"},
+          {"IITA", "0.0204"}, {"KAPPA", "1.1138"}, {"IMATP", "9"}, {"D20", "259.5"},
+          {"IMATO", "6"}, {"DP", "232"}},
+         "d20", "249.638", 3},
+        {"0022",
+         {{"IGAS", "1"}, {"ITAP", "2"}, {"QMAX", "2.2485e5"}, {"QAV", "1.0896e5"},
+          {"GAMMAN", "0.7168"}, {"PHAI", ""}, {"T1", "135.125"}, {"IPUNIT", "2"}, {"P1", "7886"},
+          {"K", "1.03125"}, {"IITA", "0.012028"}, {"KAPPA", "1.31"}, {"IMATP", "1"},
+          {"D20", "1047.78"}, {"IMATO", "3"}, {"DP", "156.8"}},
+         "d20", "970.629", 3},
+    };
+    for (const Printed& c : cases) {
+        State s = conditions(c.row);
+        calc::calculate(s);
+        const Field* f = std::find_if(std::begin(kFields), std::end(kFields),
+                                      [&](const Field& x) { return std::string(x.name) == c.field; });
+        ASSERT_NE(f, std::end(kFields)) << c.field;
+        const long double got = s.*f->member;
+        const long double half_unit = 0.5L * std::pow(10.0L, -c.d);
+        EXPECT_LE(std::fabs(got - std::strtold(c.shown, nullptr)), half_unit)
+            << c.field << ", " << kind(s) << ", golden session " << c.session << ": " << c.shown << " printed, "
+            << std::setprecision(10) << got << " got";
+    }
+}
 
 }  // namespace
