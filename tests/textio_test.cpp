@@ -94,6 +94,10 @@ TEST(InputFields, RealFieldF10) {
         {"1.5E-3", Conv::ok, 0.0015f}, {"1E-50", Conv::ok, 0.0f},     {"+7", Conv::ok, 7.0f},
         {"12345678901", Conv::ok, 1234567890.0f},  // ten bytes of the field
         {"1000     2", Conv::ok, 10002.0f},
+        // 7.038531E-26 lies 0.4999999999999999995 of a unit in the last place above the float
+        // 0x1.5c87fap-84 (exact rational arithmetic); the double nearest to it lies exactly
+        // halfway, 0x1.5c87fbp-84, and rounds on to the even 0x1.5c87fcp-84.
+        {"7038531-32", Conv::ok, 0x1.5c87fap-84f},
         {"abc", Conv::invalid_real, 0},  {".", Conv::invalid_real, 0},  {"1.2.3", Conv::invalid_real, 0},
         {"1E", Conv::invalid_real, 0},   {"E5", Conv::invalid_real, 0}, {"1E+", Conv::invalid_real, 0},
         {"1-", Conv::invalid_real, 0},   {"--1", Conv::invalid_real, 0},
