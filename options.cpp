@@ -21,7 +21,9 @@ const char* const kUsage =
     "  --iso2003                    also the ISO 5167-2:2003 bore for the same conditions,\n"
     "                               on the check screen or in the batch results\n"
     "  --help                       show this help and exit\n"
-    "  --version                    show the version and exit\n";
+    "  --version                    show the version and exit\n"
+    "\n"
+    "Of --help and --version the first given wins, and what follows it is ignored.\n";
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003 };
@@ -38,7 +40,6 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
     };
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
-    Command command = Command::run;
     const char* batch_only = nullptr;  // an option of the batch form, given without --batch
     for (;;) {
         const int c = getopt_long(argc, argv, ":", longs, nullptr);
@@ -77,12 +78,11 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
             case kIso2003:
                 options.iso2003 = true;
                 break;
+            // As GNU programs do, the rest of the command line is ignored once either is seen.
             case kHelp:
-                command = Command::help;
-                break;
+                return Command::help;
             case kVersion:
-                if (command != Command::help) command = Command::version;
-                break;
+                return Command::version;
             case ':':
                 error = std::string("option '") + argv[optind - 1] + "' requires an argument";
                 return Command::usage_error;
@@ -91,7 +91,6 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 return Command::usage_error;
         }
     }
-    if (command != Command::run) return command;
     if (optind < argc) {
         error = std::string("unexpected operand '") + argv[optind] + "'";
         return Command::usage_error;
@@ -104,5 +103,5 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
         error = "'--batch' needs a file name, or - for standard input";
         return Command::usage_error;
     }
-    return command;
+    return Command::run;
 }
