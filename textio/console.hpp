@@ -9,7 +9,8 @@
 
 namespace textio {
 
-enum class Encoding { cp932, utf8 };
+// The encoding of a console: what its screen shows and what its answers are typed in.
+enum class ConsoleEncoding { cp932, utf8 };
 
 // CP932 screen bytes as UTF-8 for a terminal. A double-byte character that shows one column wide
 // in UTF-8 (γ, κ, ―, ...) is followed by a blank, so that every record keeps the columns of its

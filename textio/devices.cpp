@@ -208,21 +208,21 @@ void open_closed_standard_streams() {
 
 // The encoding of a terminal: the code set of the locale's LC_CTYPE. The Shift-JIS family is
 // CP932; every other code set, the C and POSIX locales included, is taken as UTF-8.
-Encoding terminal_encoding() {
+ConsoleEncoding terminal_encoding() {
     setlocale(LC_CTYPE, "");
     const char* set = nl_langinfo(CODESET);
     for (const char* sjis : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS932"})
-        if (set && strcasecmp(set, sjis) == 0) return Encoding::cp932;
-    return Encoding::utf8;
+        if (set && strcasecmp(set, sjis) == 0) return ConsoleEncoding::cp932;
+    return ConsoleEncoding::utf8;
 }
 
-Encoding stream_encoding(ConsoleChoice choice, int fd) {
+ConsoleEncoding stream_encoding(ConsoleChoice choice, int fd) {
     switch (choice) {
-        case ConsoleChoice::cp932: return Encoding::cp932;
-        case ConsoleChoice::utf8: return Encoding::utf8;
+        case ConsoleChoice::cp932: return ConsoleEncoding::cp932;
+        case ConsoleChoice::utf8: return ConsoleEncoding::utf8;
         case ConsoleChoice::automatic: break;
     }
-    return isatty(fd) ? terminal_encoding() : Encoding::cp932;
+    return isatty(fd) ? terminal_encoding() : ConsoleEncoding::cp932;
 }
 
 }  // namespace
@@ -282,7 +282,7 @@ SystemDevices::SystemDevices(ConsoleChoice choice) {
     devices_.screen_is_terminal = isatty(1);
     // Backspace over a character typed in UTF-8 must erase the whole character.
     termios t{};
-    if (devices_.keyboard_encoding == Encoding::utf8 && tcgetattr(0, &t) == 0 && !(t.c_iflag & IUTF8)) {
+    if (devices_.keyboard_encoding == ConsoleEncoding::utf8 && tcgetattr(0, &t) == 0 && !(t.c_iflag & IUTF8)) {
         fds_->saved = t;
         t.c_iflag |= IUTF8;
         fds_->restore_terminal = tcsetattr(0, TCSANOW, &t) == 0;

@@ -45,8 +45,8 @@ struct Devices {
     // The termination signal (SIGINT, SIGQUIT, SIGTERM, SIGHUP) that has arrived, 0 while none
     // has; a device call that it interrupted has failed.
     std::function<int()> signal;
-    Encoding screen_encoding = Encoding::cp932;    // what the screen shows
-    Encoding keyboard_encoding = Encoding::cp932;  // what the answers are typed in
+    ConsoleEncoding screen_encoding = ConsoleEncoding::cp932;    // what the screen shows
+    ConsoleEncoding keyboard_encoding = ConsoleEncoding::cp932;  // what the answers are typed in
     bool screen_is_terminal = false;               // a clear screen also homes the cursor
 };
 

@@ -79,7 +79,7 @@ struct Io::Keyboard {
 Io::Io(const Devices& devices)
     : devices_(devices), console_(std::make_unique<Unit>()), keyboard_(std::make_unique<Keyboard>()) {
     console_->sink = devices_.screen;
-    console_->utf8 = devices_.screen_encoding == Encoding::utf8;
+    console_->utf8 = devices_.screen_encoding == ConsoleEncoding::utf8;
     keyboard_->source = devices_.keyboard;
 }
 
@@ -253,7 +253,7 @@ std::string_view Io::read_line(std::size_t keep, bool& code26, std::size_t* beyo
 // The line of an answer, as CP932 whatever the keyboard speaks.
 std::string_view Io::read_answer(bool& code26) {
     const std::string_view line = read_line(kKeep, code26);
-    if (devices_.keyboard_encoding != Encoding::utf8) return line;
+    if (devices_.keyboard_encoding != ConsoleEncoding::utf8) return line;
     keyboard_->converted = typed_cp932(line);
     return keyboard_->converted;
 }
