@@ -78,6 +78,97 @@ double expansibility(double beta, double p1, double p2, double kappa) {
     return 1 - (0.351 + 0.256 * beta4 + 0.93 * beta8) * (1 - std::pow(p2 / p1, 1 / kappa));
 }
 
+namespace {
+
+// The residual qm(beta) - qm of the flow equation, kg/s: negative while the bore is too small.
+struct Residual {
+    const Flow& flow;
+    double qm;
+    double operator()(double beta) const { return flow.qm(beta) - qm; }
+};
+
+// An interval of beta whose ends hold the sign change of the residual: f_lo < 0 <= f_hi, or
+// f_lo = 0 at a root found on the grid.
+struct Bracket {
+    double lo, f_lo, hi, f_hi;
+};
+
+// The first grid interval in which the flow rises through qm. With a low pressure ratio eps falls
+// below zero toward beta 0.99, so the flow can rise and fall again and the ends of [0.01, 0.99]
+// alone say nothing; a crossing on the falling side is no bore.
+NoBore bracket(const Residual& f, Bracket& br) {
+    constexpr int steps = 98;  // beta = 0.01, 0.02, ... 0.99
+    double lo = 0.01, f_lo = f(lo);
+    if (!finite(f_lo)) return NoBore::not_finite;
+    double hi = lo, f_hi = f_lo;
+    bool bracketed = f_lo == 0;
+    for (int i = 1; i <= steps && !bracketed; ++i) {
+        const double beta = (i + 1) / 100.0;
+        const double fb = f(beta);
+        if (!finite(fb)) return NoBore::not_finite;
+        if (f_hi < 0 && fb >= 0) {
+            lo = hi;
+            f_lo = f_hi;
+            bracketed = true;
+        }
+        hi = beta;
+        f_hi = fb;
+    }
+    if (!bracketed) return NoBore::no_root;
+    br = {lo, f_lo, hi, f_hi};
+    return NoBore::none;
+}
+
+// The root inside the bracket by secant steps on the last two iterates, x1 the one nearer the
+// root, kept inside [lo, hi], which always holds the sign change. The bore is found once the
+// secant step from x1 is below 1e-12; the step is taken first, so a converged iterate is never
+// spoilt by a bisection. A bisection replaces the secant when it would leave the bracket or has
+// twice not halved it. The count is capped, so the search always ends.
+NoBore refine(const Residual& f, Bracket br, double& beta) {
+    auto& [lo, f_lo, hi, f_hi] = br;
+    beta = f_lo == 0 ? lo : hi;
+    if (f_lo == 0 || f_hi == 0) return NoBore::none;
+    double x0 = lo, f0 = f_lo, x1 = hi, f1 = f_hi;
+    int slow = 0;
+    for (int iter = 0; iter < 200; ++iter) {
+        if (std::fabs(f0) < std::fabs(f1)) {
+            std::swap(x0, x1);
+            std::swap(f0, f1);
+        }
+        beta = x1;
+        const double width = hi - lo;
+        const double secant = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
+        if (std::fabs(secant - x1) < 1e-12 && secant >= lo && secant <= hi) {
+            beta = secant;
+            return NoBore::none;
+        }
+        if (width < 1e-12) return NoBore::none;
+        const bool bisect = !(secant > lo && secant < hi) || slow >= 2;
+        const double x = bisect ? lo + width / 2 : secant;
+        const double fx = f(x);
+        if (!finite(fx)) return NoBore::not_finite;
+        if (fx == 0) {
+            beta = x;
+            return NoBore::none;
+        }
+        if (fx < 0) {
+            lo = x;
+            f_lo = fx;
+        } else {
+            hi = x;
+            f_hi = fx;
+        }
+        slow = bisect || hi - lo <= width / 2 ? 0 : slow + 1;
+        x0 = x1;
+        f0 = f1;
+        x1 = x;
+        f1 = fx;
+    }
+    return NoBore::none;
+}
+
+}  // namespace
+
 Bore solve(const Conditions& c) {
     Bore b;
     const double inputs[] = {c.qm, c.rho1, c.mu, c.kappa, c.p1, c.dp, c.D};
@@ -104,90 +195,12 @@ Bore solve(const Conditions& c) {
         b.no_bore = NoBore::not_finite;
         return b;
     }
-    // Residual of the flow equation, kg/s: negative while the bore is too small.
-    auto f = [&](double beta) { return flow.qm(beta) - c.qm; };
-
-    // Bracket: the first grid interval in which the flow rises through qm. With a low pressure
-    // ratio eps falls below zero toward beta 0.99, so the flow can rise and fall again and the
-    // ends of [0.01, 0.99] alone say nothing; a crossing on the falling side is no bore.
-    constexpr int steps = 98;  // beta = 0.01, 0.02, ... 0.99
-    double lo = 0.01, f_lo = f(lo);
-    if (!finite(f_lo)) {
-        b.no_bore = NoBore::not_finite;
-        return b;
-    }
-    double hi = lo, f_hi = f_lo;
-    bool bracketed = f_lo == 0;
-    for (int i = 1; i <= steps && !bracketed; ++i) {
-        const double beta = (i + 1) / 100.0;
-        const double fb = f(beta);
-        if (!finite(fb)) {
-            b.no_bore = NoBore::not_finite;
-            return b;
-        }
-        if (f_hi < 0 && fb >= 0) {
-            lo = hi;
-            f_lo = f_hi;
-            hi = beta;
-            f_hi = fb;
-            bracketed = true;
-        } else {
-            hi = beta;
-            f_hi = fb;
-        }
-    }
-    if (!bracketed) {
-        b.no_bore = NoBore::no_root;
-        return b;
-    }
-
-    // Secant steps on the last two iterates, x1 the one nearer the root, kept inside [lo, hi],
-    // which always holds the sign change (f_lo < 0 <= f_hi). The bore is found once the secant
-    // step from x1 is below 1e-12; the step is taken first, so a converged iterate is never
-    // spoilt by a bisection. A bisection replaces the secant when it would leave the bracket or
-    // has twice not halved it. The count is capped, so the search always ends.
-    double beta = f_lo == 0 ? lo : hi;
-    if (f_lo != 0 && f_hi != 0) {
-        double x0 = lo, f0 = f_lo, x1 = hi, f1 = f_hi;
-        int slow = 0;
-        for (int iter = 0; iter < 200; ++iter) {
-            if (std::fabs(f0) < std::fabs(f1)) {
-                std::swap(x0, x1);
-                std::swap(f0, f1);
-            }
-            beta = x1;
-            const double width = hi - lo;
-            const double secant = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
-            if (std::fabs(secant - x1) < 1e-12 && secant >= lo && secant <= hi) {
-                beta = secant;
-                break;
-            }
-            if (width < 1e-12) break;
-            const bool bisect = !(secant > lo && secant < hi) || slow >= 2;
-            const double x = bisect ? lo + width / 2 : secant;
-            const double fx = f(x);
-            if (!finite(fx)) {
-                b.no_bore = NoBore::not_finite;
-                return b;
-            }
-            if (fx == 0) {
-                beta = x;
-                break;
-            }
-            if (fx < 0) {
-                lo = x;
-                f_lo = fx;
-            } else {
-                hi = x;
-                f_hi = fx;
-            }
-            slow = bisect || hi - lo <= width / 2 ? 0 : slow + 1;
-            x0 = x1;
-            f0 = f1;
-            x1 = x;
-            f1 = fx;
-        }
-    }
+    const Residual f{flow, c.qm};
+    Bracket br{};
+    double beta = 0;
+    b.no_bore = bracket(f, br);
+    if (b.no_bore == NoBore::none) b.no_bore = refine(f, br, beta);
+    if (b.no_bore != NoBore::none) return b;
 
     b.beta = beta;
     b.d = beta * c.D;
