@@ -9,6 +9,13 @@ namespace calc {
 
 using namespace numeric;
 
+namespace {
+
+// The 10^6 of the Reynolds-number terms, (10^6 / ReD)^0.75 and sqrt(10^6 / ReD): whole, so exact.
+constexpr long double kReynoldsScale = 1000000;
+
+}  // namespace
+
 // Fixed once per calculation, before the passes.
 TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
     TapGeometry g;
@@ -17,7 +24,7 @@ TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
         g.L2 = 0.47f;
         g.CK = 0.039f;
     } else if (ITAP == Tap::flange) {
-        g.L1 = store(25.4f / wide(Dt));
+        g.L1 = store(kInch / wide(Dt));
         g.L2 = g.L1;
         g.CK = Dt > 58.62f ? 0.09f * wide(g.L1) : 0.039f;
     } else {  // corner taps: no tap distance, CK = 0.09 x 0
@@ -37,7 +44,7 @@ Powers powers(long double beta, float BETA2, float BETA) {
     return w;
 }
 
-float reynolds_term(float REDAV) { return store(EXP(0.75f * LOG(1000000 / wide(REDAV)))); }
+float reynolds_term(float REDAV) { return store(EXP(0.75f * LOG(kReynoldsScale / wide(REDAV)))); }
 
 // C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
 //     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3,
@@ -57,7 +64,10 @@ float pressure_ratio(float P, float DP, float RQ) {
                  / (wide(P) + kAtmosphere));
 }
 
-// EPS = 1 - (0.3707 + 0.3184 beta^4) (1 - TAU^(1/kappa))^0.935; TAU^(1/kappa) stays unrounded.
+// EPS = 1 - (0.3707 + 0.3184 beta^4) (1 - TAU^(1/kappa))^0.935. TAU^(1/kappa) stays unrounded and
+// the term is stored, as the reports have it: 1 - TAU^(1/kappa) is small, so a rounding of the
+// power moves the term's last bits, and a term carried on unrounded moves EPS, each by enough
+// to change a printed last digit now and then.
 float expansion_corner_taps_term(float TAU, float KAPPA) {
     const long double y = EXP((1 / wide(KAPPA)) * LOG(wide(TAU)));
     return store(EXP(0.935f * LOG(1 - y)));
@@ -78,14 +88,17 @@ float expansion_d_and_flange_taps(float x, float beta4) {
 
 namespace {
 
-// The vena-contracta correlation is written for the pipe bore D in inches; with D = Dt / 25.4
-// and Dt in mm its bore terms become these constants.
+// The vena-contracta correlation is written for the pipe bore D in inches; with D = Dt / kInch
+// and Dt in mm its bore terms become these constants, kept as the float decimals the reports
+// have (0.07874 for 2 / 25.4 = 0.0787402).
 constexpr float kK0Area = 0.3871f;   // mm^2: 0.0006 in^2 x 25.4^2, so 0.0006 / (D^2 m + 0.01 D)
                                      // = 0.3871 / (Dt^2 m + 0.254 Dt)
 constexpr float kK0Bore = 0.254f;    // mm: 0.01 in x 25.4
 constexpr float kBBBore = 0.07874f;  // 1/mm: 2 / 25.4, so 2 D beta^16 = 0.07874 Dt beta^16
 
-// VCTAP table: downstream tap distance over the pipe bore by diameter ratio.
+// VCTAP table: downstream tap distance over the pipe bore by diameter ratio. Its source is not
+// stated; the values are kept as the reports have them. BETA 0.1 to 0.8 is the range that
+// checks::RNGVC accepts.
 constexpr int kTapPoints = 16;
 constexpr float kTapBeta[kTapPoints] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f, 0.40f, 0.45f,
                                         0.50f, 0.55f, 0.60f, 0.65f, 0.70f, 0.75f, 0.80f, 0.85f};
@@ -98,13 +111,13 @@ VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, fl
     VenaContracta v;
     v.dsq = store(wide(Dt) * wide(Dt));
     v.dlin = store(wide(Dt) * kK0Bore);
-    v.sre = store(SQRT(1000000 / wide(REDAV)));
+    v.sre = store(SQRT(kReynoldsScale / wide(REDAV)));
     v.DPAV = store((wide(DP) * wide(RQ)) * wide(RQ));
     v.PABS = store(wide(P) + kAtmosphere);
     return v;
 }
 
-// ALPHA = K0 + BB sqrt(1E6 / Re), with D = Dt / 25.4 in inches:
+// ALPHA = K0 + BB sqrt(1E6 / Re), with D = Dt / kInch in inches:
 // K0 = 0.5922 + 0.4252 (0.0006 / (D^2 beta^2 + 0.01 D) + beta^4 + 1.25 beta^16),
 // BB = 0.00025 + 0.002325 (beta + 1.75 beta^4 + 10 beta^12 + 2 D beta^16);
 // ALPHA includes the velocity of approach. beta^4 and beta^12 stay unrounded.

@@ -1,14 +1,20 @@
 #pragma once
 // Inside the calculation core: every flow-coefficient correlation, evaluated by the passes of
 // ORCAL (corner, D and D/2, flange taps: ISO 5167-1:1991) and VCCAL (vena-contracta taps).
-// Every result is stored as a float, except the unrounded values named below.
+// Every result is stored as a float, except the unrounded values named below. The range of
+// application of each is checked on the results by checks::RNGCHK (corner, D and D/2, flange
+// taps) and checks::RNGVC (vena-contracta taps), which report and do not stop.
+
+// One inch, mm: the distance of flange taps from the plate, and the unit of the pipe bore in the
+// vena-contracta correlation.
+inline constexpr float kInch = 25.4f;
 
 #include <cstdint>
 
 namespace calc {
 
 // Tap distances over the pipe bore, L1 upstream and L2 downstream, and the whole coefficient CK
-// of the term beta^4 / (1 - beta^4). Flange taps sit one inch (25.4 mm) from the plate; above a
+// of the term beta^4 / (1 - beta^4). Flange taps sit one inch (kInch) from the plate; above a
 // bore of 58.62 mm, where 25.4 / Dt falls below 0.039 / 0.09, CK = 0.09 L1 continues the 0.039
 // of the smaller bores.
 struct TapGeometry {
@@ -26,8 +32,9 @@ Powers powers(long double beta, float BETA2, float BETA);
 // The Reynolds-number term (1E6 / Re)^0.75 at the average flow.
 float reynolds_term(float REDAV);
 
-// Discharge coefficient C (Stolz equation) from the powers, the Reynolds-number term r75 and the
-// tap geometry; w = 1 - beta4, unrounded.
+// Discharge coefficient C, the Stolz equation of ISO 5167-1:1991 for orifice plates with its
+// tap-distance terms, from the powers, the Reynolds-number term r75 and the tap geometry;
+// w = 1 - beta4, unrounded. Its range (dt, Dt, BETA, REDAV) is checked by checks::RNGCHK.
 float discharge_coefficient(const Powers& b, float r75, long double w, const TapGeometry& g);
 
 // Ratio TAU of the absolute static pressures downstream and upstream of the plate at the average
@@ -36,10 +43,12 @@ float pressure_ratio(float P, float DP, float RQ);
 
 // Expansion factor EPS = 1 - (a + b beta^4) x in two steps: the term x, which the pressure ratio
 // TAU and kappa fix, and the factor at beta^4.
-// Corner taps (form A, a power law in TAU): x = (1 - TAU^(1/kappa))^0.935.
+// Corner taps (form A, a power law in TAU): x = (1 - TAU^(1/kappa))^0.935. Its source is not
+// stated; the form is kept as the reports have it.
 float expansion_corner_taps_term(float TAU, float KAPPA);
 float expansion_corner_taps(float x, float beta4);
-// D and D/2 and flange taps (form B, the ISO 5167-1:1991 expansibility): x = (1 - TAU) / kappa.
+// D and D/2 and flange taps (form B, the expansibility factor of orifice plates in
+// ISO 5167-1:1991): x = (1 - TAU) / kappa.
 float expansion_d_and_flange_taps_term(float TAU, float KAPPA);
 float expansion_d_and_flange_taps(float x, float beta4);
 
@@ -53,7 +62,9 @@ struct VenaContracta {
 };
 VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, float P);
 // Flow coefficient ALPHA of vena-contracta taps at the stored trial ratio (m = BETA2, BETA); beta4 is
-// set to beta^4, unrounded, for the expansion factor of the same pass.
+// set to beta^4, unrounded, for the expansion factor of the same pass. The source of the
+// correlation is not stated; the form is kept as the reports have it. Its range (D20, BETA,
+// REDAV) is checked by checks::RNGVC.
 float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
                            long double& beta4);
 // Expansion factor of vena-contracta taps (form C: form B's equation in another grouping, with the

@@ -10,8 +10,10 @@ namespace calc::iso2003 {
 
 namespace {
 
+constexpr double kInch = 25.4;  // mm: the flange taps' distance and the unit of the small-pipe term
+
 // Tap distances over D: L1 upstream of the plate, L2' downstream. Flange taps sit one inch
-// (25.4 mm) from the faces of the plate.
+// from the faces of the plate.
 struct TapDistances {
     double L1, L2;
 };
@@ -20,7 +22,7 @@ bool tap_distances(Taps taps, double D_mm, TapDistances& t) {
     switch (taps) {
         case Taps::corner: t = {0, 0}; return true;
         case Taps::d_and_d2: t = {1, 0.47}; return true;
-        case Taps::flange: t = {25.4 / D_mm, 25.4 / D_mm}; return true;
+        case Taps::flange: t = {kInch / D_mm, kInch / D_mm}; return true;
     }
     return false;
 }
@@ -68,7 +70,7 @@ double discharge_coefficient(Taps taps, double D_mm, double beta, double ReD) {
                      * beta4 / (1 - beta4)
                - 0.031 * (M2 - 0.8 * std::pow(M2, 1.1)) * std::pow(beta, 1.3);
     // Pipes below 2.8 in (71.12 mm): C lies above the large-pipe fit, by nothing at 2.8 in.
-    if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / 25.4);
+    if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / kInch);
     return C;
 }
 
