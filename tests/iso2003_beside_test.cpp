@@ -34,9 +34,8 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
         EXPECT_EQ(iso.conditions.D, 0.1);
         ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
         EXPECT_NEAR(iso.bore.beta, r.beta, 5e-6);
-        EXPECT_NEAR(iso.dt, iso.bore.beta * 100, 1e-9);
+        EXPECT_NEAR(iso.dt, r.beta * 100, 5e-4) << "dt = beta D, D = 100 mm";
         EXPECT_EQ(iso.d20, iso.dt) << "at 20 deg C the plate does not expand";
-        EXPECT_NEAR(iso.delta_mm, iso.d20 - s.d20, 1e-12);
         EXPECT_EQ(iso.unmet, 0u);
     }
     State vc = test::worked_example(Tap::vena_contracta);

@@ -9,7 +9,6 @@
 #include <iomanip>
 #include <limits>
 #include <map>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,17 +126,16 @@ TEST(Iso2003Solve, EveryBoreOfTheTable) {
 // At p2/p1 = 0.1 eps falls below zero toward beta 0.99 (1 - 1.454 x 0.807 = -0.17 at kappa
 // 1.4), so the flow rises and falls again and is negative at both ends of [0.01, 0.99] for a
 // flow near beta 0.5 (about 0.4 kg/s for air at 1.2 kg/m3 in 100 mm at 90 kPa). The bore is
-// the rising crossing, where eq. (1) gives qm back and eps is still well above zero.
+// the rising crossing, where eps is still well above zero. The bore, C and eps there are those of
+// Debian's python3-fluids 1.0.22 (fluids.flow_meter.differential_pressure_meter_solver and
+// differential_pressure_meter_C_epsilon, meter_type 'ISO 5167 orifice', taps 'corner').
 TEST(Iso2003Solve, FindsTheBoreWhereTheFlowIsNotMonotonic) {
     const iso::Conditions c{iso::Taps::corner, 0.4, 1.2, 1.8e-5, 1.4, 1e5, 0.9e5, 0.1};
     const iso::Bore b = iso::solve(c);
     ASSERT_EQ(b.no_bore, iso::NoBore::none);
-    EXPECT_GT(b.beta, 0.4);
-    EXPECT_LT(b.beta, 0.6);
-    EXPECT_GT(b.eps, 0.6);
-    const double b4 = std::pow(b.beta, 4);
-    const double qm = b.C / std::sqrt(1 - b4) * b.eps * (std::numbers::pi / 4) * b.d * b.d * std::sqrt(2 * c.dp * c.rho1);
-    EXPECT_TRUE(Relative(qm, c.qm, 1e-11));
+    EXPECT_TRUE(Relative(b.beta, 0.5001877216175071, 1e-9));
+    EXPECT_TRUE(Relative(b.C, 0.6050438999057813, 1e-9));
+    EXPECT_TRUE(Relative(b.eps, 0.7008969640449876, 1e-9));
     EXPECT_EQ(iso::unmet_limits(c, b), unsigned{iso::pressure_ratio_too_low});
 }
 
