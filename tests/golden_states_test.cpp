@@ -81,35 +81,29 @@ std::vector<Case> cases() {
     return all;
 }
 
-// The conditions as the dialogue stores its answers: I2 codes, F10.0 reals, the working
-// pressure from the pressure as typed, the vapour step right after the temperature. A dry gas
-// has no humidity (an empty field reads as 0).
+// The conditions as the dialogue stores its answers: I2 codes, F10.0 reals, the vapour step
+// from the temperature, the working pressure from the pressure as typed. A dry gas has no
+// humidity (an empty field reads as 0).
 State conditions(const Row& row) {
     State s;
-    const auto code = [&](const char* name, std::int32_t& v) {
-        EXPECT_EQ(textio::parse_integer(row.at(name), 2, v), textio::Conv::ok) << name;
-    };
-    const auto real = [&](const char* name, float& v) {
-        EXPECT_EQ(textio::parse_real(row.at(name), 10, v), textio::Conv::ok) << name;
-    };
-    code("IGAS", s.IGAS);
-    code("ITAP", s.ITAP);
-    real("QMAX", s.QMAX);
-    real("QAV", s.QAV);
-    real("GAMMAN", s.GAMMAN);
-    real("PHAI", s.PHAI);
-    real("T1", s.T1);
+    const struct {
+        const char* name;
+        std::int32_t State::*member;
+    } codes[] = {{"IGAS", &State::IGAS},     {"ITAP", &State::ITAP},   {"IPUNIT", &State::IPUNIT},
+                 {"IMATP", &State::IMATP},   {"IMATO", &State::IMATO}};
+    const struct {
+        const char* name;
+        float State::*member;
+    } reals[] = {{"QMAX", &State::QMAX}, {"QAV", &State::QAV}, {"GAMMAN", &State::GAMMAN},
+                 {"PHAI", &State::PHAI}, {"T1", &State::T1},   {"P1", &State::P1},
+                 {"K", &State::K},       {"IITA", &State::IITA}, {"KAPPA", &State::KAPPA},
+                 {"D20", &State::D20},   {"DP", &State::DP}};
+    for (const auto& c : codes)
+        EXPECT_EQ(textio::parse_integer(row.at(c.name), 2, s.*c.member), textio::Conv::ok) << c.name;
+    for (const auto& r : reals)
+        EXPECT_EQ(textio::parse_real(row.at(r.name), 10, s.*r.member), textio::Conv::ok) << r.name;
     calc::vapour_step(s);
-    code("IPUNIT", s.IPUNIT);
-    real("P1", s.P1);
     s.P = working_pressure(s.IPUNIT, s.P1);
-    real("K", s.K);
-    real("IITA", s.IITA);
-    real("KAPPA", s.KAPPA);
-    code("IMATP", s.IMATP);
-    real("D20", s.D20);
-    code("IMATO", s.IMATO);
-    real("DP", s.DP);
     return s;
 }
 
