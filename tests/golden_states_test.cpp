@@ -2,7 +2,8 @@
 // conditions of each row of tests/data/golden-states/states.csv are read as the dialogue reads
 // its answers, calculated in-process with the report-time steps, and each of the 25 stored
 // fields is one case of its own, compared bit for bit. Then single results against the digits
-// that golden sessions print for them, where a rounding point moves the last digit.
+// that sessions of the same reference print for them, where a rounding point moves the last
+// digit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,47 +151,63 @@ INSTANTIATE_TEST_SUITE_P(Rows, GoldenStates, ::testing::ValuesIn(cases()),
                              return info.param.row.at("TAGNO") + "_" + info.param.field.name;
                          });
 
-// The first calculation of a golden session (tests/golden-sessions/NNNN/in, its answers as
-// typed) and one result as the session's check screen prints it (its out).
+// A calculation of a session of the reference (its answers as typed in tests/.../NNNN/in) and
+// one result as the session prints it (its out): the check screen's d20, the report's Qcal.
 struct Printed {
-    const char* session;
+    const char* session;  // the folder under tests/ and the session
     Row row;
     const char* field;
     const char* shown;  // the digits printed, with d decimals
     int d;
 };
 
-TEST(GoldenSessionDigits, StoredValueShowsThePrintedDigits) {
+TEST(SessionDigits, StoredValueShowsThePrintedDigits) {
     const Printed cases[] = {
-        {"0004",
+        {"golden-sessions 0004",
          {{"IGAS", "1"}, {"ITAP", "4"}, {"QMAX", "9.5159E+5"}, {"QAV", "8.3631+5"},
           {"GAMMAN", "1.9334"}, {"PHAI", ""}, {"T1", "377.8"}, {"IPUNIT", "1"}, {"P1", "17.16"},
           {"K", "1"}, {"IITA", "0.011679"}, {"KAPPA", "1.6394"}, {"IMATP", "7"}, {"D20", "741.8"},
           {"IMATO", "5"}, {"DP", "7365"}},
          "d20", "309.611", 3},
-        {"0020",
+        {"golden-sessions 0020",
          {{"IGAS", "2"}, {"ITAP", "1"}, {"QMAX", "58266"}, {"QAV", "35495"}, {"GAMMAN", "1.451"},
           {"PHAI", "0"}, {"T1", "-13.6"}, {"IPUNIT", "1"}, {"P1", "17.08"}, {"K", "0.876"},
           {"IITA", "0.0204"}, {"KAPPA", "1.1138"}, {"IMATP", "9"}, {"D20", "259.5"},
           {"IMATO", "6"}, {"DP", "232"}},
          "d20", "249.638", 3},
-        {"0022",
+        {"golden-sessions 0022",
          {{"IGAS", "1"}, {"ITAP", "2"}, {"QMAX", "2.2485e5"}, {"QAV", "1.0896e5"},
           {"GAMMAN", "0.7168"}, {"PHAI", ""}, {"T1", "135.125"}, {"IPUNIT", "2"}, {"P1", "7886"},
           {"K", "1.03125"}, {"IITA", "0.012028"}, {"KAPPA", "1.31"}, {"IMATP", "1"},
           {"D20", "1047.78"}, {"IMATO", "3"}, {"DP", "156.8"}},
          "d20", "970.629", 3},
+        // The second calculation: corner taps, where the expansion term is stored as a float.
+        {"regression-sessions 0005",
+         {{"IGAS", "1"}, {"ITAP", " 1"}, {"QMAX", "85245"}, {"QAV", "54649"}, {"GAMMAN", "0.50629"},
+          {"PHAI", ""}, {"T1", "247"}, {"IPUNIT", " 2"}, {"P1", "18857     "}, {"K", "0.951"},
+          {"IITA", "0.015773"}, {"KAPPA", "1.6656"}, {"IMATP", "2"}, {"D20", "268.89"},
+          {"IMATO", "8"}, {"DP", "10989.4"}},
+         "Qcal", "85245.000", 3},
+        // GAMMAN typed 7038531-32, read with one rounding.
+        {"regression-sessions 0006",
+         {{"IGAS", "2"}, {"ITAP", "4"}, {"QMAX", "8031.075"}, {"QAV", "3919.851"},
+          {"GAMMAN", "7038531-32"}, {"PHAI", "80.97318"}, {"T1", "84.13797"}, {"IPUNIT", "1"},
+          {"P1", "23.26782"}, {"K", "0.8160717"}, {"IITA", "0.0167664"}, {"KAPPA", "1.244621"},
+          {"IMATP", "9"}, {"D20", "467.7308"}, {"IMATO", "6"}, {"DP", "590.9875"}},
+         "Qcal", "8031.076", 3},
     };
     for (const Printed& c : cases) {
         State s = conditions(c.row);
         calc::calculate(s);
+        calc::report_discharge_coefficient(s);
+        calc::check_flow(s);
         const Field* f = std::find_if(std::begin(kFields), std::end(kFields),
                                       [&](const Field& x) { return std::string(x.name) == c.field; });
         ASSERT_NE(f, std::end(kFields)) << c.field;
         const long double got = s.*f->member;
         const long double half_unit = 0.5L * std::pow(10.0L, -c.d);
         EXPECT_LE(std::fabs(got - std::strtold(c.shown, nullptr)), half_unit)
-            << c.field << ", " << kind(s) << ", golden session " << c.session << ": " << c.shown << " printed, "
+            << c.field << ", " << kind(s) << ", " << c.session << ": " << c.shown << " printed, "
             << std::setprecision(10) << got << " got";
     }
 }
