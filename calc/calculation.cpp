@@ -29,8 +29,11 @@ float pipe_reynolds(float q, const State& s) {
     return store(10 * std::trunc(wide(re) / 10));
 }
 
+// Each result is rounded where it is stored in the program state, and the later steps take the
+// stored float, as the reports have it; the report prints the stored values.
 void calculation(State& s) {
     density_step(s);
+    // sqrt(GAMMA1) is stored before it enters EAB2, as the reports have it.
     const float s1 = store(SQRT(wide(s.GAMMA1)));
     materials::MATEXP(s.IMATP, s.T1, s.CTEP);
     // Pipe bore at the operating temperature, mm.

@@ -16,7 +16,8 @@ constexpr long double kReynoldsScale = 1000000;
 
 }  // namespace
 
-// Fixed once per calculation, before the passes.
+// Fixed once per calculation, before the passes; L1 is stored, as the reports have it, and
+// the terms of C take the stored value.
 TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
     TapGeometry g;
     if (ITAP == Tap::d_and_d2) {
@@ -33,7 +34,8 @@ TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {
     return g;
 }
 
-// Each power is stored; beta8 takes the product BETA beta3 unrounded.
+// Each power is stored, as the reports have it, and the next takes the stored one; beta8 takes
+// the product BETA beta3 unrounded, so that beta^8 does not inherit the rounding of beta^4.
 Powers powers(long double beta, float BETA2, float BETA) {
     Powers w;
     w.beta3 = store(beta * wide(BETA2));
@@ -48,7 +50,7 @@ float reynolds_term(float REDAV) { return store(EXP(0.75f * LOG(kReynoldsScale /
 
 // C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
 //     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3,
-// summed in the order below.
+// summed in the order below and rounded once, where C is stored.
 float discharge_coefficient(const Powers& b, float r75, long double w, const TapGeometry& g) {
     const long double t1 = (g.CK * wide(b.beta4)) / w;
     const long double t2 = (wide(b.beta25) * wide(r75)) * 0.0029f;
@@ -107,6 +109,8 @@ constexpr float kTapXdf[kTapPoints] = {0.84f, 0.82f, 0.80f, 0.78f, 0.76f, 0.73f,
 
 }  // namespace
 
+// Each term is stored once per calculation, as the reports have it, and every pass takes the
+// stored values.
 VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, float P) {
     VenaContracta v;
     v.dsq = store(wide(Dt) * wide(Dt));
@@ -120,7 +124,8 @@ VenaContracta vena_contracta_terms(float Dt, float REDAV, float DP, float RQ, fl
 // ALPHA = K0 + BB sqrt(1E6 / Re), with D = Dt / kInch in inches:
 // K0 = 0.5922 + 0.4252 (0.0006 / (D^2 beta^2 + 0.01 D) + beta^4 + 1.25 beta^16),
 // BB = 0.00025 + 0.002325 (beta + 1.75 beta^4 + 10 beta^12 + 2 D beta^16);
-// ALPHA includes the velocity of approach. beta^4 and beta^12 stay unrounded.
+// ALPHA includes the velocity of approach. beta^4 and beta^12 stay unrounded; beta^16, K0 and BB
+// are stored where they are formed, as the reports have them.
 float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float BETA,
                            long double& beta4) {
     const long double m = wide(BETA2);
