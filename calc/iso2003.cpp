@@ -211,7 +211,9 @@ unsigned unmet_limits(const Conditions& c, const Bore& b) {
                               : beta <= 0.56         ? ReD >= 5000
                                                      : ReD >= 16000 * (beta * beta);
     if (!reynolds_met) unmet |= reynolds_too_low;
-    if (!((c.p1 - c.dp) / c.p1 >= 0.75)) unmet |= pressure_ratio_too_low;
+    // p2/p1 >= 0.75 as dp <= p1 / 4: the quotient (p1 - dp) / p1 rounds twice and falls below 0.75
+    // for pressures exactly on the limit; p1 / 4 is exact.
+    if (!(c.dp <= 0.25 * c.p1)) unmet |= pressure_ratio_too_low;
     return unmet;
 }
 

@@ -253,4 +253,28 @@ TEST(Iso2003Limits, EachLimitOnBothSides) {
     }
 }
 
+// The pressure ratio as the legacy conditions give it, in mmH2O taken to Pa (x 9.80665): at P 32
+// mmH2O gauge, p1 = 32 + 10332 = 10364 mmH2O, and DP 2591 mmH2O is p1 / 4, p2/p1 = 0.75 exactly;
+// (p1 - dp) / p1 in double falls just below 0.75 there.
+struct PressureCase {
+    double p1_mmH2O, dp_mmH2O;
+    unsigned expected;
+};
+
+TEST(Iso2003Limits, PressureRatioOnTheLimitInMmH2O) {
+    const PressureCase cases[] = {
+        {10364, 2591, 0},
+        {10364, 2591.001, iso::pressure_ratio_too_low},
+        {10364, 2590.999, 0},
+    };
+    for (const PressureCase& k : cases) {
+        const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, k.p1_mmH2O * 9.80665, k.dp_mmH2O * 9.80665, 0.1};
+        iso::Bore b;
+        b.beta = 0.5;
+        b.d = 0.05;
+        b.ReD = 1e5;
+        EXPECT_EQ(iso::unmet_limits(c, b), k.expected) << "p1 " << k.p1_mmH2O << " mmH2O, dp " << k.dp_mmH2O;
+    }
+}
+
 }  // namespace
