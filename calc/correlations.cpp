@@ -5,6 +5,8 @@
 #include "calc/calc.hpp"
 #include "numeric/numeric.hpp"
 
+#include <cmath>
+
 namespace calc {
 
 using namespace numeric;
@@ -138,6 +140,53 @@ void VCTAP(const float& BETA, float& XDF) {
     const float x0 = kTapBeta[i - 1], x1 = kTapBeta[i];
     const float y0 = kTapXdf[i - 1], y1 = kTapXdf[i];
     XDF = store(wide(y0) - (((wide(y0) - wide(y1)) / (wide(x1) - wide(x0))) * (wide(BETA) - wide(x0))));
+}
+
+// C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
+//     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3, the decimals as long double decimals.
+DischargeTerms unrounded_discharge_coefficient(std::int32_t ITAP, long double beta, long double Dt) {
+    long double L2 = 0, CK = 0;  // corner taps
+    if (ITAP == Tap::d_and_d2) {
+        L2 = 0.47L;
+        CK = 0.039L;
+    } else if (ITAP == Tap::flange) {
+        L2 = 25.4L / Dt;
+        CK = Dt > 58.62L ? 0.09L * L2 : 0.039L;
+    }
+    const long double b2 = beta * beta, b3 = b2 * beta, b4 = b2 * b2, b8 = b4 * b4;
+    const long double fixed = 0.5959L + 0.0312L * std::pow(beta, 2.1L) - 0.1840L * b8
+                              + CK * b4 / (1 - b4) - 0.0337L * L2 * b3;
+    return {fixed, 0.0029L * b2 * std::sqrt(beta)};
+}
+
+// ALPHA = K0 + BB sqrt(1E6 / Re), m = beta^2:
+// K0 = (0.3871 / (Dt^2 m + 0.254 Dt) + 1.25 m^8 + m^2) 0.4252 + 0.5922,
+// BB = (0.07874 Dt m^8 + beta + 1.75 m^2 + 10 m^6) 0.002325 + 0.00025.
+VenaContractaAlphaTerms unrounded_vena_contracta_alpha(long double beta, long double Dt) {
+    const long double m = beta * beta, m2 = m * m, m6 = m2 * m2 * m2, m8 = m6 * m2;
+    const long double K0 = (0.3871L / (Dt * Dt * m + 0.254L * Dt) + 1.25L * m8 + m2) * 0.4252L + 0.5922L;
+    const long double BB = (0.07874L * Dt * m8 + beta + 1.75L * m2 + 10 * m6) * 0.002325L + 0.00025L;
+    return {K0, BB};
+}
+
+// With z = (1 - x)^(1/kappa) and y = 1 - z: dEPS/dx = -a 0.935 y^0.935 / y x dz/dx, dz/dx =
+// -z / (kappa (1 - x)).
+Expansion unrounded_expansion_corner_taps(long double b4, long double x, long double kappa) {
+    const long double a = 0.3707L + 0.3184L * b4;
+    const long double z = std::pow(1 - x, 1 / kappa);
+    const long double y = 1 - z;
+    const long double y935 = std::pow(y, 0.935L);
+    return {1 - a * y935, -a * 0.935L * (y935 / y) * (z / (kappa * (1 - x)))};
+}
+
+Expansion unrounded_expansion_d_and_flange_taps(long double b4, long double x, long double kappa) {
+    const long double a = 0.41L + 0.35L * b4;
+    return {1 - a * x / kappa, -a / kappa};
+}
+
+Expansion unrounded_expansion_vena_contracta_taps(long double b4, long double x, long double kappa) {
+    const long double a = b4 * 0.35L + 0.41L;
+    return {1 - (a * x) / kappa, -a / kappa};
 }
 
 }  // namespace calc

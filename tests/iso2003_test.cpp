@@ -3,67 +3,24 @@
 // exist.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <limits>
-#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/iso2003.hpp"
+#include "tests/table.hpp"
 
 namespace {
 
 namespace iso = calc::iso2003;
 
-// One table of tests/data/iso5167-2003: numbers by column name, the TAPS column as text, and
-// the line of the file for messages.
-struct Row {
-    int line = 0;
-    std::string taps;
-    std::map<std::string, double> num;
-    double operator[](const std::string& column) const { return num.at(column); }
-};
+using Row = test::TableRow;
 
-std::vector<Row> read_table(const std::string& name) {
-    const std::string path = ORIFICE_SOURCE_DIR "/tests/data/iso5167-2003/" + name;
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot open " << path;
-    std::vector<Row> rows;
-    std::string text;
-    std::vector<std::string> header;
-    for (int line = 1; std::getline(f, text); ++line) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.empty()) continue;
-        std::vector<std::string> fields;
-        std::stringstream s(text);
-        for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
-        if (header.empty()) {
-            header = fields;
-            continue;
-        }
-        EXPECT_EQ(fields.size(), header.size()) << name << " line " << line;
-        Row r;
-        r.line = line;
-        for (std::size_t i = 0; i < fields.size() && i < header.size(); ++i) {
-            if (header[i] == "TAPS") {
-                r.taps = fields[i];
-                continue;
-            }
-            double v = 0;
-            const char* end = fields[i].data() + fields[i].size();
-            const auto [ptr, ec] = std::from_chars(fields[i].data(), end, v);
-            EXPECT_TRUE(ec == std::errc() && ptr == end) << name << " line " << line << ": " << fields[i];
-            r.num[header[i]] = v;
-        }
-        rows.push_back(r);
-    }
-    return rows;
-}
+std::vector<Row> read_table(const std::string& name) { return test::read_table("iso5167-2003/" + name); }
 
 iso::Taps taps_of(const std::string& name) {
     if (name == "corner") return iso::Taps::corner;
@@ -81,7 +38,7 @@ iso::Taps taps_of(const std::string& name) {
 
 std::string row_name(const std::string& file, const Row& r) {
     std::ostringstream s;
-    s << file << " line " << r.line << ": " << r.taps << ", D " << r["D_MM"] << " mm";
+    s << file << " line " << r.line << ": " << r.text("TAPS") << ", D " << r["D_MM"] << " mm";
     return s.str();
 }
 
@@ -93,14 +50,14 @@ TEST(Iso2003Coefficients, EveryRowOfTheTableToTwelveDigits) {
     for (const Row& r : rows) {
         SCOPED_TRACE(row_name("coefficients.csv", r) + ", beta " + std::to_string(r["BETA"]) + ", ReD " +
                      std::to_string(r["RED"]));
-        EXPECT_TRUE(Relative(iso::discharge_coefficient(taps_of(r.taps), r["D_MM"], r["BETA"], r["RED"]), r["C"],
+        EXPECT_TRUE(Relative(iso::discharge_coefficient(taps_of(r.text("TAPS")), r["D_MM"], r["BETA"], r["RED"]), r["C"],
                              1e-12));
         EXPECT_TRUE(Relative(iso::expansibility(r["BETA"], r["P1_PA"], r["P2_PA"], r["KAPPA"]), r["EPS"], 1e-12));
     }
 }
 
 iso::Conditions conditions_of(const Row& r) {
-    return {taps_of(r.taps), r["QM_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
+    return {taps_of(r.text("TAPS")), r["QM_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
             r["P1_PA"],      r["DP_PA"],   r["D_MM"] / 1000};
 }
 
