@@ -142,6 +142,14 @@ void VCTAP(const float& BETA, float& XDF) {
     XDF = store(wide(y0) - (((wide(y0) - wide(y1)) / (wide(x1) - wide(x0))) * (wide(BETA) - wide(x0))));
 }
 
+namespace {
+
+// x^y as exp(y ln x), as the sizing forms its powers: powl takes five times as long, for a
+// difference of a few units in the last place.
+long double power(long double x, long double y) { return std::exp(y * std::log(x)); }
+
+}  // namespace
+
 // C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
 //     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3, the decimals as long double decimals.
 DischargeTerms unrounded_discharge_coefficient(std::int32_t ITAP, long double beta, long double Dt) {
@@ -154,7 +162,7 @@ DischargeTerms unrounded_discharge_coefficient(std::int32_t ITAP, long double be
         CK = Dt > 58.62L ? 0.09L * L2 : 0.039L;
     }
     const long double b2 = beta * beta, b3 = b2 * beta, b4 = b2 * b2, b8 = b4 * b4;
-    const long double fixed = 0.5959L + 0.0312L * std::pow(beta, 2.1L) - 0.1840L * b8
+    const long double fixed = 0.5959L + 0.0312L * power(beta, 2.1L) - 0.1840L * b8
                               + CK * b4 / (1 - b4) - 0.0337L * L2 * b3;
     return {fixed, 0.0029L * b2 * std::sqrt(beta)};
 }
@@ -173,9 +181,9 @@ VenaContractaAlphaTerms unrounded_vena_contracta_alpha(long double beta, long do
 // -z / (kappa (1 - x)).
 Expansion unrounded_expansion_corner_taps(long double b4, long double x, long double kappa) {
     const long double a = 0.3707L + 0.3184L * b4;
-    const long double z = std::pow(1 - x, 1 / kappa);
+    const long double z = power(1 - x, 1 / kappa);
     const long double y = 1 - z;
-    const long double y935 = std::pow(y, 0.935L);
+    const long double y935 = power(y, 0.935L);
     return {1 - a * y935, -a * 0.935L * (y935 / y) * (z / (kappa * (1 - x)))};
 }
 

@@ -64,7 +64,8 @@ long double expansion_vena_contracta_taps(float XP, long double m2, float KAPPA)
 
 // The same correlations without their roundings, in long double throughout, for rating a given
 // bore: beta and Dt are fixed there, so each is split into the part that beta and Dt fix, formed
-// once, and its dependence on the one quantity the rating solves for.
+// once, and its dependence on the one quantity the rating solves for. Real powers are formed as
+// exp(y ln x).
 
 // Stolz discharge coefficient (tap types 1 to 3) as C = fixed + reynolds (1E6 / Re)^0.75, with the
 // tap distances and CK of tap_geometry unrounded: L2 = 25.4 / Dt and CK = 0.09 x 25.4 / Dt for

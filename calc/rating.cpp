@@ -16,9 +16,11 @@ namespace {
 
 using numeric::wide;
 
-// A solution is converged when its Newton step falls below this share of it; the step after
-// such a step would be below the long double resolution (1.1E-19).
-constexpr long double kTolerance = 1e-17L;
+// A solution is converged when its Newton step falls below this share of it: the error that such
+// a step leaves is of the order of its square, below the long double resolution (1.1E-19). A
+// fixed-point step of dp_of, whose error falls by a constant factor, must fall below kFixedPoint.
+constexpr long double kTolerance = 1e-10L;
+constexpr long double kFixedPoint = 1e-18L;
 // A bound on the steps, far above what convergence takes (about six), so that the rating ends.
 constexpr int kMaxSteps = 200;
 
@@ -41,7 +43,7 @@ struct Plate {
     // (1E6 / Re)^power at the mass flow W.
     long double reynolds_term(long double W) const {
         const long double q = 1e6L / (re_per_mass * W);
-        return power == 0.5L ? std::sqrt(q) : std::pow(q, power);
+        return power == 0.5L ? std::sqrt(q) : std::exp(power * std::log(q));
     }
     Expansion expansion(long double DP) const {
         const long double x = DP / PABS;
@@ -153,8 +155,9 @@ Rated dp_of(const Plate& p, long double W) {
             above = true;
         }
         long double next = x - G / dG;
-        if (!(dG > 0) || !(next > lo && next < hi)) next = above ? (lo + hi) / 2 : g;
-        if (std::fabs(next - x) <= kTolerance * next) return point(p, W, next);
+        const bool newton = dG > 0 && next > lo && next < hi;
+        if (!newton) next = above ? (lo + hi) / 2 : g;
+        if (std::fabs(next - x) <= (newton ? kTolerance : kFixedPoint) * next) return point(p, W, next);
         x = next;
     }
     return refused(Refusal::no_flow);
