@@ -259,6 +259,7 @@ Rating solved(const Conditions& c, const RatedPlate& p, double qm, double dp) {
     r.bore.C = discharge_coefficient(c.taps, p.D_mm, p.beta, r.bore.ReD);
     r.bore.eps = expansibility(p.beta, c.p1, c.p1 - dp, c.kappa);
     if (!all_finite({qm, dp, r.bore.ReD, r.bore.C, r.bore.eps})) r.no_rating = NoRating::not_finite;
+    else r.unmet = unmet_limits(r.conditions, r.bore);
     return r;
 }
 

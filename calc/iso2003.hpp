@@ -64,7 +64,8 @@ unsigned unmet_limits(const Conditions& c, const Bore& b);
 
 // Rating a given bore d (m, at operating temperature) in the pipe of the conditions: the mass
 // flow that it passes at c.dp (c.qm is not read), or the differential pressure that it makes at
-// c.qm (c.dp is not read). C is taken at the Re_D of the flow itself. Why there is no answer:
+// c.qm (c.dp is not read). C is taken at the Re_D of the flow itself, and the solution is checked
+// against the limits of use (unmet_limits). Why there is no answer:
 //   bore_not_smaller  d is not smaller than D;
 //   pressure          p1 <= 0, or the dp given or needed is not in (0, p1);
 //   no_root           eps falls to zero or below before the flow is passed, or no solution is
@@ -76,6 +77,7 @@ struct Rating {
     NoRating no_rating = NoRating::none;
     Conditions conditions{};  // as given, with the qm or dp solved for
     Bore bore;                // beta, d, C and eps at the solution, and its Re_D
+    unsigned unmet = 0;       // the limits of use not met at the solution (Limit bits)
 };
 Rating rate_mass_flow(const Conditions& c, double d);
 Rating rate_differential_pressure(const Conditions& c, double d);

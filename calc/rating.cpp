@@ -21,7 +21,7 @@ using numeric::wide;
 // fixed-point step of dp_of, whose error falls by a constant factor, must fall below kFixedPoint.
 constexpr long double kTolerance = 1e-10L;
 constexpr long double kFixedPoint = 1e-18L;
-// A bound on the steps, far above what convergence takes (about six), so that the rating ends.
+// A bound on the steps, far above what convergence takes (two to four), so that the rating ends.
 constexpr int kMaxSteps = 200;
 
 bool positive(long double x) { return std::isfinite(x) && x > 0; }

@@ -252,6 +252,7 @@ TEST(Iso2003Rating, EveryRowOfTheTable) {
                                 r["P1_PA"],              r["DP_PA"],    r["D_MM"] / 1000};
         const iso::Rating flow = iso::rate_mass_flow(c, d);
         ASSERT_EQ(flow.no_rating, iso::NoRating::none);
+        EXPECT_EQ(flow.unmet, 0u);
         EXPECT_TRUE(Relative(flow.conditions.qm, r["QM_KG_S"], kRated));
         EXPECT_TRUE(Relative(flow.bore.ReD, r["RED"], kRated));
         EXPECT_TRUE(Relative(flow.bore.C, r["C"], kRated));
@@ -292,11 +293,18 @@ TEST(Iso2003Rating, SaysWhenThereIsNone) {
         bool flow;  // rate_mass_flow, else rate_differential_pressure
         double d, qm, dp, kappa;
         iso::NoRating expected;
+        unsigned unmet = 0;
     };
     using N = iso::NoRating;
     const Case cases[] = {
         {"the worked bore, flow", true, 0.0548778712540030, w.qm, w.dp, 1.4, N::none},
         {"the worked bore, dp", false, 0.0548778712540030, w.qm, w.dp, 1.4, N::none},
+        // A rating outside the limits of use is given, with the limits it does not meet:
+        // p2/p1 0.7, and a thousandth of the flow at Re_D 254.
+        {"the worked bore at p2/p1 0.7", true, 0.0548778712540030, w.qm, 0.3 * w.p1, 1.4, N::none,
+         iso::pressure_ratio_too_low},
+        {"the worked bore at Re_D 254", false, 0.0548778712540030, w.qm / 1000, w.dp, 1.4, N::none,
+         iso::reynolds_too_low},
         {"bore equal to the pipe", true, 0.1, w.qm, w.dp, 1.4, N::bore_not_smaller},
         {"dp equal to p1", true, 0.05, w.qm, w.p1, 1.4, N::pressure},
         // dp grows as qm^2: ten times the flow would need about 2.5 MPa, above p1.
@@ -314,6 +322,7 @@ TEST(Iso2003Rating, SaysWhenThereIsNone) {
         c.kappa = k.kappa;
         const iso::Rating r = k.flow ? iso::rate_mass_flow(c, k.d) : iso::rate_differential_pressure(c, k.d);
         EXPECT_EQ(r.no_rating, k.expected) << k.what;
+        EXPECT_EQ(r.unmet, k.unmet) << k.what;
     }
 }
 
