@@ -24,6 +24,9 @@ constexpr long double kFixedPoint = 1e-18L;
 // A bound on the steps, far above what convergence takes (two to four), so that the rating ends.
 constexpr int kMaxSteps = 200;
 
+// The constant of the flow equation (kFlowConstant) as its decimal, not as the float.
+constexpr long double kFlowConstantDecimal = 0.012522L;
+
 bool positive(long double x) { return std::isfinite(x) && x > 0; }
 
 // What the plate and the conditions fix, and the two correlations as functions of the one
@@ -70,7 +73,7 @@ Refusal plate_of(const Conditions& c, long double d20, Plate& p) {
     const long double b2 = p.beta * p.beta;
     p.b4 = b2 * b2;
     p.kappa = wide(c.KAPPA);
-    p.flow_factor = 0.012522L * b2 * p.Dt * p.Dt * std::sqrt(wide(c.GAMMA1));
+    p.flow_factor = kFlowConstantDecimal * b2 * p.Dt * p.Dt * std::sqrt(wide(c.GAMMA1));
     p.mass_per_flow = wide(c.GAMMAN) / (wide(c.GDRY) / wide(c.GAMMA1));
     p.re_per_mass = 354 / (p.Dt * wide(c.IITA));
     p.approach = std::sqrt(1 - p.b4);

@@ -237,4 +237,21 @@ TEST(Rating1991, RefusesWithItsReason) {
     }
 }
 
+// Form A at kappa 1.4 and beta 0.33 (a = 0.3707 + 0.3184 beta^4 = 0.374): x EPS(x)^2, x = DP /
+// PABS, rises to 0.44 near x 0.85 and falls to (1 - a)^2 = 0.39 at x 1 (by hand: 0.420 at x
+// 0.68, 0.440 at 0.85, 0.428 at 0.95). So a flow that x 0.68 passes is passed again between x
+// 0.85 and 1; the rating is the lower DP, where the DP rises with the flow.
+TEST(Rating1991, TakesTheLowerOfTwoDpsThatPassTheFlow) {
+    rating::Conditions c = conditions_of(table().front());
+    c.KAPPA = 1.4f;
+    const long double PABS = c.P + 10332.0L;
+    const rating::Rated at_dp = rating::flow_at_dp(c, 16.502f, 0.68L * PABS);
+    ASSERT_EQ(at_dp.refusal, rating::Refusal::none);
+    const rating::Rated back = rating::dp_at_flow(c, 16.502f, at_dp.Q);
+    ASSERT_EQ(back.refusal, rating::Refusal::none);
+    EXPECT_TRUE(Relative(back.DP, 0.68L * PABS, 1e-10L));
+    // The higher DP that passes the same flow: the flow of x 0.97 lies within 0.5 % of it.
+    EXPECT_TRUE(Relative(rating::flow_at_dp(c, 16.502f, 0.97L * PABS).Q, at_dp.Q, 5e-3L));
+}
+
 }  // namespace
