@@ -5,6 +5,8 @@
 #include "calc/calc.hpp"
 #include "numeric/numeric.hpp"
 
+#include <cmath>
+
 namespace calc {
 
 using namespace numeric;
@@ -156,6 +158,65 @@ void VCTAP(const float& BETA, float& XDF) {
     const float x0 = kTapBeta[i - 1], x1 = kTapBeta[i];
     const float y0 = kTapXdf[i - 1], y1 = kTapXdf[i];
     XDF = store(wide(y0) - (((wide(y0) - wide(y1)) / (wide(x1) - wide(x0))) * (wide(BETA) - wide(x0))));
+}
+
+namespace {
+
+// x^y as exp(y ln x), as the sizing forms its powers: powl takes five times as long, for a
+// difference of a few units in the last place.
+long double power(long double x, long double y) { return std::exp(y * std::log(x)); }
+
+}  // namespace
+
+// C = 0.5959 + 0.0312 beta^2.1 - 0.1840 beta^8 + 0.0029 beta^2.5 (1E6/Re)^0.75
+//     + CK beta^4 / (1 - beta^4) - 0.0337 L2 beta^3, the decimals as long double decimals.
+// The inch in mm as the exact decimal, where kInch is its float.
+constexpr long double kInchDecimal = 25.4L;
+
+DischargeTerms unrounded_discharge_coefficient(std::int32_t ITAP, long double beta, long double Dt) {
+    long double L2 = 0, CK = 0;  // corner taps
+    if (ITAP == Tap::d_and_d2) {
+        L2 = 0.47L;
+        CK = 0.039L;
+    } else if (ITAP == Tap::flange) {
+        L2 = kInchDecimal / Dt;
+        CK = Dt > 58.62L ? 0.09L * L2 : 0.039L;
+    }
+    const long double beta2 = beta * beta, beta3 = beta2 * beta, beta4 = beta2 * beta2, beta8 = beta4 * beta4;
+    const long double fixed = 0.5959L + 0.0312L * power(beta, 2.1L) - 0.1840L * beta8
+                              + CK * beta4 / (1 - beta4) - 0.0337L * L2 * beta3;
+    return {fixed, 0.0029L * beta2 * std::sqrt(beta)};
+}
+
+// ALPHA = K0 + BB sqrt(1E6 / Re):
+// K0 = (0.3871 / (Dt^2 beta^2 + 0.254 Dt) + 1.25 beta^16 + beta^4) 0.4252 + 0.5922,
+// BB = (0.07874 Dt beta^16 + beta + 1.75 beta^4 + 10 beta^12) 0.002325 + 0.00025.
+VenaContractaAlphaTerms unrounded_vena_contracta_alpha(long double beta, long double Dt) {
+    const long double beta2 = beta * beta, beta4 = beta2 * beta2, beta12 = beta4 * beta4 * beta4,
+                      beta16 = beta12 * beta4;
+    const long double K0 = (0.3871L / (Dt * Dt * beta2 + 0.254L * Dt) + 1.25L * beta16 + beta4) * 0.4252L + 0.5922L;
+    const long double BB = (0.07874L * Dt * beta16 + beta + 1.75L * beta4 + 10 * beta12) * 0.002325L + 0.00025L;
+    return {K0, BB};
+}
+
+// With z = (1 - x)^(1/kappa) and y = 1 - z: dEPS/dx = -a 0.935 y^0.935 / y x dz/dx, dz/dx =
+// -z / (kappa (1 - x)).
+Expansion unrounded_expansion_corner_taps(long double beta4, long double x, long double kappa) {
+    const long double a = 0.3707L + 0.3184L * beta4;
+    const long double z = power(1 - x, 1 / kappa);
+    const long double y = 1 - z;
+    const long double y935 = power(y, 0.935L);
+    return {1 - a * y935, -a * 0.935L * (y935 / y) * (z / (kappa * (1 - x)))};
+}
+
+Expansion unrounded_expansion_d_and_flange_taps(long double beta4, long double x, long double kappa) {
+    const long double a = 0.41L + 0.35L * beta4;
+    return {1 - a * x / kappa, -a / kappa};
+}
+
+Expansion unrounded_expansion_vena_contracta_taps(long double beta4, long double x, long double kappa) {
+    const long double a = beta4 * 0.35L + 0.41L;
+    return {1 - (a * x) / kappa, -a / kappa};
 }
 
 }  // namespace calc

@@ -73,4 +73,34 @@ float vena_contracta_alpha(const VenaContracta& v, float Dt, float BETA2, float 
 float expansion_vena_contracta_taps_term(const VenaContracta& v);
 long double expansion_vena_contracta_taps(float XP, long double beta4, float KAPPA);
 
+// The same correlations without their roundings, in long double throughout, for rating a given
+// bore: beta and Dt are fixed there, so each is split into the part that beta and Dt fix, formed
+// once, and its dependence on the one quantity the rating solves for. Real powers are formed as
+// exp(y ln x).
+
+// Stolz discharge coefficient (tap types 1 to 3) as C = fixed + reynolds (1E6 / Re)^0.75, with the
+// tap distances and CK of tap_geometry unrounded: L2 = 25.4 / Dt and CK = 0.09 x 25.4 / Dt for
+// flange taps above Dt 58.62 mm.
+struct DischargeTerms {
+    long double fixed, reynolds;
+};
+DischargeTerms unrounded_discharge_coefficient(std::int32_t ITAP, long double beta, long double Dt);
+
+// Vena-contracta flow coefficient as ALPHA = K0 + BB sqrt(1E6 / Re) (vena_contracta_alpha).
+struct VenaContractaAlphaTerms {
+    long double K0, BB;
+};
+VenaContractaAlphaTerms unrounded_vena_contracta_alpha(long double beta, long double Dt);
+
+// Expansion factor EPS at the pressure term x = delta p / p1, with its slope dEPS/dx; beta4 = beta^4.
+struct Expansion {
+    long double eps, slope;
+};
+// Form A, corner taps: 1 - (0.3707 + 0.3184 beta4) (1 - (1 - x)^(1/kappa))^0.935.
+Expansion unrounded_expansion_corner_taps(long double beta4, long double x, long double kappa);
+// Form B, D and D/2 and flange taps: 1 - (0.41 + 0.35 beta4) x / kappa.
+Expansion unrounded_expansion_d_and_flange_taps(long double beta4, long double x, long double kappa);
+// Form C, vena-contracta taps: 1 - ((0.41 + 0.35 beta4) x) / kappa, form B in the grouping of VCCAL.
+Expansion unrounded_expansion_vena_contracta_taps(long double beta4, long double x, long double kappa);
+
 }  // namespace calc

@@ -3,6 +3,8 @@
 #include "calc/iso2003.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -226,8 +228,134 @@ unsigned unmet_limits(const Conditions& c, const Bore& b) {
                               : beta <= 0.56         ? ReD >= 5000
                                                      : ReD >= 16000 * (beta * beta);
     if (!reynolds_met) unmet |= reynolds_too_low;
-    if (!((c.p1 - c.dp) / c.p1 >= 0.75)) unmet |= pressure_ratio_too_low;
+    // p2/p1 >= 0.75 as dp <= p1 / 4: the quotient (p1 - dp) / p1 rounds twice and falls below 0.75
+    // for pressures exactly on the limit; p1 / 4 is exact.
+    if (!(c.dp <= 0.25 * c.p1)) unmet |= pressure_ratio_too_low;
     return unmet;
+}
+
+namespace {
+
+// The plate of a rating: what the bore fixes of eq. (1), qm = C(Re_D) k_eps eps sqrt(dp), with
+// k_eps = (pi/4) d^2 sqrt(2 rho1) / sqrt(1 - b^4), and Re_D = re_per_qm qm.
+struct RatedPlate {
+    double beta, D_mm, k_eps, re_per_qm;
+};
+
+bool all_finite(std::initializer_list<double> xs) {
+    for (double x : xs)
+        if (!finite(x)) return false;
+    return true;
+}
+
+// The checks that both ratings share, after the pressure checks of each: what is divided by or
+// rooted must be positive, and the bore smaller than the pipe.
+NoRating plate_of(const Conditions& c, double d, RatedPlate& p) {
+    if (!positive(c.rho1) || !positive(c.mu) || !positive(c.kappa) || !positive(c.D) || !positive(d))
+        return NoRating::not_finite;
+    if (!(d < c.D)) return NoRating::bore_not_smaller;
+    p.beta = d / c.D;
+    p.D_mm = c.D * 1000;
+    const double b2 = p.beta * p.beta;
+    p.k_eps = (std::numbers::pi / 4) * (d * d) * std::sqrt(2 * c.rho1) / std::sqrt(1 - b2 * b2);
+    p.re_per_qm = 4 / (std::numbers::pi * c.D * c.mu);
+    return all_finite({p.k_eps, p.re_per_qm, p.D_mm}) ? NoRating::none : NoRating::not_finite;
+}
+
+// The rating at its solution, with C and eps formed there.
+Rating solved(const Conditions& c, const RatedPlate& p, double qm, double dp) {
+    Rating r;
+    r.conditions = c;
+    r.conditions.qm = qm;
+    r.conditions.dp = dp;
+    r.bore.beta = p.beta;
+    r.bore.d = p.beta * c.D;
+    r.bore.ReD = p.re_per_qm * qm;
+    r.bore.C = discharge_coefficient(c.taps, p.D_mm, p.beta, r.bore.ReD);
+    r.bore.eps = expansibility(p.beta, c.p1, c.p1 - dp, c.kappa);
+    if (!all_finite({qm, dp, r.bore.ReD, r.bore.C, r.bore.eps})) r.no_rating = NoRating::not_finite;
+    else r.unmet = unmet_limits(r.conditions, r.bore);
+    return r;
+}
+
+Rating refused(const Conditions& c, NoRating why) {
+    Rating r;
+    r.no_rating = why;
+    r.conditions = c;
+    return r;
+}
+
+// A solution is reached when a step falls below four units in the last place.
+bool converged(double next, double x) { return std::fabs(next - x) <= 4 * std::numeric_limits<double>::epsilon() * next; }
+
+}  // namespace
+
+// qm = C(Re_D(qm)) k_eps eps sqrt(dp), by fixed-point steps on Re_D from C = 0.6: C changes with
+// Re_D so slowly (its relative change is a few hundredths of that of Re_D) that each step
+// gains more than a digit.
+Rating rate_mass_flow(const Conditions& c, double d) {
+    if (!all_finite({c.rho1, c.mu, c.kappa, c.p1, c.dp, c.D, d})) return refused(c, NoRating::not_finite);
+    if (!(c.p1 > 0) || !(c.dp > 0) || !(c.dp < c.p1)) return refused(c, NoRating::pressure);
+    RatedPlate p;
+    if (const NoRating why = plate_of(c, d, p); why != NoRating::none) return refused(c, why);
+    const double eps = expansibility(p.beta, c.p1, c.p1 - c.dp, c.kappa);
+    if (!(eps > 0)) return refused(c, NoRating::no_root);
+    const double k = p.k_eps * eps * std::sqrt(c.dp);
+    double qm = 0.6 * k;
+    for (int step = 0; step < 100; ++step) {
+        const double next = k * discharge_coefficient(c.taps, p.D_mm, p.beta, p.re_per_qm * qm);
+        if (!(next > 0) || !finite(next)) return refused(c, NoRating::not_finite);
+        if (converged(next, qm)) return solved(c, p, next, c.dp);
+        qm = next;
+    }
+    return refused(c, NoRating::no_root);
+}
+
+// dp from qm = K eps(dp) sqrt(dp), K = C(Re_D) k_eps with Re_D fixed by qm, by the steps
+// dp = (qm / (K eps(dp)))^2 from dp = (qm / K)^2. eps falls as dp rises, so from below the root
+// the steps rise to the smallest root and never pass it; a step that reaches p1, or an eps that
+// reaches zero, means that no dp below p1 passes qm.
+Rating rate_differential_pressure(const Conditions& c, double d) {
+    if (!all_finite({c.qm, c.rho1, c.mu, c.kappa, c.p1, c.D, d})) return refused(c, NoRating::not_finite);
+    if (!(c.p1 > 0)) return refused(c, NoRating::pressure);
+    if (!positive(c.qm)) return refused(c, NoRating::not_finite);
+    RatedPlate p;
+    if (const NoRating why = plate_of(c, d, p); why != NoRating::none) return refused(c, why);
+    const double K = discharge_coefficient(c.taps, p.D_mm, p.beta, p.re_per_qm * c.qm) * p.k_eps;
+    if (!positive(K)) return refused(c, NoRating::not_finite);
+    double dp = (c.qm / K) * (c.qm / K);
+    for (int step = 0; step < 1000; ++step) {
+        if (!(dp < c.p1)) return refused(c, NoRating::pressure);
+        const double eps = expansibility(p.beta, c.p1, c.p1 - dp, c.kappa);
+        if (!(eps > 0)) return refused(c, NoRating::no_root);
+        const double root_next = c.qm / (K * eps);
+        const double next = root_next * root_next;
+        if (converged(next, dp)) return next < c.p1 ? solved(c, p, c.qm, next) : refused(c, NoRating::pressure);
+        dp = next;
+    }
+    return refused(c, NoRating::no_root);
+}
+
+Uncertainty uncertainty(const Conditions& c, const Bore& b, const Instruments& u) {
+    Uncertainty r;
+    r.given = (u.D ? unsigned{given_D} : 0u) | (u.d ? unsigned{given_d} : 0u) | (u.dp ? unsigned{given_dp} : 0u) |
+              (u.rho1 ? unsigned{given_rho1} : 0u);
+    r.unmet = unmet_limits(c, b);
+    if (r.unmet != 0) return r;
+    r.stated = true;
+    const double beta = b.beta;
+    const double D_mm = c.D * 1000;
+    r.U_C = beta < 0.2 ? 0.7 - beta : beta <= 0.6 ? 0.5 : 1.667 * beta - 0.5;
+    if (D_mm < 71.12) r.U_C += 0.9 * (0.75 - beta) * (2.8 - D_mm / 25.4);
+    if (beta > 0.5 && b.ReD < 10000) r.U_C += 0.5;
+    r.U_EPS = 3.5 * c.dp / (c.kappa * c.p1);
+    const double b4 = beta * beta * beta * beta;
+    const double sD = 2 * b4 / (1 - b4) * u.D.value_or(0);
+    const double sd = 2 / (1 - b4) * u.d.value_or(0);
+    const double sdp = u.dp.value_or(0) / 2;
+    const double srho = u.rho1.value_or(0) / 2;
+    r.U_QM = std::sqrt(r.U_C * r.U_C + r.U_EPS * r.U_EPS + sD * sD + sd * sd + sdp * sdp + srho * srho);
+    return r;
 }
 
 }  // namespace calc::iso2003
