@@ -173,17 +173,12 @@ void set_metadata(cairo_surface_t* surface, const std::vector<Page>& pages, cons
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
 }
 
-// One record on its line: the non-blank characters, each glyph at its column, with their text.
-void draw_record(cairo_t* cr, cairo_scaled_font_t* font, const Layout& layout, double baseline,
-                 const std::string& record) {
+// Characters of one line, each glyph at its column, shown with their text.
+void show(cairo_t* cr, cairo_scaled_font_t* font, const Layout& layout, double baseline,
+          const std::vector<const Cell*>& line) {
+    if (line.empty()) return;
     std::string text;
-    std::vector<int> columns;
-    for (const Cell& cell : cells(record)) {
-        if (cell.utf8 == " ") continue;
-        text += cell.utf8;
-        columns.push_back(cell.column);
-    }
-    if (text.empty()) return;
+    for (const Cell* cell : line) text += cell->utf8;
     cairo_glyph_t* glyphs = nullptr;
     int glyph_count = 0;
     cairo_text_cluster_t* clusters = nullptr;
@@ -191,17 +186,32 @@ void draw_record(cairo_t* cr, cairo_scaled_font_t* font, const Layout& layout, d
     cairo_text_cluster_flags_t flags{};
     if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.data(), static_cast<int>(text.size()), &glyphs,
                                          &glyph_count, &clusters, &cluster_count, &flags) == CAIRO_STATUS_SUCCESS) {
-        // One glyph for each character, in order: its cluster tells which character it shows.
+        // Each cluster is one character, in order: it tells which character a glyph shows.
         for (int g = 0, c = 0, in_cluster = 0; g < glyph_count && c < cluster_count; ++g) {
-            glyphs[g].x = layout.left + columns[static_cast<std::size_t>(c)] * layout.pitch;
+            glyphs[g].x = layout.left + line[static_cast<std::size_t>(c)]->column * layout.pitch;
             glyphs[g].y = baseline;
             if (++in_cluster >= clusters[c].num_glyphs) ++c, in_cluster = 0;
         }
+        cairo_set_scaled_font(cr, font);
         cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count, clusters,
                                cluster_count, flags);
     }
     cairo_glyph_free(glyphs);
     cairo_text_cluster_free(clusters);
+}
+
+// One record on its line: its characters but the blanks in the font, and its marks in the
+// font's missing-glyph box narrowed to one column.
+void draw_record(cairo_t* cr, cairo_scaled_font_t* font, cairo_scaled_font_t* narrow, const Layout& layout,
+                 double baseline, const std::string& record) {
+    const std::vector<Cell> all = cells(record);
+    std::vector<const Cell*> text, marks;
+    for (const Cell& cell : all) {
+        if (cell.mark) marks.push_back(&cell);
+        else if (cell.utf8 != " ") text.push_back(&cell);
+    }
+    show(cr, font, layout, baseline, text);
+    show(cr, narrow, layout, baseline, marks);
 }
 
 // Sets the pages on the PDF surface; false when cairo failed.
@@ -225,14 +235,19 @@ bool draw(cairo_surface_t* surface, const std::vector<Page>& pages, const std::s
         pango_font_metrics_unref(metrics);
         cairo_t* cr = cairo_create(surface);
         cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-        cairo_set_scaled_font(cr, scaled);
+        cairo_matrix_t half, identity;
+        cairo_matrix_init_scale(&half, layout.pitch, layout.size);
+        cairo_matrix_init_identity(&identity);
+        cairo_scaled_font_t* narrow =
+            cairo_scaled_font_create(cairo_scaled_font_get_font_face(scaled), &half, &identity, options);
         cairo_set_source_rgb(cr, 0, 0, 0);
         for (const Page& page : pages) {
             for (std::size_t r = 0; r < page.records.size(); ++r)
-                draw_record(cr, scaled, layout, layout.top + r * layout.leading + ascent, page.records[r]);
+                draw_record(cr, scaled, narrow, layout, layout.top + r * layout.leading + ascent, page.records[r]);
             cairo_show_page(cr);
         }
         ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_scaled_font_destroy(narrow);
         cairo_destroy(cr);
         g_object_unref(font);
     }
