@@ -10,3 +10,12 @@ int main(int argc, char** argv) {
     }
     return pdf::run(argv[1], argv[2]);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under LeakSanitizer: fontconfig, pango and glib keep their caches to the end of the process;
+// what they hold is theirs, not a leak of this program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
