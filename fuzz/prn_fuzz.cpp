@@ -5,14 +5,13 @@
 // page of line ends only; no record is longer than the longest a printer file holds; every
 // record's characters cover its bytes column by column, one or two columns each, a mark in one,
 // in valid UTF-8; a tag number is valid UTF-8 without surrounding blanks.
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cwchar>
 #include <string>
 #include <string_view>
 
+#include "batch/csv.hpp"
 #include "pdf/pdf.hpp"
 
 namespace {
@@ -22,23 +21,7 @@ namespace {
     std::abort();
 }
 
-bool valid_utf8(const std::string& s) {
-    std::mbstate_t state{};
-    for (std::size_t i = 0; i < s.size();) {
-        wchar_t wc;
-        const std::size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return false;
-        i += n == 0 ? 1 : n;
-    }
-    return true;
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
@@ -62,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (cell.column != column) fail("a character not at the column after the one before", record);
                 if (cell.width != 1 && cell.width != 2) fail("a character neither one nor two columns wide", record);
                 if (cell.mark && (cell.width != 1 || cell.utf8 != "\xEF\xBF\xBD")) fail("a mark not U+FFFD in one column");
-                if (cell.utf8.empty() || !valid_utf8(cell.utf8)) fail("a character that is no UTF-8 text", record);
+                if (cell.utf8.empty() || !batch::valid_utf8(cell.utf8)) fail("a character that is no UTF-8 text", record);
                 column += cell.width;
             }
             if (column != static_cast<int>(record.size())) fail("characters that do not cover the record", record);
         }
         const std::string tag = pdf::tag_number(page);
-        if (!valid_utf8(tag) || (!tag.empty() && (tag.front() == ' ' || tag.back() == ' ')))
+        if (!batch::valid_utf8(tag) || (!tag.empty() && (tag.front() == ' ' || tag.back() == ' ')))
             fail("a tag number that is no trimmed UTF-8 text", tag);
     }
     // What is left after the pages: nothing, or a last page of line ends alone.

@@ -339,36 +339,33 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
     EXPECT_GT(listed, 0);
 }
 
-TEST(Pdf, TheReadmeSessionIsOneSearchableAlignedPage) {
+TEST(Pdf, TheReadmeSessionAndATwentyPageBatchReportAreSearchableAlignedPages) {
     NEEDS_PDF_OUTPUT();
     NEEDS_POPPLER();
-    const std::string prn = readme_prn();
-    const PdfRun r = make_pdf(&prn);
-    ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
-    EXPECT_EQ(r.outcome.err, "");
-    EXPECT_EQ(r.files, (std::vector<std::string>{"PRN", "out.pdf"}));
-    check_pages(prn, r.pdf, 1);
-    const TempFile file(r.pdf);
-    const std::string info = output_of("pdfinfo " + file.path);
-    EXPECT_NE(info.find("Title:           FT-101\n"), std::string::npos) << info;
-    EXPECT_NE(output_of("pdftotext " + file.path + " -").find("オリフィス"), std::string::npos);
-}
-
-TEST(Pdf, ABatchReportOfTwentyPagesIsTwentySearchableAlignedPages) {
-    NEEDS_PDF_OUTPUT();
-    NEEDS_POPPLER();
-    const std::string prn = batch_prn();
-    const PdfRun r = make_pdf(&prn);
-    ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
-    check_pages(prn, r.pdf, 20);
-    const TempFile file(r.pdf);
-    const std::string info = output_of("pdfinfo " + file.path);
-    EXPECT_NE(info.find("Title:           FT-101, FT-102, FT-103, FT-104, FT-105, FT-106, FT-107, FT-108, "
-                        "FT-109, FT-110, FT-111, FT-112, FT-113, FT-114, FT-115, FT-116, FT-117, FT-118, "
-                        "FT-119, FT-120\n"),
-              std::string::npos)
-        << info;
-    EXPECT_NE(info.find("\nSubject:         1: FT-101; 2: FT-102; 3: FT-103;"), std::string::npos) << info;
+    const struct {
+        const char* what;
+        std::string prn;
+        std::size_t pages;
+        std::string title, subject;  // the start of the subject
+    } cases[] = {
+        {"the README session", readme_prn(), 1, "FT-101", "1: FT-101"},
+        {"twenty rows of --batch --report", batch_prn(), 20,
+         "FT-101, FT-102, FT-103, FT-104, FT-105, FT-106, FT-107, FT-108, FT-109, FT-110, FT-111, FT-112, "
+         "FT-113, FT-114, FT-115, FT-116, FT-117, FT-118, FT-119, FT-120",
+         "1: FT-101; 2: FT-102; 3: FT-103;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PdfRun r = make_pdf(&c.prn);
+        ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
+        EXPECT_EQ(r.outcome.err, "");
+        EXPECT_EQ(r.files, (std::vector<std::string>{"PRN", "out.pdf"}));
+        check_pages(c.prn, r.pdf, c.pages);
+        const TempFile file(r.pdf);
+        const std::string info = output_of("pdfinfo " + file.path);
+        EXPECT_EQ(info.rfind("Title:           " + c.title + "\nSubject:         " + c.subject, 0), 0u) << info;
+        EXPECT_NE(output_of("pdftotext " + file.path + " -").find("オリフィス"), std::string::npos);
+    }
 }
 
 TEST(Pdf, ControlBytesOfATypedTextAreMarksAndTheTildeIsTheFullWidthOne) {
