@@ -83,6 +83,16 @@ std::string creation_date(std::time_t modified) {
     return text;
 }
 
+// The temporary file being written, removed when a termination signal ends the program, which
+// then dies by that signal.
+char g_removing[4096];
+
+extern "C" void remove_and_die(int signal) {
+    if (g_removing[0] != 0) unlink(g_removing);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Where the PDF goes. A regular or missing OUT is written to a temporary file beside it and
 // renamed over it at the end, so that a failure leaves no half PDF; any other OUT (a FIFO, a
 // device, a link such as /dev/stdout) is written in place.
@@ -100,6 +110,10 @@ struct Output {
             fd = mkstemp(name.data());
             if (fd < 0) return failed(why);
             temporary = name;
+            if (name.size() < sizeof g_removing) {
+                name.copy(g_removing, name.size());
+                for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, remove_and_die);
+            }
             mode_t mask = umask(0);
             umask(mask);
             if (fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask) != 0) return failed(why);
@@ -131,6 +145,7 @@ struct Output {
         if (!temporary.empty()) {
             if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = failed(why);
             if (!ok) unlink(temporary.c_str());
+            g_removing[0] = 0;
         }
         return ok;
     }
@@ -286,6 +301,10 @@ int run(const std::string& out, const std::string& file) {
     std::vector<Page> pages;
     if (!read_pages(bytes, pages, why)) return fault(file + " is not a printer file: " + why);
     if (pages.empty()) return fault(file + " holds no report page");
+    struct stat in {}, to {};
+    if (stat(file.c_str(), &in) == 0 && stat(out.c_str(), &to) == 0 && in.st_dev == to.st_dev &&
+        in.st_ino == to.st_ino)
+        return fault("cannot write " + out + ": it is the printer file itself");
     const std::string name = family();
     if (!installed(name))
         return fault("the font " + name + " is not installed (Debian: apt-get install " + kFontPackage + ")");

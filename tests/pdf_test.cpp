@@ -423,6 +423,8 @@ TEST(Pdf, EachFaultIsOneLineExitStatusTwoAndNoFileLeft) {
         {"an OUT in a missing directory", &readme, {"--pdf", "no/out.pdf"}, {},
          "orifice: cannot write no/out.pdf: No such file or directory\n"},
         {"an OUT that is a directory", &readme, {"--pdf", "."}, {}, "orifice: cannot write .: Is a directory\n"},
+        {"an OUT that is the printer file", &readme, {"--pdf", "./PRN", "PRN"}, {},
+         "orifice: cannot write ./PRN: it is the printer file itself\n"},
         {"a font that is not installed", &readme, {"--pdf", "out.pdf"}, {"ORIFICE_PDF_FONT=No Such Gothic"},
          "orifice: the font No Such Gothic is not installed (Debian: apt-get install fonts-ipafont-gothic)\n"},
     };
