@@ -1,11 +1,12 @@
 // The orifice-bore program: the dialogue on the console, the report on the console or on PRN;
-// or the batch form over a CSV file of conditions.
+// or the batch form over a CSV file of conditions; or the PDF of the printed reports.
 #include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "dialogue/dialogue.hpp"
 #include "options.hpp"
+#include "pdf/pdf.hpp"
 #include "textio/devices.hpp"
 #include "textio/io.hpp"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         case Command::run:
             break;
     }
+    if (options.pdf) return pdf::start(options.pdf_output, options.pdf_input);
     if (options.batch) {
         // A failed write is reported, not a silent death: a closed pipe, a file-size limit.
         std::signal(SIGPIPE, SIG_IGN);

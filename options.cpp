@@ -6,6 +6,7 @@
 
 const char* const kUsage =
     "Usage: orifice [OPTION]...\n"
+    "  or:  orifice --pdf OUT.pdf [FILE]\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
     "(ISO 5167-1:1991 and vena-contracta taps), in a dialogue on the console.\n"
     "\n"
@@ -18,6 +19,9 @@ const char* const kUsage =
     "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
     "  --report                     append each ok row's report page to PRN\n"
     "\n"
+    "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
+    "                               PRN) as a PDF, one A4 page each; no other option\n"
+    "\n"
     "  --iso2003                    also the ISO 5167-2:2003 bore for the same conditions,\n"
     "                               on the check screen or in the batch results\n"
     "  --help                       show this help and exit\n"
@@ -26,7 +30,7 @@ const char* const kUsage =
     "Of --help and --version the first given wins, and what follows it is ignored.\n";
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
-    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003 };
+    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kPdf };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -34,6 +38,7 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
         {"iso2003", no_argument, nullptr, kIso2003},
+        {"pdf", required_argument, nullptr, kPdf},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -41,9 +46,12 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
     const char* batch_only = nullptr;  // an option of the batch form, given without --batch
+    const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
     for (;;) {
         const int c = getopt_long(argc, argv, ":", longs, nullptr);
         if (c == -1) break;
+        for (const option& o : longs)
+            if (o.name && o.val == c && c != kPdf) beside_pdf = o.name;
         switch (c) {
             case kEncoding:
                 if (std::strcmp(optarg, "auto") == 0) options.encoding = textio::ConsoleChoice::automatic;
@@ -78,6 +86,10 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
             case kIso2003:
                 options.iso2003 = true;
                 break;
+            case kPdf:
+                options.pdf = true;
+                options.pdf_output = optarg;
+                break;
             // As GNU programs do, the rest of the command line is ignored once either is seen.
             case kHelp:
                 return Command::help;
@@ -90,6 +102,17 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 error = std::string("unrecognized option '") + argv[optind - 1] + "'";
                 return Command::usage_error;
         }
+    }
+    if (options.pdf) {
+        if (beside_pdf) {
+            error = std::string("'--") + beside_pdf + "' does not go with '--pdf'";
+            return Command::usage_error;
+        }
+        if (options.pdf_output.empty()) {
+            error = "'--pdf' needs the name of the PDF file";
+            return Command::usage_error;
+        }
+        if (optind < argc) options.pdf_input = argv[optind++];
     }
     if (optind < argc) {
         error = std::string("unexpected operand '") + argv[optind] + "'";
