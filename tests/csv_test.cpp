@@ -108,7 +108,15 @@ const std::vector<ReadCase>& read_cases() {
         {"comma and LF inside quotes", "\"1,5\",\"two\nlines\"\nnext\n",
          {{"1,5", "two\nlines"}, {"next"}}, {1, 3}},
         {"CR LF inside quotes is data", "\"a\r\nb\",c\r\n", {{"a\r\nb", "c"}}, {1}},
-        {"a lone CR outside quotes is data", "a\rb,c\r\rd\n", {{"a\rb", "c\r\rd"}}, {1}},
+        {"a lone CR outside quotes is data in a file of LF line ends", "x\na\rb,c\r\rd\r\n",
+         {{"x"}, {"a\rb", "c\r\rd"}}, {1, 2}},
+        {"CR line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"CR line ends: LF and CR LF end a record too", "a\rb\nc\r\nd", {{"a"}, {"b"}, {"c"}, {"d"}},
+         {1, 2, 3, 5}},
+        {"CR line ends: a CR inside quotes counts a line", "\"x\ry\",z\rw\r", {{"x\ry", "z"}, {"w"}},
+         {1, 3}},
+        {"a CR inside quotes does not decide the line ends", "\"a\rb\"\nc\rd\n", {{"a\rb"}, {"c\rd"}},
+         {1, 2}},
         {"quote closed at the very end", "a,\"b\"", {{"a", "b"}}, {1}},
         {"blank lines are skipped", "\na\n\n\r\nb\n\n", {{"a"}, {"b"}}, {2, 5}},
         {"empty fields", ",\n,,x\na,\n", {{"", ""}, {"", "", "x"}, {"a", ""}}, {1, 2, 3}},
@@ -317,12 +325,12 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
 TEST(CsvWriter, ByteOrderMarkAndFieldByField) {
     std::string out;
     batch::Writer w(into(out), true);
-    w.field("\xEF\xBB\xBFx");  // after a mark, the reader removes only the mark
+    w.field("\xEF\xBB\xBFx");  // quoted: after a mark, the reader removes a repeated mark
     w.field("1");
     w.end_record();
     w.record({"\xEF\xBB\xBFy"});
     EXPECT_TRUE(w.flush());
-    EXPECT_EQ(shown(out), shown("\xEF\xBB\xBF\xEF\xBB\xBFx,1\n\xEF\xBB\xBFy\n"));
+    EXPECT_EQ(shown(out), shown("\xEF\xBB\xBF\"\xEF\xBB\xBFx\",1\n\xEF\xBB\xBFy\n"));
     EXPECT_EQ(fields_of(read_all(out)),
               (std::vector<Fields>{{"\xEF\xBB\xBFx", "1"}, {"\xEF\xBB\xBFy"}}));
 }
