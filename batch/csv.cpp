@@ -248,11 +248,11 @@ bool Reader::fill(std::size_t n) {
     return static_cast<std::size_t>(end_ - pos_) >= n;
 }
 
-// Where the first line ends outside quotes, in bytes after pos_; the bytes up to it and the one
-// after it read into the buffer, as far as it holds them.
-std::size_t Reader::first_line_end() {
+// Where the line that begins `from` bytes after pos_ ends outside quotes; the bytes up to its
+// end and the one after it read into the buffer, as far as it holds them.
+std::size_t Reader::line_end(std::size_t from) {
     bool quoted = false;
-    std::size_t at = 0;
+    std::size_t at = from;
     for (;;) {
         for (; at < static_cast<std::size_t>(end_ - pos_); ++at) {
             const char c = pos_[at];
@@ -312,10 +312,23 @@ void Reader::start() {
         if (encoding_ == Encoding::unknown) encoding_ = Encoding::utf8;
         fill(bom_bytes.size());
     }
-    const std::size_t line = first_line_end();
+    std::size_t end = line_end(0);
     const std::size_t have = static_cast<std::size_t>(end_ - pos_);
-    if (line < have && pos_[line] == '\r' && (line + 1 == have || pos_[line + 1] != '\n')) eol_ = '\r';
-    if (separator_ == 0) choose_separator(std::string_view(pos_, line));
+    if (end < have && pos_[end] == '\r' && (end + 1 == have || pos_[end + 1] != '\n')) eol_ = '\r';
+    if (separator_ == 0) {
+        // The header is the first line with more than separators, blanks and quotes, when such
+        // lines are skipped as empty rows.
+        std::size_t begin = 0;
+        const auto empty = [&] {
+            return std::string_view(pos_ + begin, end - begin).find_first_not_of(",;\t \"\r\n") ==
+                   std::string_view::npos;
+        };
+        while (skip_empty_ && empty() && end < static_cast<std::size_t>(end_ - pos_)) {
+            begin = end + 1;
+            end = line_end(begin);
+        }
+        choose_separator(std::string_view(pos_ + begin, end - begin));
+    }
     set_stops();
 }
 

@@ -119,7 +119,7 @@ private:
     bool refill();
     bool fill(std::size_t n);
     void start();
-    std::size_t first_line_end();
+    std::size_t line_end(std::size_t from);
     void choose_separator(std::string_view first_line);
     void set_stops();
     bool read(Row& row);
