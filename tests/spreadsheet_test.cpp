@@ -1,0 +1,150 @@
+// The batch form on files as spreadsheets save them, run on the real built program: each
+// conversion of one well-formed file gives its results cell for cell, or its stated reason; and
+// text cells that a spreadsheet would run as formulas are guarded, and read back as typed.
+#include <algorithm>
+
+#include "batch/csv.hpp"
+#include "tests/support.hpp"
+
+namespace {
+
+const std::string kData = ORIFICE_SOURCE_DIR "/tests/data/spreadsheet/";
+
+using Cells = std::vector<std::vector<std::string>>;
+
+Cells cells(const std::string& bytes, char separator) {
+    std::size_t at = 0;
+    batch::Dialect d;
+    d.separator = separator;
+    batch::Reader r(
+        [&](char* buf, std::size_t n) {
+            n = std::min(n, bytes.size() - at);
+            bytes.copy(buf, n, at);
+            at += n;
+            return n;
+        },
+        d);
+    Cells rows;
+    batch::Row row;
+    while (r.next(row)) rows.emplace_back(row.fields().begin(), row.fields().end());
+    return rows;
+}
+
+test::Outcome batch_of(const std::string& file, std::vector<std::string> more = {}) {
+    test::Spawn s;
+    s.args = {"--batch", kData + file};
+    s.args.insert(s.args.end(), more.begin(), more.end());
+    return test::run_program("", s);
+}
+
+TEST(Spreadsheet, EachConversionGivesTheResultsOfTheWellFormedFile) {
+    const test::Outcome well_formed = batch_of("well-formed.csv");
+    // Six rows, FT-106 refused (README.md of the fixtures).
+    ASSERT_EQ(well_formed.status, 1) << well_formed.err;
+    ASSERT_EQ(well_formed.err, "6 rows: 5 ok, 1 errors, 0 failed\n");
+    const Cells expected = cells(well_formed.out, ',');
+    ASSERT_EQ(expected.size(), 7u);
+    ASSERT_EQ(expected[1][20], "ok");
+
+    const struct {
+        const char* file;
+        char separator;     // of the results, the input's
+        bool decimal_comma; // the input's number cells, passed through
+        bool bom;           // the results begin with the UTF-8 mark
+    } cases[] = {
+        {"semicolon-decimal-comma.csv", ';', true, false},
+        {"tab.csv", '\t', false, false},
+        {"utf16le.csv", ',', false, true},
+        {"utf16be.csv", ',', false, true},
+        {"cr.csv", ',', false, false},
+        {"double-bom.csv", ',', false, true},
+        {"empty-rows.csv", ',', false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const test::Outcome o = batch_of(c.file);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, well_formed.err) << "the empty rows are not counted";
+        EXPECT_EQ(o.out.starts_with("\xEF\xBB\xBF"), c.bom);
+        EXPECT_FALSE(o.out.starts_with("\xEF\xBB\xBF\xEF\xBB\xBF")) << "one mark";
+        Cells got = cells(o.out, c.separator);
+        if (c.decimal_comma)
+            for (auto& row : got)
+                for (std::string& cell : row) std::replace(cell.begin(), cell.end(), ',', '.');
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(batch_of("semicolon-decimal-comma.csv", {"--separator=,"}).status, 2)
+        << "the separator given overrides the header's";
+    EXPECT_EQ(cells(batch_of("tab.csv", {"--separator=tab"}).out, '\t'), cells(batch_of("tab.csv").out, '\t'));
+}
+
+TEST(Spreadsheet, WhatCannotBeReadIsNamed) {
+    const test::Outcome missing = batch_of("missing-columns.csv");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "orifice: " + kData + "missing-columns.csv: the header has no columns QMAX, KAPPA, IMATO\n");
+    EXPECT_EQ(missing.out, "");
+
+    for (const char* file : {"full-width-utf8.csv", "full-width-cp932.csv"}) {
+        SCOPED_TRACE(file);
+        const test::Outcome o = batch_of(file);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "6 rows: 4 ok, 2 errors, 0 failed\n");
+        const Cells rows = cells(o.out, ',');
+        ASSERT_EQ(rows.size(), 7u);
+        EXPECT_EQ(rows[1][20], "error: QMAX: not a number (full-width characters)");
+    }
+}
+
+// Conditions of one ok row after the three texts, and a column passed through after them.
+const std::string kHeader =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,NOTE\n";
+const std::string kConditions = ",1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,";
+
+TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {
+    // TAGNO (20 bytes: the guard's ' does not count when read back), SEIBAN, FLUID and NOTE;
+    // the first bytes = + - @ TAB CR, and plain numbers as F10.0 reads them.
+    const struct {
+        std::string texts, note;      // the three texts, and NOTE, as typed
+        std::string written;          // the start of the results record
+    } cases[] = {
+        {"=HYPERLINK(\"x\")+1+12,@SUM(A1),-AIR", "=1+1",
+         "\"'=HYPERLINK(\"\"x\"\")+1+12\",'@SUM(A1),'-AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,'=1+1,ok,"},
+        {"+FT,\"\tJ\",\"\rN2\"", "@x", "'+FT,'\tJ,\"'\rN2\",1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,'@x,ok,"},
+        {"-12.5,+3,-1E3", "-1.5D3", "-12.5,+3,-1E3,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,-1.5D3,ok,"},
+        {"FT-1,J-1,AIR", "-", "FT-1,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,'-,ok,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        test::Spawn s;
+        s.args = {"--batch", "-", "--report"};
+        const test::Outcome once = test::run_program(kHeader + c.texts + kConditions + c.note + "\n", s);
+        EXPECT_EQ(once.status, 0) << once.err;
+        const std::string record = once.out.substr(once.out.find('\n') + 1);
+        EXPECT_EQ(record.substr(0, c.written.size()), c.written);
+        // Run again: the same results, and the same report page, whose texts are as typed.
+        const test::Outcome twice = test::run_program(once.out, s);
+        EXPECT_EQ(twice.status, 0) << twice.err;
+        EXPECT_EQ(twice.out, once.out);
+        EXPECT_TRUE(twice.prn == once.prn);
+        EXPECT_EQ(once.prn.find("'"), std::string::npos) << "no guard on the report page";
+    }
+    // The report page shows the text as typed.
+    test::Spawn s;
+    s.args = {"--batch", "-", "--report"};
+    EXPECT_NE(test::run_program(kHeader + "=HYPERLINK(\"x\")+1+12,J,AIR" + kConditions + "\n", s).prn.find("=HYPERLINK(\"x\")+1+12"),
+              std::string::npos);
+
+    // A number cell is never guarded, also when it is refused; the results' numbers neither.
+    s.args = {"--batch", "-"};
+    const test::Outcome refused = test::run_program(kHeader + "FT,J,AIR,1,1,=1+1" + kConditions.substr(9) + "\n", s);
+    EXPECT_NE(refused.out.find("\nFT,J,AIR,1,1,=1+1,800,"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find(",error: QMAX: not a number,"), std::string::npos) << refused.out;
+
+    // --no-formula-guard: every cell as read, the ' of an earlier guard kept.
+    s.args = {"--batch", "-", "--no-formula-guard"};
+    const test::Outcome bare = test::run_program(kHeader + "=1+1,'=J,AIR" + kConditions + "@x\n", s);
+    EXPECT_NE(bare.out.find("\n=1+1,'=J,AIR,1,"), std::string::npos) << bare.out;
+    EXPECT_NE(bare.out.find(",2500,@x,ok,"), std::string::npos) << bare.out;
+}
+
+}  // namespace
