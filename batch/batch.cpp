@@ -343,6 +343,17 @@ void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check,
     text_field(check);
 }
 
+// A file that run() opened, closed at every return (after the writer that uses it).
+struct Opened {
+    int fd = -1;
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 int fail(const std::string& what) {
     std::fprintf(stderr, "orifice: %s\n", what.c_str());
     return 2;
@@ -354,6 +365,8 @@ int run(const Options& options, ReportPage report) {
     const bool from_stdin = options.input == "-";
     const int in_fd = from_stdin ? 0 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
     if (in_fd < 0) return fail("cannot read " + options.input + ": " + std::strerror(errno));
+    Opened input, output;
+    if (!from_stdin) input.fd = in_fd;
     int out_fd = 1;
     if (!options.output.empty()) {
         struct stat in_st {}, out_st {};
@@ -362,6 +375,7 @@ int run(const Options& options, ReportPage report) {
             return fail("the output " + options.output + " is the input file");
         out_fd = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (out_fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
+        output.fd = out_fd;
     }
     const std::string in_name = from_stdin ? "standard input" : options.input;
     const std::string out_name = options.output.empty() ? "standard output" : options.output;

@@ -560,6 +560,15 @@ std::string_view unguarded(std::string_view cell) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+namespace {
+
+// A first field that the reader would take for a byte order mark, UTF-8 or UTF-16.
+bool mark_like(std::string_view f) {
+    return f.starts_with(bom_bytes) || f.starts_with("\xFF\xFE") || f.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
 Sink fd_sink(int fd) {
     return [fd](const char* p, std::size_t n) -> int {
         while (n > 0) {
@@ -624,7 +633,7 @@ void Writer::field(std::string_view f) {
     const char* p = f.data();
     const char* const e = p + f.size();
     while (p != e && !quote_needed_[byte(*p)]) *o++ = *p++;
-    if (p != e || (first_of_output && f.starts_with(bom_bytes))) {
+    if (p != e || (first_of_output && mark_like(f))) {
         o = data;
         *o++ = '"';
         for (char c : f) {
@@ -639,7 +648,7 @@ void Writer::field(std::string_view f) {
 // A field too long for the buffer: through put(), which writes out the buffer as it fills.
 void Writer::field_in_pieces(std::string_view f, bool first_of_output) {
     if (fields_in_record_++ > 0) put(separator_);
-    const bool quote = (first_of_output && f.starts_with(bom_bytes)) ||
+    const bool quote = (first_of_output && mark_like(f)) ||
                        std::any_of(f.begin(), f.end(), [this](char c) { return quote_needed_[byte(c)]; });
     if (!quote) {
         put(f.data(), f.size());

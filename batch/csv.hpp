@@ -158,7 +158,7 @@ std::string_view unguarded(std::string_view cell);
 // A field is quoted only when it holds the separator, a double quote, CR or LF, its quotes
 // doubled; and so that every record reads back as written, a record of one empty field is
 // written "" (a bare line end would be a blank line), and a first field that begins with the
-// bytes of a byte order mark is quoted (the reader would take them for a mark). A record of no
+// bytes of a UTF-8 or UTF-16 byte order mark is quoted (the reader would take them for a mark). A record of no
 // fields is a bare line end, which reads back as nothing.
 //
 // The first write failure is kept: later output is dropped and flush() reports it.

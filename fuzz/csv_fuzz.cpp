@@ -33,6 +33,10 @@ struct File {
 
 std::string_view input;
 
+bool utf16(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "broken invariant: %s\nfile (%zu bytes): ", what, input.size());
     for (unsigned char c : input) std::fprintf(stderr, "%02x", c);
@@ -107,10 +111,9 @@ std::string write_all(const File& f) {
 
 bool needs_quotes(const std::string& s, bool first_of_output) {
     return s.find_first_of(",\"\r\n") != std::string::npos ||
-           (first_of_output && s.starts_with("\xEF\xBB\xBF"));
+           (first_of_output && (s.starts_with("\xEF\xBB\xBF") || utf16(s)));
 }
 
-bool utf16(std::string_view bytes) { return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"); }
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The whole dialogue on whatever the console delivers: the fuzzer's bytes are the keyboard, the
 // screen, the error stream and the printer are memory, and PAUSE commands are never run.
 // Every input must end the program in order: STOP or one of the orderly stops, each with its
-// report, its exit status and every open line ended.
+// report, its exit status and every open line ended. Built with ORIFICE_FUZZ_ISO2003 defined
+// (fuzz_dialogue_iso2003), the dialogue runs as under --iso2003.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     devices.run_command = [](const std::string&) { return std::string(); };
 
-    const int status = textio::run(devices, [](textio::Io& io) { dialogue::program(io, {}); });
+#ifdef ORIFICE_FUZZ_ISO2003
+    const dialogue::Settings settings{true};
+#else
+    const dialogue::Settings settings{};
+#endif
+    const int status = textio::run(devices, [&](textio::Io& io) { dialogue::program(io, settings); });
 
     if (status != 0 && status != 1 && status != 129 && status != 131 && status != 132)
         fail("exit status", out, err);

@@ -395,6 +395,8 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
         {{""}, "\"\"\n"},  // a bare line end would read as a blank line
         {{}, "\n"},
         {{"\xEF\xBB\xBFx", "y"}, "\"\xEF\xBB\xBFx\",y\n"},  // would read as a byte order mark
+        {{"\xFF\xFEx"}, "\"\xFF\xFEx\"\n"},  // would read as UTF-16
+        {{"\xFE\xFFx"}, "\"\xFE\xFFx\"\n"},
         {{"\x97\xAC\x97\xCA", "\x95\x5C"}, "\x97\xAC\x97\xCA,\x95\x5C\n"},  // bytes as they are
     };
     for (const WriteCase& c : cases) {
