@@ -147,4 +147,36 @@ TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {
     EXPECT_NE(bare.out.find(",2500,@x,ok,"), std::string::npos) << bare.out;
 }
 
+// A quote left open on line 3 swallows the three rows after it (RFC 4180): its row says where it
+// opened, and the summary how many lines its field held, counted by hand: lines 3 to 6.
+TEST(Spreadsheet, AnUnterminatedQuoteSaysWhereItOpenedAndWhatItHeld) {
+    const std::string ok = "FT,J,AIR" + kConditions + "\n";
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    const test::Outcome o = test::run_program(kHeader + ok + "\"FT-2,J,AIR" + kConditions + "\n" + ok + ok + ok, s);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "2 rows: 1 ok, 1 errors, 0 failed; the quote opened on line 3 held the 4 lines to the end of the file\n");
+    EXPECT_NE(o.out.find(",\"error: row: unterminated quote, opened on line 3\","), std::string::npos) << o.out;
+}
+
+TEST(Spreadsheet, TheirOptionsGoWithTheBatchForm) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;  // the first line on standard error
+    } cases[] = {
+        {{"--batch=-", "--separator=|"}, "orifice: invalid argument '|' for '--separator'\n"},
+        {{"--batch=-", "--separator=tabs"}, "orifice: invalid argument 'tabs' for '--separator'\n"},
+        {{"--separator=;"}, "orifice: '--separator' goes with '--batch'\n"},
+        {{"--no-formula-guard"}, "orifice: '--no-formula-guard' goes with '--batch'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        test::Spawn s;
+        s.args = c.args;
+        const test::Outcome o = test::run_program("", s);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), c.error);
+    }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Conversions between the CP932 bytes in which the program holds every text and UTF-8. A console
 // that speaks UTF-8 gets its screens converted as they are written and its typed answers as they
-// are read; a batch file in UTF-8 gets its texts converted both ways. All of it here and nowhere
-// else, by the C library's iconv converter "CP932", opened when it is first needed.
+// are read; a batch file in UTF-8 gets its texts converted both ways, and one in UTF-16 is read
+// as UTF-8. All of it here and nowhere else, by the C library's iconv converter "CP932", opened
+// when it is first needed (UTF-16 needs no table).
 
 #include <cstddef>
 #include <string>
