@@ -147,6 +147,49 @@ TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {
     EXPECT_NE(bare.out.find(",2500,@x,ok,"), std::string::npos) << bare.out;
 }
 
+// QMAX as a spreadsheet may write it, in a file of each separator and encoding: its STATUS.
+TEST(Spreadsheet, NumberCellsAsSpreadsheetsWriteThem) {
+    const struct {
+        char separator;
+        std::string qmax;  // the cell as written, in the file's encoding
+        const char* status;
+    } cases[] = {
+        {';', "1000,5", "ok"},
+        {'\t', "1000,5", "ok"},
+        {';', "1,000,5", "error: QMAX: a comma ends the number early"},
+        {';', "1,5.0", "error: QMAX: a comma ends the number early"},
+        {',', "\"1000,5\"", "error: QMAX: a comma ends the number early"},
+        {',', "1\xEF\xBC\x8E" "5", "error: QMAX: not a number (full-width characters)"},  // 1．5 in UTF-8
+        {',', "\x82\x50\x81\x44\x82\x54", "error: QMAX: not a number (full-width characters)"},  // １．５ in CP932
+        // CP932 81 82 (≠) and then the letter O (4F): no full-width digit, though 82 4F is one.
+        {',', "\x81\x82O", "error: QMAX: not a number"},
+    };
+    test::Spawn point;
+    point.args = {"--batch", "-"};
+    const Cells with_point = cells(test::run_program(kHeader + "FT,J,AIR,1,1,1000.5" + kConditions.substr(9) + "\n", point).out, ',');
+    ASSERT_EQ(with_point.size(), 2u);
+    ASSERT_EQ(with_point[1][20], "ok");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qmax);
+        std::string conditions = kConditions;
+        conditions.replace(conditions.find(",1000,800,"), 10, ",#,800,");
+        std::string file = kHeader + "FT,J,AIR" + conditions + "\n";
+        std::replace(file.begin(), file.end(), ',', c.separator);
+        file.replace(file.find('#'), 1, c.qmax);
+        test::Spawn s;
+        s.args = {"--batch", "-"};
+        const test::Outcome o = test::run_program(file, s);
+        const Cells rows = cells(o.out, c.separator);
+        ASSERT_EQ(rows.size(), 2u) << o.err;
+        EXPECT_EQ(rows[1][20], c.status);
+        if (rows[1][20] == "ok") {
+            EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 20, rows[1].end()),
+                      std::vector<std::string>(with_point[1].begin() + 20, with_point[1].end()))
+                << "the results of 1000.5";
+        }
+    }
+}
+
 // A quote left open on line 3 swallows the three rows after it (RFC 4180): its row says where it
 // opened, and the summary how many lines its field held, counted by hand: lines 3 to 6.
 TEST(Spreadsheet, AnUnterminatedQuoteSaysWhereItOpenedAndWhatItHeld) {
