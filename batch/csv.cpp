@@ -154,28 +154,33 @@ Source fd_source(int fd, int& error) {
     };
 }
 
-// The UTF-16 bytes of `raw` as UTF-8, `pending` those already read after the byte order mark.
-Source utf16_source(Source raw, bool big_endian, std::string pending) {
+// The UTF-16 bytes of `raw` as UTF-8, `pending` those already read after the byte order mark;
+// `ended`: raw has already given its end of input.
+Source utf16_source(Source raw, bool big_endian, std::string pending, bool ended) {
     struct State {
         Source raw;
         bool big_endian;
         std::string in, out;
+        bool ended;
         std::size_t out_at = 0;
-        bool end = false;
+        bool done = false;  // all of the input converted
     };
-    auto st = std::make_shared<State>(State{std::move(raw), big_endian, std::move(pending), {}});
+    auto st = std::make_shared<State>(State{std::move(raw), big_endian, std::move(pending), {}, ended});
     return [st](char* buf, std::size_t n) -> std::size_t {
         while (st->out_at == st->out.size()) {
-            if (st->end) return 0;
+            if (st->done) return 0;
             st->out.clear();
             st->out_at = 0;
-            const std::size_t had = st->in.size();
-            st->in.resize(had + Reader::buffer_size);
-            const std::size_t k = std::min(st->raw(st->in.data() + had, Reader::buffer_size),
-                                           Reader::buffer_size);
-            st->in.resize(had + k);
-            st->end = k == 0;
-            st->in.erase(0, textio::utf16_to_utf8(st->in, st->big_endian, st->end, st->out));
+            if (!st->ended) {
+                const std::size_t had = st->in.size();
+                st->in.resize(had + Reader::buffer_size);
+                const std::size_t k = std::min(st->raw(st->in.data() + had, Reader::buffer_size),
+                                               Reader::buffer_size);
+                st->in.resize(had + k);
+                st->ended = k == 0;
+            }
+            st->in.erase(0, textio::utf16_to_utf8(st->in, st->big_endian, st->ended, st->out));
+            st->done = st->ended;
         }
         const std::size_t k = std::min(n, st->out.size() - st->out_at);
         std::memcpy(buf, st->out.data() + st->out_at, k);
@@ -298,7 +303,7 @@ void Reader::start() {
     fill(bom_bytes.size());
     const std::string_view head(pos_, static_cast<std::size_t>(end_ - pos_));
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
-        source_ = utf16_source(std::move(source_), head[0] == '\xFE', std::string(head.substr(2)));
+        source_ = utf16_source(std::move(source_), head[0] == '\xFE', std::string(head.substr(2)), eof_);
         pos_ = end_ = buf_.get();
         eof_ = false;
         bom_ = true;

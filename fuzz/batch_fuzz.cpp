@@ -90,12 +90,19 @@ void check_results(const std::string& results, std::string_view last) {
     if (found != 1) fail("results whose header does not end in CHECK");
 }
 
+// The directory of the runs, removed when the fuzzer ends.
+void remove_directory() {
+    for (const char* file : {"conditions.csv", "results.csv", "PRN"}) unlink((directory + "/" + file).c_str());
+    rmdir(directory.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char name[] = "/tmp/fuzz_batch.XXXXXX";
     if (!mkdtemp(name) || chdir(name) != 0) std::abort();
     directory = name;
+    std::atexit(remove_directory);
     // The sanitizers' reports go to the standard error of the fuzzer, the batch's messages not.
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(dup(2))));
     return 0;

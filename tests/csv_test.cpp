@@ -329,6 +329,28 @@ TEST(CsvReader, SeparatorFoundAndEmptyRowsSkipped) {
     EXPECT_TRUE(row.unterminated_quote);
 }
 
+// A source that has given its end of input is not read again, also by the UTF-16 reading.
+TEST(CsvReader, TheSourceIsNotReadAfterItsEnd) {
+    for (const std::string& file : {std::string("a\n"), bom + "a", std::string("\xFF\xFE"), std::string("\xFF\xFE" "a\0", 4),
+                                   std::string("\xFE\xFF\0a\0\n\0b", 8)}) {
+        for (std::size_t chunk : {std::size_t{1}, batch::Reader::buffer_size}) {
+            std::string_view left = file;
+            bool ended = false;
+            batch::Reader reader([&](char* buf, std::size_t n) {
+                EXPECT_FALSE(ended) << shown(file) << ", reads of " << chunk;
+                const std::size_t k = std::min({n, chunk, left.size()});
+                left.copy(buf, k);
+                left.remove_prefix(k);
+                ended = k == 0;
+                return k;
+            });
+            batch::Row row;
+            while (reader.next(row)) {}
+            EXPECT_FALSE(reader.next(row));
+        }
+    }
+}
+
 // Once the longest record has been read, a row passed back keeps its storage.
 TEST(CsvReader, RowStorageIsReused) {
     batch::Reader reader(chunks_of("aaaaaaaaaaaaaaaaaaaa,bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\nc,d\ne,f\n", 64));
