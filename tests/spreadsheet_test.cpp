@@ -37,37 +37,58 @@ test::Outcome batch_of(const std::string& file, std::vector<std::string> more = 
     return test::run_program("", s);
 }
 
-TEST(Spreadsheet, EachConversionGivesTheResultsOfTheWellFormedFile) {
+// Each conversion of the well-formed file (tests/data/spreadsheet/README.md): its exit status and
+// summary, and its results cell for cell those of the well-formed file (the separator, the
+// encoding and the decimal commas of its input cells aside), or the row FT-101's stated reason.
+TEST(Spreadsheet, EachConversionGivesTheResultsOfTheWellFormedFileOrItsReason) {
     const test::Outcome well_formed = batch_of("well-formed.csv");
-    // Six rows, FT-106 refused (README.md of the fixtures).
+    const std::string six_rows = "6 rows: 5 ok, 1 errors, 0 failed\n";  // FT-106 refused
     ASSERT_EQ(well_formed.status, 1) << well_formed.err;
-    ASSERT_EQ(well_formed.err, "6 rows: 5 ok, 1 errors, 0 failed\n");
+    ASSERT_EQ(well_formed.err, six_rows);
     const Cells expected = cells(well_formed.out, ',');
     ASSERT_EQ(expected.size(), 7u);
     ASSERT_EQ(expected[1][20], "ok");
 
     const struct {
         const char* file;
-        char separator;     // of the results, the input's
-        bool decimal_comma; // the input's number cells, passed through
-        bool bom;           // the results begin with the UTF-8 mark
+        char separator;       // of the results, the input's
+        bool decimal_comma;   // in the input's number cells, passed through
+        bool bom;             // the results begin with the UTF-8 mark
+        int status;
+        std::string err;
+        const char* reason;   // STATUS of FT-101, or nullptr: the results of the well-formed file
     } cases[] = {
-        {"semicolon-decimal-comma.csv", ';', true, false},
-        {"tab.csv", '\t', false, false},
-        {"utf16le.csv", ',', false, true},
-        {"utf16be.csv", ',', false, true},
-        {"cr.csv", ',', false, false},
-        {"double-bom.csv", ',', false, true},
-        {"empty-rows.csv", ',', false, false},
+        {"semicolon-decimal-comma.csv", ';', true, false, 1, six_rows, nullptr},
+        {"tab.csv", '\t', false, false, 1, six_rows, nullptr},
+        {"utf16le.csv", ',', false, true, 1, six_rows, nullptr},
+        {"utf16be.csv", ',', false, true, 1, six_rows, nullptr},
+        {"cr.csv", ',', false, false, 1, six_rows, nullptr},
+        {"double-bom.csv", ',', false, true, 1, six_rows, nullptr},
+        {"empty-rows.csv", ',', false, false, 1, six_rows, nullptr},  // the empty rows not counted
+        {"missing-columns.csv", ',', false, false, 2,
+         "orifice: " + kData + "missing-columns.csv: the header has no columns QMAX, KAPPA, IMATO\n", nullptr},
+        {"full-width-utf8.csv", ',', false, false, 1, "6 rows: 4 ok, 2 errors, 0 failed\n",
+         "error: QMAX: not a number (full-width characters)"},
+        {"full-width-cp932.csv", ',', false, false, 1, "6 rows: 4 ok, 2 errors, 0 failed\n",
+         "error: QMAX: not a number (full-width characters)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const test::Outcome o = batch_of(c.file);
-        EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, well_formed.err) << "the empty rows are not counted";
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err, c.err);
+        if (c.status == 2) {
+            EXPECT_EQ(o.out, "");
+            continue;
+        }
         EXPECT_EQ(o.out.starts_with("\xEF\xBB\xBF"), c.bom);
         EXPECT_FALSE(o.out.starts_with("\xEF\xBB\xBF\xEF\xBB\xBF")) << "one mark";
         Cells got = cells(o.out, c.separator);
+        if (c.reason) {
+            ASSERT_EQ(got.size(), 7u);
+            EXPECT_EQ(got[1][20], c.reason);
+            continue;
+        }
         if (c.decimal_comma)
             for (auto& row : got)
                 for (std::string& cell : row) std::replace(cell.begin(), cell.end(), ',', '.');
@@ -76,23 +97,6 @@ TEST(Spreadsheet, EachConversionGivesTheResultsOfTheWellFormedFile) {
     EXPECT_EQ(batch_of("semicolon-decimal-comma.csv", {"--separator=,"}).status, 2)
         << "the separator given overrides the header's";
     EXPECT_EQ(cells(batch_of("tab.csv", {"--separator=tab"}).out, '\t'), cells(batch_of("tab.csv").out, '\t'));
-}
-
-TEST(Spreadsheet, WhatCannotBeReadIsNamed) {
-    const test::Outcome missing = batch_of("missing-columns.csv");
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "orifice: " + kData + "missing-columns.csv: the header has no columns QMAX, KAPPA, IMATO\n");
-    EXPECT_EQ(missing.out, "");
-
-    for (const char* file : {"full-width-utf8.csv", "full-width-cp932.csv"}) {
-        SCOPED_TRACE(file);
-        const test::Outcome o = batch_of(file);
-        EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, "6 rows: 4 ok, 2 errors, 0 failed\n");
-        const Cells rows = cells(o.out, ',');
-        ASSERT_EQ(rows.size(), 7u);
-        EXPECT_EQ(rows[1][20], "error: QMAX: not a number (full-width characters)");
-    }
 }
 
 // Conditions of one ok row after the three texts, and a column passed through after them.
