@@ -17,6 +17,9 @@ const char* const kUsage =
     "                               standard input) and write the rows with their results\n"
     "  --output=FILE                the results to FILE instead of standard output\n"
     "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
+    "  --separator=,|;|tab          the CSV file's separator (default: as its header shows)\n"
+    "  --no-formula-guard           write text cells as read, even those a spreadsheet\n"
+    "                               would run as formulas (= + - @ first)\n"
     "  --report                     append each ok row's report page to PRN\n"
     "\n"
     "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
@@ -30,13 +33,16 @@ const char* const kUsage =
     "Of --help and --version the first given wins, and what follows it is ignored.\n";
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
-    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kPdf };
+    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
+           kNoFormulaGuard };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
         {"output", required_argument, nullptr, kOutput},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
+        {"separator", required_argument, nullptr, kSeparator},
+        {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
         {"pdf", required_argument, nullptr, kPdf},
         {"help", no_argument, nullptr, kHelp},
@@ -78,6 +84,20 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                     return Command::usage_error;
                 }
                 batch_only = "--input-encoding";
+                break;
+            case kSeparator:
+                if (std::strcmp(optarg, ",") == 0) options.batch_options.separator = ',';
+                else if (std::strcmp(optarg, ";") == 0) options.batch_options.separator = ';';
+                else if (std::strcmp(optarg, "tab") == 0) options.batch_options.separator = '\t';
+                else {
+                    error = std::string("invalid argument '") + optarg + "' for '--separator'";
+                    return Command::usage_error;
+                }
+                batch_only = "--separator";
+                break;
+            case kNoFormulaGuard:
+                options.batch_options.formula_guard = false;
+                batch_only = "--no-formula-guard";
                 break;
             case kReport:
                 options.batch_options.report = true;

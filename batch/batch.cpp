@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -87,7 +88,21 @@ struct Header {
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
+    // The column of one of the 16 number conditions, whose cells are never guarded.
+    bool number(std::size_t i) const {
+        for (int c = IGAS; c < kConditions; ++c)
+            if (at[c] == i) return true;
+        return false;
+    }
 };
+
+// The conditions that a header names, its candidate separator scored by them.
+int known_names(const Row& row) {
+    int known = 0;
+    for (std::string_view name : row.fields())
+        for (const char* condition : kConditionNames) known += same_name(trimmed(name), condition);
+    return known;
+}
 
 // The error of a header, or empty.
 std::string read_header(const Row& row, Header& h) {
@@ -113,17 +128,53 @@ std::string read_header(const Row& row, Header& h) {
             h.at[c] = i;
         }
     }
-    for (int c = 0; c < kConditions; ++c)
-        if (!h.at[c] && c != PHAI) return std::string("the header has no column ") + kConditionNames[c];
-    return {};
+    std::string missing;
+    int count = 0;
+    for (int c = 0; c < kConditions; ++c) {
+        if (h.at[c] || c == PHAI) continue;
+        (missing += count++ ? ", " : "") += kConditionNames[c];
+    }
+    if (count == 0) return {};
+    return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
+}
+
+// A number cell typed with full-width digits or a full-width point (０-９, ．), which F10.0 does not
+// read, found in the file's encoding: UTF-8 EF BC 90-99 and EF BC 8E, CP932 82 4F-58 and 81 44.
+bool full_width_number(std::string_view f, Encoding encoding) {
+    if (encoding == Encoding::utf8) {
+        for (std::size_t at = 0; (at = f.find("\xEF\xBC", at)) != std::string_view::npos; at += 2) {
+            const unsigned char c = at + 2 < f.size() ? f[at + 2] : 0;
+            if ((c >= 0x90 && c <= 0x99) || c == 0x8E) return true;
+        }
+    } else if (encoding == Encoding::cp932) {
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const unsigned char lead = f[i];
+            if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || i + 1 == f.size())
+                continue;
+            const unsigned char trail = f[++i];
+            if ((lead == 0x82 && trail >= 0x4F && trail <= 0x58) || (lead == 0x81 && trail == 0x44))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
+// with one comma and no point is read with the comma as its point, 1,293 as 1.293.
+std::string_view decimal_point(std::string_view f, char separator, std::string& copy) {
+    if (separator == ',' || std::count(f.begin(), f.end(), ',') != 1 || f.find('.') != std::string_view::npos)
+        return f;
+    copy = f;
+    copy[copy.find(',')] = '.';
+    return copy;
 }
 
 // One row's conditions, read by the rules of the dialogue's fields. Each reader returns the
 // reason of an error, or nullptr.
 class Conditions {
 public:
-    Conditions(const Row& row, const Header& h, Encoding encoding)
-        : row_(row), header_(h), encoding_(encoding) {}
+    Conditions(const Row& row, const Header& h, Encoding encoding, char separator, bool guarded)
+        : row_(row), header_(h), encoding_(encoding), separator_(separator), guarded_(guarded) {}
 
     std::string error;  // "COLUMN: reason"
 
@@ -145,8 +196,10 @@ public:
 
     template <class Accept>
     bool real(Column c, float& v, Accept accepted, const char* refused) {
-        const std::string_view f = trimmed(field(c));
-        if (f.empty()) return fail(c, "empty");
+        const std::string_view typed = trimmed(field(c));
+        if (typed.empty()) return fail(c, "empty");
+        if (full_width_number(typed, encoding_)) return fail(c, full_width);
+        const std::string_view f = decimal_point(typed, separator_, number_);
         if (f.size() > 10) return fail(c, "longer than 10 characters");
         if (f.find(',') != std::string_view::npos) return fail(c, "a comma ends the number early");
         const textio::Conv conv = textio::parse_real(f, 10, v);
@@ -160,6 +213,7 @@ public:
     bool code(Column c, std::int32_t& v, Accept accepted, const char* refused) {
         const std::string_view f = trimmed(field(c));
         if (f.empty()) return fail(c, "empty");
+        if (full_width_number(f, encoding_)) return fail(c, full_width);
         if (f.size() > 2) return fail(c, "longer than 2 characters");
         if (textio::parse_integer(f, 2, v) != textio::Conv::ok) return fail(c, "not an integer");
         if (!accepted(v)) return fail(c, refused);
@@ -169,9 +223,13 @@ public:
     bool present(Column c) const { return header_.at[c].has_value(); }
 
 private:
+    static constexpr const char* full_width = "not a number (full-width characters)";
+
+    // The cell, without the ' that the formula guard of an earlier output put before it.
     std::string_view field(Column c) const {
         const std::size_t i = *header_.at[c];
-        return i < row_.size() ? row_[i] : std::string_view();
+        const std::string_view cell = i < row_.size() ? row_[i] : std::string_view();
+        return guarded_ ? unguarded(cell) : cell;
     }
     bool fail(Column c, const char* reason) {
         error = std::string(kConditionNames[c]) + ": " + reason;
@@ -180,6 +238,9 @@ private:
     const Row& row_;
     const Header& header_;
     Encoding encoding_;
+    char separator_;
+    bool guarded_;
+    std::string number_;
 };
 
 bool any(float) { return true; }
@@ -282,6 +343,17 @@ void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check,
     text_field(check);
 }
 
+// A file that run() opened, closed at every return (after the writer that uses it).
+struct Opened {
+    int fd = -1;
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 int fail(const std::string& what) {
     std::fprintf(stderr, "orifice: %s\n", what.c_str());
     return 2;
@@ -293,6 +365,8 @@ int run(const Options& options, ReportPage report) {
     const bool from_stdin = options.input == "-";
     const int in_fd = from_stdin ? 0 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
     if (in_fd < 0) return fail("cannot read " + options.input + ": " + std::strerror(errno));
+    Opened input, output;
+    if (!from_stdin) input.fd = in_fd;
     int out_fd = 1;
     if (!options.output.empty()) {
         struct stat in_st {}, out_st {};
@@ -301,12 +375,18 @@ int run(const Options& options, ReportPage report) {
             return fail("the output " + options.output + " is the input file");
         out_fd = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (out_fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
+        output.fd = out_fd;
     }
     const std::string in_name = from_stdin ? "standard input" : options.input;
     const std::string out_name = options.output.empty() ? "standard output" : options.output;
 
     int read_error = 0;
-    Reader reader(fd_source(in_fd, read_error), options.input_encoding);
+    Dialect dialect;
+    dialect.encoding = options.input_encoding;
+    dialect.separator = options.separator;
+    dialect.score = known_names;
+    dialect.skip_empty = true;
+    Reader reader(fd_source(in_fd, read_error), dialect);
     Row row;
     if (!reader.next(row)) {
         if (read_error) return fail("cannot read " + in_name + ": " + std::strerror(read_error));
@@ -314,11 +394,13 @@ int run(const Options& options, ReportPage report) {
     }
     Header header;
     if (const std::string e = read_header(row, header); !e.empty()) return fail(in_name + ": " + e);
-    Writer writer(fd_sink(out_fd), reader.bom());
+    Writer writer(fd_sink(out_fd), reader.bom(), reader.separator(), options.formula_guard);
+    // A cell as read, less the guard of an earlier output when the results are guarded.
+    const auto cell = [&](std::string_view c) { return options.formula_guard ? unguarded(c) : c; };
 
     // The input's columns, less an earlier result block, then the results.
     for (std::size_t i = 0; i < header.fields; ++i)
-        if (header.kept(i)) writer.field(row[i]);
+        if (header.kept(i)) writer.text(cell(row[i]));
     for (const char* name : kResultNames) writer.field(name);
     if (options.iso2003)
         for (const char* name : kIso2003Names) writer.field(name);
@@ -332,6 +414,7 @@ int run(const Options& options, ReportPage report) {
     if (options.report) io.emplace(printer_only);
 
     std::uint64_t rows = 0, ok = 0, errors = 0, failures = 0;
+    std::uint64_t quote_line = 0, quote_lines = 0;  // of an unterminated quote
     Progress progress;
     std::string status, check, number, text;
     int exit_status = 0;
@@ -340,9 +423,13 @@ int run(const Options& options, ReportPage report) {
         State s;
         status.clear();
         check.clear();
-        Conditions in(row, header, reader.encoding());
+        Conditions in(row, header, reader.encoding(), reader.separator(), options.formula_guard);
         if (row.too_long) status = "error: row: longer than 1 MiB";
-        else if (row.unterminated_quote) status = "error: row: unterminated quote at the end of the file";
+        else if (row.unterminated_quote) {
+            status = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
+            quote_line = row.quote_line;
+            quote_lines = row.quote_lines;
+        }
         else if (row.size() != header.fields)
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
@@ -360,9 +447,13 @@ int run(const Options& options, ReportPage report) {
 
         // A short row is padded with empty fields, a long one loses its extra fields; of a row
         // too long to keep only the status is written.
-        for (std::size_t i = 0; i < header.fields; ++i)
-            if (header.kept(i)) writer.field(i < row.size() && !row.too_long ? row[i] : std::string_view());
-        writer.field(status);
+        for (std::size_t i = 0; i < header.fields; ++i) {
+            if (!header.kept(i)) continue;
+            const std::string_view c = i < row.size() && !row.too_long ? row[i] : std::string_view();
+            if (header.number(i)) writer.field(c);
+            else writer.text(cell(c));
+        }
+        writer.text(status);
         // Each number is the report's printed field without its blanks.
         for (const Result& r : kNumbers) {
             if (!is_ok || !reported(s, r.value)) {
@@ -376,9 +467,9 @@ int run(const Options& options, ReportPage report) {
         const auto text_field = [&](const std::string& cp932) {
             if (reader.encoding() != Encoding::cp932 && !cp932.empty()) {
                 textio::cp932_to_utf8(cp932, text);
-                writer.field(text);
+                writer.text(text);
             } else {
-                writer.field(cp932);
+                writer.text(cp932);
             }
         };
         text_field(check);
@@ -409,9 +500,14 @@ int run(const Options& options, ReportPage report) {
     }
     if (!writer.flush()) return fail("cannot write " + out_name + ": " + std::strerror(writer.error()));
     if (read_error) return fail("cannot read " + in_name + ": " + std::strerror(read_error));
-    std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed\n",
+    std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
                  static_cast<unsigned long long>(rows), static_cast<unsigned long long>(ok),
                  static_cast<unsigned long long>(errors), static_cast<unsigned long long>(failures));
+    // The rows that an unterminated quote swallowed are in its field, not counted.
+    if (quote_lines > 1)
+        std::fprintf(stderr, "; the quote opened on line %llu held the %llu lines to the end of the file",
+                     static_cast<unsigned long long>(quote_line), static_cast<unsigned long long>(quote_lines));
+    std::fputc('\n', stderr);
     if (exit_status == 0 && (errors || failures)) exit_status = 1;
     return exit_status;
 }

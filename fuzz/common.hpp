@@ -57,7 +57,7 @@ struct Run {
     int status = -1;
 };
 
-inline Run run_dialogue(textio::ByteSource& keyboard) {
+inline Run run_dialogue(textio::ByteSource& keyboard, const dialogue::Settings& settings = {}) {
     Run r;
     Memory screen(r.out), errors(r.err);
     textio::Devices devices;
@@ -71,7 +71,7 @@ inline Run run_dialogue(textio::ByteSource& keyboard) {
         r.commands.push_back(command);
         return std::string();
     };
-    r.status = textio::run(devices, [](textio::Io& io) { dialogue::program(io, {}); });
+    r.status = textio::run(devices, [&settings](textio::Io& io) { dialogue::program(io, settings); });
     return r;
 }
 

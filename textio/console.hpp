@@ -1,9 +1,11 @@
 #pragma once
 // Conversions between the CP932 bytes in which the program holds every text and UTF-8. A console
 // that speaks UTF-8 gets its screens converted as they are written and its typed answers as they
-// are read; a batch file in UTF-8 gets its texts converted both ways. All of it here and nowhere
-// else, by the C library's iconv converter "CP932", opened when it is first needed.
+// are read; a batch file in UTF-8 gets its texts converted both ways, and one in UTF-16 is read
+// as UTF-8. All of it here and nowhere else, by the C library's iconv converter "CP932", opened
+// when it is first needed (UTF-16 needs no table).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,11 @@ std::string typed_cp932(std::string_view utf8);
 // when some character has no form in the other encoding, `out` then incomplete.
 bool utf8_to_cp932(std::string_view utf8, std::string& out);
 bool cp932_to_utf8(std::string_view cp932, std::string& out);
+
+// UTF-16 code units, as a spreadsheet saves "Unicode text", appended to `out` as UTF-8; computed
+// here from the code points, without iconv. Decodes the whole units of `in` and returns the bytes
+// used: an odd last byte, or a high surrogate whose low one may follow, is left for the next
+// call unless `last`, when it becomes U+FFFD. An unpaired surrogate becomes U+FFFD.
+std::size_t utf16_to_utf8(std::string_view in, bool big_endian, bool last, std::string& out);
 
 }  // namespace textio
