@@ -326,9 +326,8 @@ public:
             std::free(real);
         }
         const std::size_t slash = target_.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-        temporary_ = dir + "/." + base + ".XXXXXX";
+        const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
         fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
         if (fd_ < 0) {
             temporary_.clear();
@@ -338,7 +337,8 @@ public:
         ::umask(mask);
         ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~mask);
         if (exists && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-        }  // another owner's file becomes the runner's, as an editor's save would make it
+            // Not permitted: another owner's file becomes the runner's, as an editor's save makes it.
+        }
         return {};
     }
 
@@ -358,8 +358,7 @@ public:
     // A whole record has been held; it goes out with the others when the buffer is full, or at
     // once when `now` (its report page is to follow). False once a write has failed.
     bool record_done(bool now) {
-        last_begin_ = record_begin_;
-        record_begin_ = held_.size();
+        ends_.push_back(held_.size());
         return (!now && held_.size() < buffer_size) || write_out();
     }
 
@@ -393,15 +392,24 @@ private:
         if (held_.empty()) return true;
         struct stat st {};
         const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-        error_ = textio::write_descriptor(fd_, held_.data(), held_.size());
+        const off_t at = ::fcntl(fd_, F_GETFL) & O_APPEND ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
+        // After a signal a full pipe is not waited for: written one record at a time, it is
+        // left after a whole record.
+        const bool by_record = !regular && textio::caught_signal() != 0;
+        for (std::size_t i = 0, from = 0; error_ == 0 && from < held_.size(); ++i) {
+            const std::size_t to = by_record ? ends_[i] : held_.size();
+            error_ = textio::write_descriptor(fd_, held_.data() + from, to - from);
+            from = to;
+        }
         if (error_ < 0) error_ = EIO;
         if (error_ != 0 && regular) {
-            while (::ftruncate(fd_, st.st_size) != 0 && errno == EINTR) {
+            while (::ftruncate(fd_, at) != 0 && errno == EINTR) {
             }
         }
-        last_at_ = regular ? st.st_size + static_cast<off_t>(last_begin_) : -1;
+        const std::size_t last_begin = ends_.size() >= 2 ? ends_[ends_.size() - 2] : 0;
+        last_at_ = regular && at >= 0 ? at + static_cast<off_t>(last_begin) : -1;
         held_.clear();
-        record_begin_ = last_begin_ = 0;
+        ends_.clear();
         return error_ == 0;
     }
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
@@ -411,9 +419,8 @@ private:
     std::string target_;     // the file that the temporary one replaces
     std::string temporary_;  // while it is there
     std::string held_;
-    std::size_t record_begin_ = 0;  // in held_, of the record being formed
-    std::size_t last_begin_ = 0;    // in held_, of the last whole record
-    off_t last_at_ = -1;            // in the file, of the last record written; -1 unknown
+    std::vector<std::size_t> ends_;  // of the whole records in held_
+    off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
     int error_ = 0;
 };
 
