@@ -154,6 +154,8 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
     const auto prn_full = [](const std::string& d) { symlink("/dev/full", (d + "/PRN").c_str()); };
     const auto prn_earlier = [](const std::string& d) { write(d + "/PRN", "earlier\r\n"); };
     const std::string summary3 = "3 rows: 3 ok, 0 errors, 0 failed\n";
+    int fit = 0;  // the rows whose results fit in 100 KiB
+    while (results(fit + 1).size() <= 100 * 1024) ++fit;
     // The input stalls after 1000 rows; the signal comes while the batch waits for more.
     const auto signalled = [](int sig, const std::string& name) {
         return Case{
@@ -199,6 +201,14 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
          "ulimit -f 100; \"$ORIFICE\" --batch \"$BIG\" > out.csv 2>err", 2,
          "orifice: cannot write standard output: File too large\n",
          [](const std::string& d) { EXPECT_TRUE(whole_first_rows(read(d + "/out.csv"))); }},
+        // The pages go to a device, which has no size limit; the results reach the limit after
+        // the rows that fit in 100 KiB, whose pages went out.
+        {"a file-size limit, --output with --report",
+         [](const std::string& d) { symlink("/dev/null", (d + "/PRN").c_str()); },
+         "ulimit -f 100; \"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err", 2,
+         "orifice: cannot write old.csv: File too large; PRN holds the pages of rows 1 to " +
+             std::to_string(fit) + ", which the results lack\n",
+         unchanged(inputs_and({"PRN"}))},
         signalled(SIGTERM, "SIGTERM"),
         signalled(SIGINT, "SIGINT"),
         {"--output /dev/null, written in place", nullptr, "\"$ORIFICE\" --batch s.csv --output /dev/null 2>err",
