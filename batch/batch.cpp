@@ -290,9 +290,18 @@ int fail(const std::string& what) {
     return 2;
 }
 
+// Whether the file is one that a standard stream has open (/dev/stdout, say).
+bool standard_stream(const struct stat& st) {
+    struct stat fd_st {};
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fstat(fd, &fd_st) == 0 && fd_st.st_dev == st.st_dev && fd_st.st_ino == st.st_ino) return true;
+    return false;
+}
+
 // Where the results go. A FILE that is a regular file, or does not exist, is replaced whole: the
 // results go to a temporary file in its directory (a link's target's), with its mode, renamed over
-// it by keep(); any other FILE (a device, a FIFO) and standard output are written in place. The
+// it by keep(); any other FILE (a device, a FIFO, one that a standard stream has open) and
+// standard output are written in place. The
 // records are held and written whole, a buffer of them at a time, so that a stop leaves no half
 // record behind; a write that fails part-way into a regular file is cut back.
 class Results {
@@ -314,7 +323,7 @@ public:
         struct stat st {}, link {};
         const bool exists = ::stat(output.c_str(), &st) == 0;
         const bool dangling = !exists && ::lstat(output.c_str(), &link) == 0;
-        if ((exists && !S_ISREG(st.st_mode)) || dangling) {
+        if ((exists && (!S_ISREG(st.st_mode) || standard_stream(st))) || dangling) {
             fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             return fd_ < 0 ? cannot_write(errno) : std::string();
         }
@@ -468,6 +477,7 @@ int run(const Options& options, ReportPage report) {
     };
     Row row;
     if (!read_whole(row)) {
+        if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
         if (!source->failure().empty()) return fail("cannot read " + in_name + ": " + source->failure());
         return fail(in_name + " has no header");
     }

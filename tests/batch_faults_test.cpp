@@ -226,6 +226,11 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
              EXPECT_TRUE(read(d + "/from-fifo") == results(3));
              EXPECT_TRUE(fs::is_fifo(d + "/fifo"));
          }},
+        // The file that standard output has open keeps its inode (99: it was replaced).
+        {"--output /dev/stdout, standard output a file, written in place", nullptr,
+         ": > out.csv; before=$(stat -c %i out.csv); \"$ORIFICE\" --batch s.csv --output /dev/stdout > out.csv 2>err; "
+         "status=$?; [ \"$(stat -c %i out.csv)\" = \"$before\" ] || status=99; exit $status",
+         0, summary3, [](const std::string& d) { EXPECT_TRUE(read(d + "/out.csv") == results(3)); }},
         {"--output a link: its target replaced, with its mode",
          [](const std::string& d) {
              mkdir((d + "/real").c_str(), 0755);
