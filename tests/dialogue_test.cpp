@@ -209,7 +209,9 @@ TEST(Driver, APrnThatCannotBeOpenedIsFoundAtThePrintQuestion) {
         EXPECT_EQ(o.err, shown.err);
         EXPECT_TRUE(o.out == expected) << test::utf8(o.out.substr(0, 800));
         EXPECT_EQ(o.prn_exists, c.prn_after.has_value());
-        if (c.prn_after) EXPECT_EQ(o.prn, *c.prn_after);
+        if (c.prn_after) {
+            EXPECT_EQ(o.prn, *c.prn_after);
+        }
     }
 
     // A PRN that can be opened: golden session 0011 prints, its bytes as ever, after what PRN held.
