@@ -2,6 +2,7 @@
 #include "batch/batch.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -402,11 +403,14 @@ private:
         struct stat st {};
         const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
         const off_t at = ::fcntl(fd_, F_GETFL) & O_APPEND ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
-        // After a signal a full pipe is not waited for: written one record at a time, it is
-        // left after a whole record.
-        const bool by_record = !regular && textio::caught_signal() != 0;
-        for (std::size_t i = 0, from = 0; error_ == 0 && from < held_.size(); ++i) {
-            const std::size_t to = by_record ? ends_[i] : held_.size();
+        // A regular file takes the records in one write, cut back below if it fails part-way.
+        // A pipe takes a write of up to PIPE_BUF bytes whole or not at all: there the records
+        // go in pieces of that size, so that a signal or a reader that stops never cuts one (a
+        // record longer than that aside).
+        for (std::size_t i = 0, from = 0; error_ == 0 && from < held_.size();) {
+            std::size_t to = held_.size();
+            if (!regular)
+                for (to = ends_[i++]; i < ends_.size() && ends_[i] - from <= PIPE_BUF; ++i) to = ends_[i];
             error_ = textio::write_descriptor(fd_, held_.data() + from, to - from);
             from = to;
         }

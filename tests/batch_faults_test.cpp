@@ -211,6 +211,13 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
          unchanged(inputs_and({"PRN"}))},
         signalled(SIGTERM, "SIGTERM"),
         signalled(SIGINT, "SIGINT"),
+        // The reader of standard output holds 64 KiB and waits; the signal comes while the
+        // batch waits for room. A pipe takes the records in whole pieces.
+        {"SIGTERM while standard output is a full pipe", nullptr,
+         "mkfifo pipe; \"$ORIFICE\" --batch \"$BIG\" > pipe 2>err & pid=$!; exec 3< pipe; sleep 1; "
+         "kill -TERM $pid; cat <&3 > out.csv; wait $pid",
+         128 + SIGTERM, "orifice: cannot write standard output: Interrupted system call\n",
+         [](const std::string& d) { EXPECT_TRUE(whole_first_rows(read(d + "/out.csv"))); }},
         {"--output /dev/null, written in place", nullptr, "\"$ORIFICE\" --batch s.csv --output /dev/null 2>err",
          0, summary3,
          [](const std::string&) {
