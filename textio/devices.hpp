@@ -1,7 +1,8 @@
 #pragma once
 // The devices under the text layer: the keyboard, the screen, standard error, the printer
 // device "PRN" and the command processor of PAUSE. Injectable, so that the whole dialogue can run
-// in-process on memory devices.
+// in-process on memory devices. Also the check of PRN, the reads and writes of a descriptor and
+// the recorded signal, which the batch form shares.
 
 #include <cstddef>
 #include <functional>
