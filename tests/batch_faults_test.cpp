@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,12 +213,23 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
         signalled(SIGTERM, "SIGTERM"),
         signalled(SIGINT, "SIGINT"),
         // The reader of standard output holds 64 KiB and waits; the signal comes while the
-        // batch waits for room. A pipe takes the records in whole pieces.
+        // batch waits for room. A pipe takes the records in whole pieces. Should the reader
+        // make room before the signal is taken, the write ends and the batch stops after it.
         {"SIGTERM while standard output is a full pipe", nullptr,
          "mkfifo pipe; \"$ORIFICE\" --batch \"$BIG\" > pipe 2>err & pid=$!; exec 3< pipe; sleep 1; "
          "kill -TERM $pid; cat <&3 > out.csv; wait $pid",
-         128 + SIGTERM, "orifice: cannot write standard output: Interrupted system call\n",
-         [](const std::string& d) { EXPECT_TRUE(whole_first_rows(read(d + "/out.csv"))); }},
+         128 + SIGTERM, "",
+         [](const std::string& d) {
+             const std::string out = read(d + "/out.csv");
+             EXPECT_TRUE(whole_first_rows(out));
+             const std::string rows = std::to_string(std::count(out.begin(), out.end(), '\n') - 1);
+             const std::string err = read(d + "/err");
+             EXPECT_TRUE(err == "orifice: cannot write standard output: Interrupted system call\n" ||
+                         err == rows + " rows: " + rows + " ok, 0 errors, 0 failed; stopped by SIGTERM after row " +
+                                    rows + "\n")
+                 << err;
+         },
+         true},
         {"--output /dev/null, written in place", nullptr, "\"$ORIFICE\" --batch s.csv --output /dev/null 2>err",
          0, summary3,
          [](const std::string&) {
@@ -277,6 +289,24 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
          printer_failure("cannot write: No space left on device") +
              "1 rows: 0 ok, 1 errors, 0 failed; stopped by PRN after row 1 (no page written)\n",
          [](const std::string& d) { EXPECT_EQ(read(d + "/out.csv"), kResultHeader + kShortResult); }},
+        // A FIFO whose reader goes after 3000 bytes, a page and a part: the batch stops at the
+        // first page that finds it gone, and the results keep the rows before it.
+        {"PRN a FIFO whose reader goes, after some pages",
+         [](const std::string& d) { mkfifo((d + "/PRN").c_str(), 0644); },
+         "head -c 3000 < PRN > /dev/null & sleep 0.3; \"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err; "
+         "status=$?; wait; exit $status",
+         2, printer_failure("cannot write: Broken pipe"),
+         [](const std::string& d) {
+             const std::string err = read(d + "/err");
+             const std::string summary = err.substr(std::min(err.size(), printer_failure("cannot write: Broken pipe").size()));
+             const int done = std::atoi(summary.c_str());
+             EXPECT_GE(done, 1);
+             EXPECT_EQ(summary, std::to_string(done) + " rows: " + std::to_string(done) +
+                                    " ok, 0 errors, 0 failed; stopped by PRN after row " + std::to_string(done) +
+                                    " (the last page written: row " + std::to_string(done) + ")\n");
+             EXPECT_TRUE(read(d + "/old.csv") == results(done));
+         },
+         true},
         // No file opened later takes the number of standard error: the summary has nowhere to go.
         {"descriptors 0 and 2 closed, --output", nullptr,
          "\"$ORIFICE\" --batch s.csv --report --output old.csv 0<&- 2>&-; status=$?; : > err; exit $status", 0,
