@@ -328,6 +328,8 @@ public:
             fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             return fd_ < 0 ? cannot_write(errno) : std::string();
         }
+        // A file that could not be written in place is not replaced either.
+        if (exists && ::access(output.c_str(), W_OK) != 0) return cannot_write(errno);
         target_ = output;
         if (exists) {
             char* real = ::realpath(output.c_str(), nullptr);

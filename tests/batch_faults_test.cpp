@@ -265,6 +265,12 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
              EXPECT_EQ(names(d + "/real"), std::set<std::string>{"old.csv"});
          }},
+        {"--output a read-only file, not replaced", [](const std::string& d) {
+             chmod((d + "/old.csv").c_str(), 0444);
+             chmod(d.c_str(), 0755);
+         },
+         "as_nobody \"$ORIFICE\" --batch /dev/null --output old.csv 2>err", 2,
+         "orifice: cannot write old.csv: Permission denied\n", unchanged(kInputs)},
         {"PRN a directory", prn_dir, "\"$ORIFICE\" --batch s.csv --report --output old.csv 2>err", 2,
          printer_failure("cannot open: Is a directory"), unchanged(inputs_and({"PRN"}))},
         {"PRN read-only",
