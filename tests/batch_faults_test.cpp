@@ -91,14 +91,18 @@ std::set<std::string> inputs_and(std::initializer_list<std::string> more) {
 
 const std::string kOld = "the old results\n";
 
-// What every script may use: the program, the input of 200,000 rows, and `as_nobody`, which runs
-// a command as the user nobody when the tests run as root (whom no file mode stops).
+// What every script may use: the program ($ORIFICE), the input of 200,000 rows ($BIG),
+// `as_nobody`, which runs a command as the user nobody when the tests run as root (whom no file
+// mode stops), `nonblocking`, which runs one with O_NONBLOCK on its standard input and output, and
+// `pages N`, which waits (20 s at most) until PRN holds N pages.
 const std::string kPreamble =
     "as_nobody() { if [ \"$(id -u)\" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; "
     "else \"$@\"; fi; }\n"
     "nonblocking() { python3 -c 'import fcntl, os, sys\n"
     "for fd in (0, 1): fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
-    "os.execv(sys.argv[1], sys.argv[1:])' \"$@\"; }\n";
+    "os.execv(sys.argv[1], sys.argv[1:])' \"$@\"; }\n"
+    "pages() { for i in $(seq 400); do [ \"$(tr -cd '\\f' < PRN 2>/dev/null | wc -c)\" -ge \"$1\" ] && return; "
+    "sleep 0.05; done; }\n";
 
 // Runs the script under bash in dir, and returns its exit status.
 int bash(const std::string& dir, const std::string& big, const std::string& script) {
@@ -157,12 +161,14 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
     const std::string summary3 = "3 rows: 3 ok, 0 errors, 0 failed\n";
     int fit = 0;  // the rows whose results fit in 100 KiB
     while (results(fit + 1).size() <= 100 * 1024) ++fit;
-    // The input stalls after 1000 rows; the signal comes while the batch waits for more.
+    // The input, a FIFO that the script holds open, stalls after 1000 rows; the signal comes
+    // once their pages are in PRN, while the batch waits for more. (Job control, so that the
+    // background program does not start with SIGINT ignored.)
     const auto signalled = [](int sig, const std::string& name) {
         return Case{
             sig == SIGTERM ? "SIGTERM mid-batch" : "SIGINT mid-batch", nullptr,
-            "set -m; { cat k1.csv; sleep 3; } | \"$ORIFICE\" --batch - --output old.csv --report 2>err & "
-            "pid=$!; sleep 1; kill -" + name.substr(3) + " $pid; wait $pid",
+            "set -m; mkfifo in; \"$ORIFICE\" --batch - --output old.csv --report < in 2>err & pid=$!; "
+            "exec 4> in; cat k1.csv >&4; pages 1000; kill -" + name.substr(3) + " $pid; wait $pid",
             128 + sig, "1000 rows: 1000 ok, 0 errors, 0 failed; stopped by " + name + " after row 1000\n",
             [](const std::string& d) {
                 EXPECT_TRUE(read(d + "/old.csv") == results(1000));
@@ -296,11 +302,12 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
              "1 rows: 0 ok, 1 errors, 0 failed; stopped by PRN after row 1 (no page written)\n",
          [](const std::string& d) { EXPECT_EQ(read(d + "/out.csv"), kResultHeader + kShortResult); }},
         // A FIFO whose reader goes after 3000 bytes, a page and a part: the batch stops at the
-        // first page that finds it gone, and the results keep the rows before it.
+        // first page that finds it gone, and the results keep the rows before it. The reader has
+        // the FIFO open before the program starts (read-write, which does not wait for a writer).
         {"PRN a FIFO whose reader goes, after some pages",
          [](const std::string& d) { mkfifo((d + "/PRN").c_str(), 0644); },
-         "head -c 3000 < PRN > /dev/null & sleep 0.3; \"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err; "
-         "status=$?; wait; exit $status",
+         "exec 3<> PRN; head -c 3000 <&3 > /dev/null & exec 3<&-; "
+         "\"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err; status=$?; wait; exit $status",
          2, printer_failure("cannot write: Broken pipe"),
          [](const std::string& d) {
              const std::string err = read(d + "/err");
