@@ -3,6 +3,30 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A path with its links resolved, a dangling one's too: the file it names, or would create.
+std::filesystem::path resolved(std::filesystem::path path) {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    for (int links = 0; links < 40 && fs::is_symlink(path, e); ++links) {
+        const fs::path target = fs::read_symlink(path, e);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return fs::weakly_canonical(fs::absolute(path, e), e);
+}
+
+// Whether `path` names the file PRN of the current directory: the same file, or the same path
+// once the links are resolved.
+bool names_printer(const std::string& path) {
+    std::error_code e;
+    return std::filesystem::equivalent(path, "PRN", e) || resolved(path) == resolved("PRN");
+}
+
+}  // namespace
 
 const char* const kUsage =
     "Usage: orifice [OPTION]...\n"
@@ -144,6 +168,11 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
     }
     if (options.batch && options.batch_options.input.empty()) {
         error = "'--batch' needs a file name, or - for standard input";
+        return Command::usage_error;
+    }
+    if (options.batch_options.report && !options.batch_options.output.empty() &&
+        names_printer(options.batch_options.output)) {
+        error = "'--output' names PRN, where '--report' writes the pages";
         return Command::usage_error;
     }
     return Command::run;

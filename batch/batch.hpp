@@ -25,8 +25,10 @@ struct Options {
 using ReportPage = void (*)(textio::Io& io, State& s);
 
 // Runs the batch and returns its exit status: 0 when every row is ok; 1 when a row has an error
-// or failed (the output is complete all the same), or PRN fails; 2 when a file cannot be read or
-// written or the header is not usable. Messages and the closing summary go to standard error.
+// or failed (the output is complete all the same); 2 when a file cannot be read or written, the
+// header is not usable, PRN fails, or a termination signal (recorded by textio's SystemDevices,
+// which the caller holds) stopped the batch after a row. Messages and the closing summary go to
+// standard error.
 int run(const Options& options, ReportPage report);
 
 }  // namespace batch

@@ -406,6 +406,47 @@ namespace {
 
 // ---- The edge of a UTF-8 console
 
+// An answers stream read one byte at a time, the hardest split of a byte order mark.
+class OneByteAtATime : public ByteSource {
+public:
+    explicit OneByteAtATime(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        if (at_ == bytes_.size() || n == 0) return 0;
+        *buf = bytes_[at_++];
+        return 1;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+TEST(LineInput, AByteOrderMarkStartsOnlyAUtf8StreamAndIsSkipped) {
+    struct Case {
+        const char* what;
+        std::string input;
+        ConsoleEncoding keyboard;
+        bool read;  // the first answer reads as 12
+    };
+    const Case cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "12\n", ConsoleEncoding::utf8, true},
+        {"UTF-8 without one", "12\n", ConsoleEncoding::utf8, true},
+        {"UTF-8 with the mark's first two bytes only", "\xEF\xBB" "12\n", ConsoleEncoding::utf8, false},
+        {"CP932, never touched", "\xEF\xBB\xBF" "12\n", ConsoleEncoding::cp932, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneByteAtATime keyboard(c.input);
+        Devices d;
+        d.keyboard = &keyboard;
+        d.keyboard_encoding = c.keyboard;
+        Io io(d);
+        std::int32_t v = 0;
+        EXPECT_EQ(io.try_read_i2(v), c.read);
+        EXPECT_EQ(v, c.read ? 12 : 0);
+    }
+}
+
 TEST(Utf8Console, ScreensAndAnswersConvertCharacterByCharacter) {
     struct Case {
         std::string from, to;
