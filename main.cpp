@@ -1,12 +1,12 @@
 // The orifice-bore program: the dialogue on the console, the report on the console or on PRN;
-// or the batch form over a CSV file of conditions.
-#include <csignal>
+// or the batch form over a CSV file of conditions; or the PDF of the printed reports.
 #include <cstdio>
 #include <string>
 
 #include "dialogue/dialogue.hpp"
 #include "options.hpp"
 #include "sizing/sizing.hpp"
+#include "pdf/pdf.hpp"
 #include "textio/devices.hpp"
 #include "textio/io.hpp"
 
@@ -29,19 +29,25 @@ int main(int argc, char** argv) {
         case Command::run:
             break;
     }
-    if (options.batch) {
-        // A failed write is reported, not a silent death: a closed pipe, a file-size limit.
-        std::signal(SIGPIPE, SIG_IGN);
-        std::signal(SIGXFSZ, SIG_IGN);
-        options.batch_options.iso2003 = options.iso2003;
-        try {
-            return batch::run(options.batch_options, sizing::report);
-        } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
-            std::fputs(e.report.c_str(), stderr);
-            return e.status;
-        }
-    }
+    if (options.pdf) return pdf::start(options.pdf_output, options.pdf_input);
     int status = 0;
+    if (options.batch) {
+        options.batch_options.iso2003 = options.iso2003;
+        {
+            // The standard streams and signals as the dialogue has them: closed descriptors read
+            // /dev/null, a failed write is reported instead of a silent death (a closed pipe, a
+            // file-size limit), and a termination signal stops the batch after its row.
+            textio::SystemDevices system(textio::ConsoleChoice::cp932);
+            try {
+                status = batch::run(options.batch_options, sizing::report);
+            } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
+                std::fputs(e.report.c_str(), stderr);
+                status = e.status;
+            }
+        }
+        textio::raise_caught_signal();
+        return status;
+    }
     {
         textio::SystemDevices system(options.encoding);
         const dialogue::Settings settings{options.iso2003};

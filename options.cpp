@@ -3,9 +3,34 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A path with its links resolved, a dangling one's too: the file it names, or would create.
+std::filesystem::path resolved(std::filesystem::path path) {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    for (int links = 0; links < 40 && fs::is_symlink(path, e); ++links) {
+        const fs::path target = fs::read_symlink(path, e);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return fs::weakly_canonical(fs::absolute(path, e), e);
+}
+
+// Whether `path` names the file PRN of the current directory: the same file, or the same path
+// once the links are resolved.
+bool names_printer(const std::string& path) {
+    std::error_code e;
+    return std::filesystem::equivalent(path, "PRN", e) || resolved(path) == resolved("PRN");
+}
+
+}  // namespace
 
 const char* const kUsage =
     "Usage: orifice [OPTION]...\n"
+    "  or:  orifice --pdf OUT.pdf [FILE]\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
     "(ISO 5167-1:1991 and vena-contracta taps), in a dialogue on the console.\n"
     "\n"
@@ -16,33 +41,47 @@ const char* const kUsage =
     "                               standard input) and write the rows with their results\n"
     "  --output=FILE                the results to FILE instead of standard output\n"
     "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
+    "  --separator=,|;|tab          the CSV file's separator (default: as its header shows)\n"
+    "  --no-formula-guard           write text cells as read, even those a spreadsheet\n"
+    "                               would run as formulas (= + - @ first)\n"
     "  --report                     append each ok row's report page to PRN\n"
+    "\n"
+    "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
+    "                               PRN) as a PDF, one A4 page each; no other option\n"
     "\n"
     "  --iso2003                    also the ISO 5167-2:2003 bore for the same conditions,\n"
     "                               on the check screen or in the batch results\n"
     "  --help                       show this help and exit\n"
-    "  --version                    show the version and exit\n";
+    "  --version                    show the version and exit\n"
+    "\n"
+    "Of --help and --version the first given wins, and what follows it is ignored.\n";
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
-    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003 };
+    enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
+           kNoFormulaGuard };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
         {"output", required_argument, nullptr, kOutput},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
+        {"separator", required_argument, nullptr, kSeparator},
+        {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
+        {"pdf", required_argument, nullptr, kPdf},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
-    Command command = Command::run;
     const char* batch_only = nullptr;  // an option of the batch form, given without --batch
+    const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
     for (;;) {
         const int c = getopt_long(argc, argv, ":", longs, nullptr);
         if (c == -1) break;
+        for (const option& o : longs)
+            if (o.name && o.val == c && c != kPdf) beside_pdf = o.name;
         switch (c) {
             case kEncoding:
                 if (std::strcmp(optarg, "auto") == 0) options.encoding = textio::ConsoleChoice::automatic;
@@ -70,6 +109,20 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 }
                 batch_only = "--input-encoding";
                 break;
+            case kSeparator:
+                if (std::strcmp(optarg, ",") == 0) options.batch_options.separator = ',';
+                else if (std::strcmp(optarg, ";") == 0) options.batch_options.separator = ';';
+                else if (std::strcmp(optarg, "tab") == 0) options.batch_options.separator = '\t';
+                else {
+                    error = std::string("invalid argument '") + optarg + "' for '--separator'";
+                    return Command::usage_error;
+                }
+                batch_only = "--separator";
+                break;
+            case kNoFormulaGuard:
+                options.batch_options.formula_guard = false;
+                batch_only = "--no-formula-guard";
+                break;
             case kReport:
                 options.batch_options.report = true;
                 batch_only = "--report";
@@ -77,12 +130,15 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
             case kIso2003:
                 options.iso2003 = true;
                 break;
+            case kPdf:
+                options.pdf = true;
+                options.pdf_output = optarg;
+                break;
+            // As GNU programs do, the rest of the command line is ignored once either is seen.
             case kHelp:
-                command = Command::help;
-                break;
+                return Command::help;
             case kVersion:
-                if (command != Command::help) command = Command::version;
-                break;
+                return Command::version;
             case ':':
                 error = std::string("option '") + argv[optind - 1] + "' requires an argument";
                 return Command::usage_error;
@@ -91,7 +147,17 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 return Command::usage_error;
         }
     }
-    if (command != Command::run) return command;
+    if (options.pdf) {
+        if (beside_pdf) {
+            error = std::string("'--") + beside_pdf + "' does not go with '--pdf'";
+            return Command::usage_error;
+        }
+        if (options.pdf_output.empty()) {
+            error = "'--pdf' needs the name of the PDF file";
+            return Command::usage_error;
+        }
+        if (optind < argc) options.pdf_input = argv[optind++];
+    }
     if (optind < argc) {
         error = std::string("unexpected operand '") + argv[optind] + "'";
         return Command::usage_error;
@@ -104,5 +170,10 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
         error = "'--batch' needs a file name, or - for standard input";
         return Command::usage_error;
     }
-    return command;
+    if (options.batch_options.report && !options.batch_options.output.empty() &&
+        names_printer(options.batch_options.output)) {
+        error = "'--output' names PRN, where '--report' writes the pages";
+        return Command::usage_error;
+    }
+    return Command::run;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the program, read by getopt_long with the GNU conventions: --opt=value and
-// --opt value, "--" ends the options; the program takes no operand.
+// --opt value, "--" ends the options; the program takes no operand, except FILE after --pdf.
 
 #include <string>
 
@@ -12,6 +12,9 @@ struct Options {
     bool iso2003 = false;  // the ISO 5167-2:2003 bore beside the legacy one
     bool batch = false;    // --batch FILE: the batch form instead of the dialogue
     batch::Options batch_options;
+    bool pdf = false;               // --pdf OUT [FILE]: the PDF of a printer file, a mode of its own
+    std::string pdf_output;         // OUT
+    std::string pdf_input = "PRN";  // FILE
 };
 
 // What the command line asks for: run the program, or show the help or the version (standard

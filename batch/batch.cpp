@@ -2,26 +2,31 @@
 #include "batch/batch.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <strings.h>
 #include <vector>
 
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
+#include "textio/devices.hpp"
 
 namespace batch {
 
 namespace {
 
-using sizing::kFields;
 using sizing::kFieldNames;
+using sizing::kFields;
 
 // The result block, as written after the input's columns: STATUS, the numbers, CHECK; the
 // bores differ from the input's D20 in more than letter case.
@@ -35,9 +40,10 @@ const char* iso2003_name(std::size_t k) {
     return k < kIso2003 - 1 ? sizing::kIso2003Names[k] : "CHECK_2003";
 }
 
-// The texts of a row are CP932 bytes until its encoding says UTF-8.
-sizing::TextForm text_form(Encoding e) {
-    return e == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932;
+// How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
+// the file's separator.
+sizing::CellForm cell_form(Encoding e, char separator) {
+    return {e == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932, separator};
 }
 
 // Where each condition stands in the header, and which columns of an earlier output of this
@@ -47,7 +53,20 @@ struct Header {
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
+    // The column of one of the 16 number conditions, whose cells are never guarded.
+    bool number(std::size_t i) const {
+        for (int c = sizing::IGAS; c < kFields; ++c)
+            if (at[c] == i) return true;
+        return false;
+    }
 };
+
+// The conditions that a header names, its candidate separator scored by them.
+int known_names(const Row& row) {
+    int known = 0;
+    for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
+    return known;
+}
 
 // The error of a header, or empty.
 std::string read_header(const Row& row, Header& h) {
@@ -72,16 +91,25 @@ std::string read_header(const Row& row, Header& h) {
             h.at[*c] = i;
         }
     }
-    for (int c = 0; c < kFields; ++c)
-        if (!h.at[c] && c != sizing::PHAI) return std::string("the header has no column ") + kFieldNames[c];
-    return {};
+    std::string missing;
+    int count = 0;
+    for (int c = 0; c < kFields; ++c) {
+        if (h.at[c] || c == sizing::PHAI) continue;
+        (missing += count++ ? ", " : "") += kFieldNames[c];
+    }
+    if (count == 0) return {};
+    return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
 }
 
-// The cells of a row's conditions by the header; a short row has empty cells at its end.
-sizing::Cells cells(const Row& row, const Header& h) {
+// The cells of a row's conditions by the header, less the guard of an earlier output when the
+// results are guarded; a short row has empty cells at its end.
+sizing::Cells cells(const Row& row, const Header& h, bool guarded) {
     sizing::Cells c;
-    for (int f = 0; f < kFields; ++f)
-        if (h.at[f]) c[f] = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
+    for (int f = 0; f < kFields; ++f) {
+        if (!h.at[f]) continue;
+        const std::string_view cell = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
+        c[f] = guarded ? unguarded(cell) : cell;
+    }
     return c;
 }
 
@@ -133,42 +161,225 @@ int fail(const std::string& what) {
     return 2;
 }
 
+// Whether the file is one that a standard stream has open (/dev/stdout, say).
+bool standard_stream(const struct stat& st) {
+    struct stat fd_st {};
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fstat(fd, &fd_st) == 0 && fd_st.st_dev == st.st_dev && fd_st.st_ino == st.st_ino) return true;
+    return false;
+}
+
+// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole: the
+// results go to a temporary file in its directory (a link's target's), with its mode, renamed over
+// it by keep(); any other FILE (a device, a FIFO, one that a standard stream has open) and
+// standard output are written in place. The
+// records are held and written whole, a buffer of them at a time, so that a stop leaves no half
+// record behind; a write that fails part-way into a regular file is cut back.
+class Results {
+public:
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    Results() = default;
+    ~Results() {
+        discard();
+        if (fd_ > 2) ::close(fd_);
+    }
+    Results(const Results&) = delete;
+    Results& operator=(const Results&) = delete;
+
+    // Empty, or the line that says why the results cannot be written.
+    std::string open(const std::string& output) {
+        if (output.empty()) return {};
+        name_ = output;
+        struct stat st {}, link {};
+        const bool exists = ::stat(output.c_str(), &st) == 0;
+        const bool dangling = !exists && ::lstat(output.c_str(), &link) == 0;
+        if ((exists && (!S_ISREG(st.st_mode) || standard_stream(st))) || dangling) {
+            fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            return fd_ < 0 ? cannot_write(errno) : std::string();
+        }
+        // A file that could not be written in place is not replaced either.
+        if (exists && ::access(output.c_str(), W_OK) != 0) return cannot_write(errno);
+        target_ = output;
+        if (exists) {
+            char* real = ::realpath(output.c_str(), nullptr);
+            if (!real) return cannot_write(errno);
+            target_ = real;
+            std::free(real);
+        }
+        const std::size_t slash = target_.rfind('/');
+        const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            temporary_.clear();
+            return cannot_write(errno);
+        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~mask);
+        if (exists && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Not permitted: another owner's file becomes the runner's, as an editor's save makes it.
+        }
+        return {};
+    }
+
+    const std::string& name() const { return name_; }
+    bool replacing() const { return !temporary_.empty(); }
+    int error() const { return error_; }
+    std::string reason() const { return std::strerror(error_); }
+
+    // The writer's sink: its bytes are held here.
+    Sink sink() {
+        return [this](const char* p, std::size_t n) {
+            held_.append(p, n);
+            return 0;
+        };
+    }
+
+    // A whole record has been held; it goes out with the others when the buffer is full, or at
+    // once when `now` (its report page is to follow). False once a write has failed.
+    bool record_done(bool now) {
+        ends_.push_back(held_.size());
+        return (!now && held_.size() < buffer_size) || write_out();
+    }
+
+    // Takes back the last record written, where the file allows it; false where it does not.
+    bool take_back_last() {
+        return last_at_ >= 0 && ::ftruncate(fd_, last_at_) == 0;
+    }
+
+    // The records held, written out; the temporary file then made FILE. False, with error(),
+    // when that fails.
+    bool keep() {
+        if (!write_out()) return false;
+        if (temporary_.empty()) return true;
+        if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error_ = errno;
+            return false;
+        }
+        temporary_.clear();
+        return true;
+    }
+
+    // FILE left as it was.
+    void discard() {
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+
+private:
+    bool write_out() {
+        if (error_ != 0) return false;
+        if (held_.empty()) return true;
+        struct stat st {};
+        const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        const off_t at = ::fcntl(fd_, F_GETFL) & O_APPEND ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
+        // A regular file takes the records in one write, cut back below if it fails part-way.
+        // A pipe takes a write of up to PIPE_BUF bytes whole or not at all: there the records
+        // go in pieces of that size, so that a signal or a reader that stops never cuts one (a
+        // record longer than that aside).
+        for (std::size_t i = 0, from = 0; error_ == 0 && from < held_.size();) {
+            std::size_t to = held_.size();
+            if (!regular)
+                for (to = ends_[i++]; i < ends_.size() && ends_[i] - from <= PIPE_BUF; ++i) to = ends_[i];
+            error_ = textio::write_descriptor(fd_, held_.data() + from, to - from);
+            from = to;
+        }
+        if (error_ < 0) error_ = EIO;
+        if (error_ != 0 && regular) {
+            while (::ftruncate(fd_, at) != 0 && errno == EINTR) {
+            }
+        }
+        const std::size_t last_begin = ends_.size() >= 2 ? ends_[ends_.size() - 2] : 0;
+        last_at_ = regular && at >= 0 ? at + static_cast<off_t>(last_begin) : -1;
+        held_.clear();
+        ends_.clear();
+        return error_ == 0;
+    }
+    std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
+
+    int fd_ = 1;
+    std::string name_ = "standard output";
+    std::string target_;     // the file that the temporary one replaces
+    std::string temporary_;  // while it is there
+    std::string held_;
+    std::vector<std::size_t> ends_;  // of the whole records in held_
+    off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
+    int error_ = 0;
+};
+
+// The name of a termination signal, as the shell spells it.
+std::string signal_name(int sig) {
+    const char* abbrev = sigabbrev_np(sig);
+    return abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd > 2) ::close(fd);
+    }
+};
+
 }  // namespace
 
 int run(const Options& options, ReportPage report) {
+    // A PRN that cannot take the pages stops the batch before anything is read or written.
+    if (options.report) {
+        if (const std::string why = textio::check_printer_file(); !why.empty()) {
+            std::fputs(textio::stop_report("F6422", "WRITE(PRN)", "cannot open: " + why).c_str(), stderr);
+            return 2;
+        }
+    }
     const bool from_stdin = options.input == "-";
-    const int in_fd = from_stdin ? 0 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in_fd < 0) return fail("cannot read " + options.input + ": " + std::strerror(errno));
-    int out_fd = 1;
+    const Descriptor in{from_stdin ? 0 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return fail("cannot read " + options.input + ": " + std::strerror(errno));
     if (!options.output.empty()) {
         struct stat in_st {}, out_st {};
-        if (fstat(in_fd, &in_st) == 0 && stat(options.output.c_str(), &out_st) == 0 &&
+        if (fstat(in.fd, &in_st) == 0 && stat(options.output.c_str(), &out_st) == 0 &&
             in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
             return fail("the output " + options.output + " is the input file");
-        out_fd = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (out_fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
     }
+    Results results;
+    if (const std::string e = results.open(options.output); !e.empty()) return fail(e);
     const std::string in_name = from_stdin ? "standard input" : options.input;
-    const std::string out_name = options.output.empty() ? "standard output" : options.output;
 
-    int read_error = 0;
-    Reader reader(fd_source(in_fd, read_error), options.input_encoding);
+    // A read cut short by a termination signal is no end of the input.
+    const std::unique_ptr<textio::ByteSource> source = textio::descriptor_source(in.fd);
+    Dialect dialect;
+    dialect.encoding = options.input_encoding;
+    dialect.separator = options.separator;
+    dialect.score = known_names;
+    dialect.skip_empty = true;
+    Reader reader([&](char* buf, std::size_t n) { return source->read(buf, n); }, dialect);
+    const auto read_whole = [&](Row& r) {
+        return reader.next(r) && source->failure().empty() && textio::caught_signal() == 0;
+    };
     Row row;
-    if (!reader.next(row)) {
-        if (read_error) return fail("cannot read " + in_name + ": " + std::strerror(read_error));
+    if (!read_whole(row)) {
+        if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
+        if (!source->failure().empty()) return fail("cannot read " + in_name + ": " + source->failure());
         return fail(in_name + " has no header");
     }
     Header header;
     if (const std::string e = read_header(row, header); !e.empty()) return fail(in_name + ": " + e);
-    Writer writer(fd_sink(out_fd), reader.bom());
+    Writer writer(results.sink(), reader.bom(), reader.separator(), options.formula_guard);
+    // A cell as read, less the guard of an earlier output when the results are guarded.
+    const auto cell = [&](std::string_view c) { return options.formula_guard ? unguarded(c) : c; };
+    const auto record_done = [&](bool now) {
+        writer.end_record();
+        writer.flush();
+        return results.record_done(now);
+    };
 
     // The input's columns, less an earlier result block, then the results.
     for (std::size_t i = 0; i < header.fields; ++i)
-        if (header.kept(i)) writer.field(row[i]);
+        if (header.kept(i)) writer.text(cell(row[i]));
     for (std::size_t k = 0; k < kResults; ++k) writer.field(result_name(k));
     if (options.iso2003)
         for (std::size_t k = 0; k < kIso2003; ++k) writer.field(iso2003_name(k));
-    writer.end_record();
+    record_done(false);
 
     // The printer, when the report pages are asked for: one text layer for the whole batch, so
     // that PRN holds what one dialogue session printing these pages would leave.
@@ -178,21 +389,28 @@ int run(const Options& options, ReportPage report) {
     if (options.report) io.emplace(printer_only);
 
     std::uint64_t rows = 0, ok = 0, errors = 0, failures = 0;
+    std::uint64_t quote_line = 0, quote_lines = 0;  // of an unterminated quote
+    std::uint64_t first_page = 0, last_page = 0;  // the rows whose pages went to PRN
+    std::string printer_report;                   // of a PRN that failed
     Progress progress;
     std::string status, check, text;
     sizing::FieldBytes field;
-    int exit_status = 0;
-    while (reader.next(row)) {
+    while (results.error() == 0 && printer_report.empty() && read_whole(row)) {
         ++rows;
         State s;
         status.clear();
         check.clear();
         if (row.too_long) status = "error: row: longer than 1 MiB";
-        else if (row.unterminated_quote) status = "error: row: unterminated quote at the end of the file";
+        else if (row.unterminated_quote) {
+            status = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
+            quote_line = row.quote_line;
+            quote_lines = row.quote_lines;
+        }
         else if (row.size() != header.fields)
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
-        else if (const auto refused = sizing::read_conditions(cells(row, header), text_form(reader.encoding()), s))
+        else if (const auto refused = sizing::read_conditions(cells(row, header, options.formula_guard),
+                                                              cell_form(reader.encoding(), reader.separator()), s))
             status = "error: " + refused->text();
         if (status.empty()) {
             try {
@@ -207,39 +425,45 @@ int run(const Options& options, ReportPage report) {
 
         // A short row is padded with empty fields, a long one loses its extra fields; of a row
         // too long to keep only the status is written.
-        for (std::size_t i = 0; i < header.fields; ++i)
-            if (header.kept(i)) writer.field(i < row.size() && !row.too_long ? row[i] : std::string_view());
-        writer.field(status);
-        // Each number is the report's printed field without its blanks.
-        for (const sizing::Quantity& q : sizing::kQuantities) {
-            if (!is_ok || !shown(s, q)) {
-                writer.field("");
-                continue;
-            }
-            writer.field(sizing::printed(s, q, field));
+        for (std::size_t i = 0; i < header.fields; ++i) {
+            if (!header.kept(i)) continue;
+            const std::string_view c = i < row.size() && !row.too_long ? row[i] : std::string_view();
+            if (header.number(i)) writer.field(c);
+            else writer.text(cell(c));
         }
+        writer.text(status);
+        // Each number is the report's printed field without its blanks.
+        for (const sizing::Quantity& q : sizing::kQuantities)
+            writer.field(is_ok && shown(s, q) ? sizing::printed(s, q, field) : std::string_view());
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
             if (reader.encoding() != Encoding::cp932 && !cp932.empty()) {
                 textio::cp932_to_utf8(cp932, text);
-                writer.field(text);
+                writer.text(text);
             } else {
-                writer.field(cp932);
+                writer.text(cp932);
             }
         };
         text_field(check);
         if (options.iso2003) iso2003_fields(writer, is_ok, s, check, text_field);
-        writer.end_record();
 
-        if (is_ok && io) {
+        // A row's page follows its record, written out first: PRN holds no page of a row that
+        // the results lack.
+        const bool paged = is_ok && io;
+        if (!record_done(paged)) break;
+        if (paged) {
             try {
                 s.IOUT = textio::kPrinter;
                 io->connect_printer();
                 report(*io, s);
+                last_page = rows;
+                if (first_page == 0) first_page = rows;
             } catch (const textio::ProgramEnd& e) {
-                std::fputs(e.report.c_str(), stderr);
-                exit_status = 1;
-                break;
+                // The row without its page is not done: its record is taken back where it can be.
+                printer_report = e.report;
+                results.take_back_last();
+                --rows;
+                --ok;
             }
         }
         progress.row(rows);
@@ -249,17 +473,45 @@ int run(const Options& options, ReportPage report) {
         try {
             io->finish();
         } catch (const textio::ProgramEnd& e) {
-            if (exit_status == 0) std::fputs(e.report.c_str(), stderr);
-            exit_status = 1;
+            if (printer_report.empty()) printer_report = e.report;
         }
     }
-    if (!writer.flush()) return fail("cannot write " + out_name + ": " + std::strerror(writer.error()));
-    if (read_error) return fail("cannot read " + in_name + ": " + std::strerror(read_error));
-    std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed\n",
+    // A read that the signal cut short is no read error.
+    const int stop_signal = textio::caught_signal();
+    const bool read_failed = !source->failure().empty() && stop_signal == 0;
+    const bool stopped = stop_signal != 0 || !printer_report.empty();
+    if (results.error() == 0 && !read_failed && (rows > 0 || !stopped)) results.keep();
+    if (results.error() != 0) {
+        // The pages went out after their records, which are lost with the temporary file only.
+        const bool lost = results.replacing();
+        results.discard();
+        if (results.error() == EPIPE && options.output.empty()) return 2;  // the reader has gone
+        std::string line = "cannot write " + results.name() + ": " + results.reason();
+        if (lost && last_page != 0)
+            line += "; PRN holds the pages of rows " + std::to_string(first_page) + " to " +
+                    std::to_string(last_page) + ", which the results lack";
+        return fail(line);
+    }
+    if (read_failed)
+        return fail("cannot read " + in_name + ": " + source->failure());
+    std::fputs(printer_report.c_str(), stderr);
+    std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
                  static_cast<unsigned long long>(rows), static_cast<unsigned long long>(ok),
                  static_cast<unsigned long long>(errors), static_cast<unsigned long long>(failures));
-    if (exit_status == 0 && (errors || failures)) exit_status = 1;
-    return exit_status;
+    if (stop_signal != 0)
+        std::fprintf(stderr, "; stopped by %s after row %llu", signal_name(stop_signal).c_str(),
+                     static_cast<unsigned long long>(rows));
+    else if (!printer_report.empty())
+        std::fprintf(stderr, "; stopped by PRN after row %llu (%s)", static_cast<unsigned long long>(rows),
+                     last_page ? ("the last page written: row " + std::to_string(last_page)).c_str()
+                               : "no page written");
+    // The rows that an unterminated quote swallowed are in its field, not counted.
+    if (quote_lines > 1)
+        std::fprintf(stderr, "; the quote opened on line %llu held the %llu lines to the end of the file",
+                     static_cast<unsigned long long>(quote_line), static_cast<unsigned long long>(quote_lines));
+    std::fputc('\n', stderr);
+    if (stopped) return 2;
+    return errors || failures ? 1 : 0;
 }
 
 }  // namespace batch

@@ -15,6 +15,8 @@ struct Options {
     std::string input;                            // the file of conditions, "-" standard input
     std::string output;                           // the file of results, empty: standard output
     Encoding input_encoding = Encoding::unknown;  // forced, or decided by the file
+    char separator = 0;                           // , ; or TAB; 0: found from the header
+    bool formula_guard = true;                    // text cells that would be formulas get a '
     bool report = false;                          // each ok row's report page appended to PRN
     bool iso2003 = false;                         // the ISO 5167-2:2003 columns after CHECK
 };
@@ -23,8 +25,10 @@ struct Options {
 using ReportPage = void (*)(textio::Io& io, State& s);
 
 // Runs the batch and returns its exit status: 0 when every row is ok; 1 when a row has an error
-// or failed (the output is complete all the same), or PRN fails; 2 when a file cannot be read or
-// written or the header is not usable. Messages and the closing summary go to standard error.
+// or failed (the output is complete all the same); 2 when a file cannot be read or written, the
+// header is not usable, PRN fails, or a termination signal (recorded by textio's SystemDevices,
+// which the caller holds) stopped the batch after a row. Messages and the closing summary go to
+// standard error.
 int run(const Options& options, ReportPage report);
 
 }  // namespace batch

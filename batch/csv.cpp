@@ -7,7 +7,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#include "textio/console.hpp"
+#include "textio/fields.hpp"
 
 namespace batch {
 
@@ -21,14 +25,8 @@ constexpr Stops stops(std::string_view bytes) {
     return t;
 }
 
-// The bytes that end a run of plain data: in an unquoted field, and inside quotes (the line feed
-// only to count lines).
-constexpr Stops unquoted_stops = stops(",\n\r\"");
-constexpr Stops quoted_stops = stops("\"\n");
-// The bytes that make the writer quote a field.
-constexpr Stops quote_needed = stops(",\"\r\n");
-
 constexpr std::string_view bom_bytes = "\xEF\xBB\xBF";
+constexpr char separators[] = {',', ';', '\t'};
 
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
@@ -41,26 +39,30 @@ inline std::uint64_t equal_bytes(std::uint64_t w, char c) {
     return (x - ones) & ~x & tops;
 }
 
+// The bytes that end a run of plain data: in an unquoted field the separator, the line ends and
+// the quote; inside quotes the quote and the line byte (only to count lines).
 struct UnquotedStops {
     std::uint64_t operator()(std::uint64_t w) const {
-        return equal_bytes(w, ',') | equal_bytes(w, '\n') | equal_bytes(w, '\r') |
+        return equal_bytes(w, separator) | equal_bytes(w, '\n') | equal_bytes(w, '\r') |
                equal_bytes(w, '"');
     }
-    const Stops& bytes = unquoted_stops;
+    char separator;
+    const Stops& bytes;
 };
 struct QuotedStops {
     std::uint64_t operator()(std::uint64_t w) const {
-        return equal_bytes(w, '"') | equal_bytes(w, '\n');
+        return equal_bytes(w, '"') | equal_bytes(w, line_byte);
     }
-    const Stops& bytes = quoted_stops;
+    char line_byte;
+    const Stops& bytes;
 };
 
 // Copies the data bytes from p up to the first stop or e to o, or-ing them into `high`; returns
 // where it stopped. Whole words while eight bytes are left, on little-endian machines: the word
 // is stored whole, and the bytes past the stop are overwritten later (the caller leaves room).
 template <class StopSet>
-inline const char* copy_run(const char* p, const char* e, char*& o, std::uint64_t& high) {
-    const StopSet stop;
+inline const char* copy_run(const StopSet& stop, const char* p, const char* e, char*& o,
+                            std::uint64_t& high) {
     if constexpr (std::endian::native == std::endian::little) {
         while (e - p >= 8) {
             std::uint64_t w;
@@ -101,8 +103,71 @@ Source fd_source(int fd, int& error) {
     };
 }
 
-Reader::Reader(Source source, Encoding forced)
-    : source_(std::move(source)), buf_(new char[buffer_size]), encoding_(forced) {}
+// The UTF-16 bytes of `raw` as UTF-8, `pending` those already read after the byte order mark;
+// `ended`: raw has already given its end of input.
+Source utf16_source(Source raw, bool big_endian, std::string pending, bool ended) {
+    struct State {
+        Source raw;
+        bool big_endian;
+        std::string in, out;
+        bool ended;
+        std::size_t out_at = 0;
+        bool done = false;  // all of the input converted
+    };
+    auto st = std::make_shared<State>(State{std::move(raw), big_endian, std::move(pending), {}, ended});
+    return [st](char* buf, std::size_t n) -> std::size_t {
+        while (st->out_at == st->out.size()) {
+            if (st->done) return 0;
+            st->out.clear();
+            st->out_at = 0;
+            if (!st->ended) {
+                const std::size_t had = st->in.size();
+                st->in.resize(had + Reader::buffer_size);
+                const std::size_t k = std::min(st->raw(st->in.data() + had, Reader::buffer_size),
+                                               Reader::buffer_size);
+                st->in.resize(had + k);
+                st->ended = k == 0;
+            }
+            st->in.erase(0, textio::utf16_to_utf8(st->in, st->big_endian, st->ended, st->out));
+            st->done = st->ended;
+        }
+        const std::size_t k = std::min(n, st->out.size() - st->out_at);
+        std::memcpy(buf, st->out.data() + st->out_at, k);
+        st->out_at += k;
+        return k;
+    };
+}
+
+namespace {
+
+Dialect fixed(Encoding encoding, char separator) {
+    Dialect d;
+    d.encoding = encoding;
+    d.separator = separator;
+    return d;
+}
+
+}  // namespace
+
+Reader::Reader(Source source, Encoding forced) : Reader(std::move(source), fixed(forced, ',')) {}
+
+Reader::Reader(Source source, Dialect dialect)
+    : source_(std::move(source)),
+      buf_(new char[buffer_size]),
+      encoding_(dialect.encoding),
+      separator_(dialect.separator),
+      score_(std::move(dialect.score)),
+      skip_empty_(dialect.skip_empty) {
+    if (separator_ == 0 && !score_) separator_ = ',';
+    set_stops();
+}
+
+void Reader::set_stops() {
+    const char unquoted[] = {separator_, '\n', '\r', '"'};
+    const char quoted[] = {'"', eol_};
+    unquoted_stops_ = stops(std::string_view(unquoted, sizeof unquoted));
+    quoted_stops_ = stops(std::string_view(quoted, sizeof quoted));
+}
 
 Reader::~Reader() = default;
 
@@ -119,30 +184,130 @@ bool Reader::refill() {
     return true;
 }
 
-// The first three bytes, however the source hands them out, to see whether they are a byte
-// order mark.
-void Reader::start() {
-    started_ = true;
-    std::size_t have = 0;
-    while (have < bom_bytes.size() && !eof_) {
-        const std::size_t n = source_(buf_.get() + have, buffer_size - have);
-        if (n == 0) eof_ = true;
-        have += std::min(n, buffer_size - have);
+// At least n bytes waiting in the buffer, moved to its start, however the source hands them
+// out; false when the input ends first or the buffer is full.
+bool Reader::fill(std::size_t n) {
+    char* const base = buf_.get();
+    if (pos_ != base) {
+        std::memmove(base, pos_, static_cast<std::size_t>(end_ - pos_));
+        end_ = base + (end_ - pos_);
+        pos_ = base;
     }
-    pos_ = buf_.get();
-    end_ = pos_ + have;
-    if (std::string_view(pos_, have).starts_with(bom_bytes)) {
-        pos_ += bom_bytes.size();
-        bom_ = true;
-        if (encoding_ == Encoding::unknown) encoding_ = Encoding::utf8;
+    while (static_cast<std::size_t>(end_ - pos_) < n && !eof_ && end_ != base + buffer_size) {
+        const std::size_t room = static_cast<std::size_t>(base + buffer_size - end_);
+        const std::size_t k = source_(const_cast<char*>(end_), room);
+        if (k == 0) eof_ = true;
+        end_ += std::min(k, room);
+    }
+    return static_cast<std::size_t>(end_ - pos_) >= n;
+}
+
+// Where the line that begins `from` bytes after pos_ ends outside quotes; the bytes up to its
+// end and the one after it read into the buffer, as far as it holds them.
+std::size_t Reader::line_end(std::size_t from) {
+    bool quoted = false;
+    std::size_t at = from;
+    for (;;) {
+        for (; at < static_cast<std::size_t>(end_ - pos_); ++at) {
+            const char c = pos_[at];
+            if (c == '"') quoted = !quoted;
+            else if (!quoted && (c == '\n' || c == '\r')) {
+                fill(at + 2);
+                return at;
+            }
+        }
+        if (!fill(at + 1)) return at;
     }
 }
 
+// The first record split by each candidate separator, scored by the caller.
+void Reader::choose_separator(std::string_view first_line) {
+    int best = 0;
+    separator_ = separators[0];
+    for (const char candidate : separators) {
+        Reader line(
+            [first_line](char* buf, std::size_t n) mutable {
+                const std::size_t k = std::min(n, first_line.size());
+                first_line.copy(buf, k);
+                first_line.remove_prefix(k);
+                return k;
+            },
+            fixed(encoding_, candidate));
+        line.started_ = true;  // the bytes are past the marks already
+        Row row;
+        if (!line.next(row)) return;
+        const int score = score_(row);
+        if (score > best) {
+            best = score;
+            separator_ = candidate;
+        }
+    }
+}
+
+// Before the first record: a UTF-16 byte order mark, the UTF-8 marks, the line ends of the file
+// and its separator.
+void Reader::start() {
+    started_ = true;
+    pos_ = end_ = buf_.get();
+    fill(bom_bytes.size());
+    const std::string_view head(pos_, static_cast<std::size_t>(end_ - pos_));
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+        source_ = utf16_source(std::move(source_), head[0] == '\xFE', std::string(head.substr(2)), eof_);
+        pos_ = end_ = buf_.get();
+        eof_ = false;
+        bom_ = true;
+        encoding_ = Encoding::utf8;
+        fill(bom_bytes.size());
+    }
+    while (std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)).starts_with(bom_bytes)) {
+        if (bom_ && encoding_ != Encoding::utf8) break;
+        pos_ += bom_bytes.size();
+        bom_ = true;
+        if (encoding_ == Encoding::unknown) encoding_ = Encoding::utf8;
+        fill(bom_bytes.size());
+    }
+    std::size_t end = line_end(0);
+    const std::size_t have = static_cast<std::size_t>(end_ - pos_);
+    if (end < have && pos_[end] == '\r' && (end + 1 == have || pos_[end + 1] != '\n')) eol_ = '\r';
+    if (separator_ == 0) {
+        // The header is the first line with more than separators, blanks and quotes, when such
+        // lines are skipped as empty rows.
+        std::size_t begin = 0;
+        const auto empty = [&] {
+            return std::string_view(pos_ + begin, end - begin).find_first_not_of(",;\t \"\r\n") ==
+                   std::string_view::npos;
+        };
+        while (skip_empty_ && empty() && end < static_cast<std::size_t>(end_ - pos_)) {
+            begin = end + 1;
+            end = line_end(begin);
+        }
+        choose_separator(std::string_view(pos_ + begin, end - begin));
+    }
+    set_stops();
+}
+
 bool Reader::next(Row& row) {
+    while (read(row)) {
+        const bool empty = !row.unterminated_quote && !row.too_long &&
+                           std::all_of(row.fields_.begin(), row.fields_.end(), [](std::string_view f) {
+                               return f.find_first_not_of(" \t") == std::string_view::npos;
+                           });
+        if (!skip_empty_ || !empty) {
+            row.number = ++records_;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One record as it stands in the file.
+bool Reader::read(Row& row) {
     row.marks_.clear();  // fields_ is resized at the end: the same size again costs nothing
     row.number = 0;
     row.line = 0;
     row.unterminated_quote = false;
+    row.quote_line = 0;
+    row.quote_lines = 0;
     row.stray_quote = false;
     row.too_long = false;
     if (!started_) start();
@@ -157,6 +322,10 @@ bool Reader::next(Row& row) {
     bool stray = false;
     std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
     std::uint64_t first_line = lines_;
+    std::uint64_t quote_line = 0;  // line ends before the last opening quote
+    const UnquotedStops unquoted{separator_, unquoted_stops_};
+    const QuotedStops quoted{eol_, quoted_stops_};
+    const bool cr_lines = eol_ == '\r';
 
     // One buffer at a time. The fields decoded from a buffer are never longer than it (quotes
     // and line ends only drop out), plus the CR left waiting by the buffer before; so the room is
@@ -218,6 +387,7 @@ bool Reader::next(Row& row) {
                     st = State::quoted;
                     field_quoted = true;
                     any = true;
+                    quote_line = lines_;
                     break;
                 }
                 st = State::unquoted;
@@ -225,18 +395,18 @@ bool Reader::next(Row& row) {
             case State::unquoted:
             case State::after_quote: {
                 const char* const run = p;
-                p = copy_run<UnquotedStops>(p, e, o, high);
+                p = copy_run(unquoted, p, e, o, high);
                 if (p != run) {
                     any = true;
                     if (st == State::after_quote) stray = true;
                 }
                 if (p == e) break;
                 c = byte(*p++);
-                if (c == ',') {
+                if (c == byte(separator_)) {
                     any = true;
                     end_field();
                     st = State::field_start;
-                } else if (c == '\n') {
+                } else if (c == '\n' || (c == '\r' && cr_lines)) {
                     line_end();
                 } else if (c == '\r') {
                     if (p == e) cr = true;
@@ -254,12 +424,12 @@ bool Reader::next(Row& row) {
                 break;
             }
             case State::quoted:
-                p = copy_run<QuotedStops>(p, e, o, high);
+                p = copy_run(quoted, p, e, o, high);
                 if (p == e) break;
                 c = byte(*p++);
-                if (c == '\n') {
+                if (c == byte(eol_)) {
                     ++lines_;
-                    *o++ = '\n';
+                    *o++ = eol_;
                 } else {
                     st = State::quote_seen;
                 }
@@ -287,6 +457,14 @@ bool Reader::next(Row& row) {
         }
         row.unterminated_quote = st == State::quoted;
     }
+    if (row.unterminated_quote) {
+        // The lines of the quoted field: its line bytes, and the line after the last, if any.
+        const std::uint64_t ends = lines_ - quote_line;
+        const std::size_t field_start = row.marks_.empty() ? 0 : row.marks_.back().end;
+        const bool last_ended = len > field_start && row.bytes_[len - 1] == eol_;
+        row.quote_line = quote_line + 1;
+        row.quote_lines = ends + (last_ended ? 0 : 1);
+    }
     row.marks_.push_back({len, field_quoted});
     row.stray_quote = stray;
 
@@ -297,7 +475,6 @@ bool Reader::next(Row& row) {
         row.fields_[i] = std::string_view(base + start, row.marks_[i].end - start);
         start = row.marks_[i].end;
     }
-    row.number = ++records_;
     row.line = first_line + 1;
 
     if (encoding_ == Encoding::unknown && (high & tops) != 0) {
@@ -310,7 +487,41 @@ bool Reader::next(Row& row) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Formula guard
+
+namespace {
+
+bool formula_start(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+}  // namespace
+
+bool formula_like(std::string_view cell) {
+    if (cell.empty() || !formula_start(cell.front())) return false;
+    // F10.0 would stop at a comma, and reads the blanks and tabs as nothing: the whole cell must
+    // be its number (and no number is longer than 64 bytes).
+    float v;
+    return cell.size() > 64 || cell.find(',') != std::string_view::npos ||
+           textio::parse_real(cell, static_cast<int>(cell.size()), v) != textio::Conv::ok;
+}
+
+std::string_view unguarded(std::string_view cell) {
+    if (cell.size() >= 2 && cell[0] == '\'' && formula_start(cell[1])) cell.remove_prefix(1);
+    return cell;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Writer
+
+namespace {
+
+// A first field that the reader would take for a byte order mark, UTF-8 or UTF-16.
+bool mark_like(std::string_view f) {
+    return f.starts_with(bom_bytes) || f.starts_with("\xFF\xFE") || f.starts_with("\xFE\xFF");
+}
+
+}  // namespace
 
 Sink fd_sink(int fd) {
     return [fd](const char* p, std::size_t n) -> int {
@@ -328,8 +539,14 @@ Sink fd_sink(int fd) {
     };
 }
 
-Writer::Writer(Sink sink, bool bom)
-    : sink_(std::move(sink)), buf_(new char[buffer_size]), first_field_of_output_(!bom) {
+Writer::Writer(Sink sink, bool bom, char separator, bool formula_guard)
+    : sink_(std::move(sink)),
+      buf_(new char[buffer_size]),
+      separator_(separator),
+      formula_guard_(formula_guard),
+      first_field_of_output_(true) {
+    const char needs[] = {separator, '"', '\r', '\n'};
+    quote_needed_ = stops(std::string_view(needs, sizeof needs));
     if (bom) put(bom_bytes.data(), bom_bytes.size());
 }
 
@@ -365,12 +582,12 @@ void Writer::field(std::string_view f) {
     }
     char* const start = buf_.get() + used_;
     char* o = start;
-    if (fields_in_record_++ > 0) *o++ = ',';
+    if (fields_in_record_++ > 0) *o++ = separator_;
     char* const data = o;
     const char* p = f.data();
     const char* const e = p + f.size();
-    while (p != e && !quote_needed[byte(*p)]) *o++ = *p++;
-    if (p != e || (first_of_output && f.starts_with(bom_bytes))) {
+    while (p != e && !quote_needed_[byte(*p)]) *o++ = *p++;
+    if (p != e || (first_of_output && mark_like(f))) {
         o = data;
         *o++ = '"';
         for (char c : f) {
@@ -384,9 +601,9 @@ void Writer::field(std::string_view f) {
 
 // A field too long for the buffer: through put(), which writes out the buffer as it fills.
 void Writer::field_in_pieces(std::string_view f, bool first_of_output) {
-    if (fields_in_record_++ > 0) put(',');
-    const bool quote = (first_of_output && f.starts_with(bom_bytes)) ||
-                       std::any_of(f.begin(), f.end(), [](char c) { return quote_needed[byte(c)]; });
+    if (fields_in_record_++ > 0) put(separator_);
+    const bool quote = (first_of_output && mark_like(f)) ||
+                       std::any_of(f.begin(), f.end(), [this](char c) { return quote_needed_[byte(c)]; });
     if (!quote) {
         put(f.data(), f.size());
         return;
@@ -398,6 +615,16 @@ void Writer::field_in_pieces(std::string_view f, bool first_of_output) {
     }
     put(f.data(), f.size());
     put('"');
+}
+
+void Writer::text(std::string_view f) {
+    if (!formula_guard_ || !formula_like(f)) {
+        field(f);
+        return;
+    }
+    guarded_.assign(1, '\'');
+    guarded_ += f;
+    field(guarded_);
 }
 
 void Writer::end_record() {

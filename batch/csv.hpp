@@ -1,11 +1,13 @@
 #pragma once
-// CSV files of the batch mode: a streaming reader of comma-separated records (RFC 4180) that
-// decides the text encoding of the file as it goes, and a buffered writer.
+// CSV files of the batch mode: a streaming reader of separated records (RFC 4180) that decides
+// the separator, the line ends and the text encoding of the file, as a spreadsheet saves it, and
+// a buffered writer that keeps a spreadsheet from running a text cell as a formula.
 //
 // The reader holds one 64 KiB input buffer and the bytes of one record, whatever the size of the
 // file; a row passed back to next() keeps its storage, so that reading allocates nothing once the
 // longest record has been seen.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,8 @@ public:
                                // record begins; a quoted line feed inside a record counts
     bool unterminated_quote = false;  // the file ended inside a quoted field: that field holds
                                       // everything after its opening quote
+    std::uint64_t quote_line = 0;   // of an unterminated quote: the line where it opened
+    std::uint64_t quote_lines = 0;  // and the lines its field holds
     bool stray_quote = false;  // a quote inside an unquoted field, or bytes between a closing quote
                                // and the next separator; they are kept as data
     static constexpr std::size_t longest = 1 << 20;  // bytes of a record kept
@@ -65,19 +69,37 @@ using Source = std::function<std::size_t(char* buf, std::size_t n)>;
 // its errno in `error` (which must outlive the source); `error` stays 0 at a true end of file.
 Source fd_source(int fd, int& error);
 
-// Comma separators; fields in double quotes may hold commas, CR, LF and doubled quotes. A record
-// ends with CR LF or LF, or with the end of the file; a CR not followed by LF outside quotes is
-// data. Lines with no bytes at all between their line ends are skipped.
+// A record's fields split by each candidate separator in turn, scored: the higher, the likelier.
+using Score = std::function<int(const Row& first)>;
+
+// How a file is to be read.
+struct Dialect {
+    Encoding encoding = Encoding::unknown;  // forced, or decided by the file
+    char separator = ',';  // 0: whichever of comma, semicolon and tab gives the first record the
+                           // best score (the first of them on a tie), `score` needed
+    Score score;
+    bool skip_empty = false;  // records whose fields are all empty or blanks are skipped too
+};
+
+// Separators between the fields; fields in double quotes may hold separators, CR, LF and doubled
+// quotes. A record ends with CR LF or LF, or with the end of the file; a CR not followed by LF
+// outside quotes is data. A file whose first line end outside quotes is a CR not followed by LF
+// has CR line ends: there CR, LF and CR LF end a record alike. Lines with no bytes at all
+// between their line ends are skipped.
 //
-// Encoding: a UTF-8 byte order mark (EF BB BF) at the start means UTF-8; it is removed before the
-// first field and remembered in bom(). Without one, the first record holding a byte above 0x7F
-// decides: UTF-8 if the whole record is valid UTF-8, CP932 otherwise. An encoding given to the
+// Encoding: a UTF-16 byte order mark (FF FE little endian, FE FF big endian) means UTF-16, read
+// as UTF-8 from then on, whatever encoding is forced; the file then counts as UTF-8 with a byte
+// order mark. A UTF-8 byte order mark (EF BB BF) at the start means UTF-8; it is removed before
+// the first field and remembered in bom(), and when the file is read as UTF-8 the marks repeated
+// after it are removed too. Without one, the first record holding a byte above 0x7F decides:
+// UTF-8 if the whole record is valid UTF-8, CP932 otherwise. An encoding given to the
 // constructor is taken as it is (a byte order mark is still removed).
 class Reader {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
     explicit Reader(Source source, Encoding forced = Encoding::unknown);
+    Reader(Source source, Dialect dialect);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -88,10 +110,19 @@ public:
     // The encoding forced, or decided by the records read so far (unknown while all were ASCII).
     Encoding encoding() const { return encoding_; }
     bool bom() const { return bom_; }
+    // The separator given, or found once the first record is read.
+    char separator() const { return separator_; }
+    // The line byte counted inside quotes: LF, or CR in a file of CR line ends.
+    char line_byte() const { return eol_; }
 
 private:
     bool refill();
+    bool fill(std::size_t n);
     void start();
+    std::size_t line_end(std::size_t from);
+    void choose_separator(std::string_view first_line);
+    void set_stops();
+    bool read(Row& row);
 
     Source source_;
     std::unique_ptr<char[]> buf_;
@@ -101,7 +132,12 @@ private:
     bool eof_ = false;
     bool bom_ = false;
     Encoding encoding_;
-    std::uint64_t lines_ = 0;    // line feeds consumed
+    char separator_;
+    Score score_;
+    bool skip_empty_;
+    char eol_ = '\n';
+    std::array<bool, 256> unquoted_stops_{}, quoted_stops_{};  // the bytes that end a run of data
+    std::uint64_t lines_ = 0;    // line ends consumed
     std::uint64_t records_ = 0;  // records returned
 };
 
@@ -111,26 +147,36 @@ using Sink = std::function<int(const char* p, std::size_t n)>;
 // Writes a file descriptor, retrying interrupted and partial writes.
 Sink fd_sink(int fd);
 
+// A text cell that a spreadsheet opening the results would run as a formula (OWASP's CSV
+// injection): its first byte is = + - @ TAB or CR, and it is not a plain number as F10.0 reads
+// one (-12.5, +3, -1E3, -1.5D3: a spreadsheet computes nothing from those).
+bool formula_like(std::string_view cell);
+// A cell with the guard's ' removed: a ' followed by = + - @ TAB or CR; any other cell as it is.
+std::string_view unguarded(std::string_view cell);
+
 // Records with LF line ends (whatever the line ends of the file read), through a 64 KiB buffer.
-// A field is quoted only when it holds a comma, a double quote, CR or LF, its quotes doubled; and
-// so that every record reads back as written, a record of one empty field is written "" (a bare
-// line end would be a blank line), and a first field that begins with the bytes of a byte order
-// mark is quoted when no mark was written. A record of no fields is a bare line end, which reads
-// back as nothing.
+// A field is quoted only when it holds the separator, a double quote, CR or LF, its quotes
+// doubled; and so that every record reads back as written, a record of one empty field is
+// written "" (a bare line end would be a blank line), and a first field that begins with the
+// bytes of a UTF-8 or UTF-16 byte order mark is quoted (the reader would take them for a mark). A record of no
+// fields is a bare line end, which reads back as nothing.
 //
 // The first write failure is kept: later output is dropped and flush() reports it.
 class Writer {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
-    // `bom`: begin the output with the UTF-8 byte order mark.
-    explicit Writer(Sink sink, bool bom = false);
+    // `bom`: begin the output with the UTF-8 byte order mark. `formula_guard`: text() writes a
+    // formula_like() cell with a leading '.
+    explicit Writer(Sink sink, bool bom = false, char separator = ',', bool formula_guard = false);
     ~Writer();  // flushes; a failure then is lost: call flush() to know
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     // A field of the current record; end_record() ends it.
     void field(std::string_view bytes);
+    // A text cell of the current record, guarded against formulas when the writer guards.
+    void text(std::string_view bytes);
     void end_record();
     // A whole record.
     void record(std::span<const std::string_view> fields);
@@ -152,11 +198,15 @@ private:
 
     Sink sink_;
     std::unique_ptr<char[]> buf_;
+    char separator_;
+    bool formula_guard_;
+    std::array<bool, 256> quote_needed_{};
+    std::string guarded_;
     std::size_t used_ = 0;
     int error_ = 0;
     std::size_t fields_in_record_ = 0;
     bool last_field_empty_ = false;
-    bool first_field_of_output_;  // the next field opens the output, with no mark before it
+    bool first_field_of_output_;  // the next field opens the output, after the mark if any
 };
 
 }  // namespace batch

@@ -12,6 +12,7 @@
 
 #include "calc/calc.hpp"
 #include "sizing/sizing.hpp"
+#include "calc/rating.hpp"
 #include "tests/worked_example.hpp"
 
 namespace {
@@ -145,9 +146,24 @@ void Glue(benchmark::State& st) {
     }
 }
 
+// The rating of the bore that the calculation gives, beside it (bench/rating.sh): the DP it makes
+// at QMAX, or the QMAX it passes at DP.
+template <bool dp_given>
+void Rating(benchmark::State& st) {
+    State s = worked_example(static_cast<std::int32_t>(st.range(0)));
+    calc::calculate(s);
+    const calc::rating::Conditions c = calc::rating::rating_conditions(s);
+    for (auto _ : st) {
+        auto r = dp_given ? calc::rating::flow_at_dp(c, s.d20, s.DP) : calc::rating::dp_at_flow(c, s.d20, s.QMAX);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 BENCHMARK(Calculation)->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Steps)->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Size)->DenseRange(1, 4)->ArgName("ITAP");
+BENCHMARK(Rating<false>)->Name("DpAtQmax")->DenseRange(1, 4)->ArgName("ITAP");
+BENCHMARK(Rating<true>)->Name("QmaxAtDp")->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Floor<kCorner>)->Name("Floor/ITAP:1");
 BENCHMARK(Floor<kFlange>)->Name("Floor/ITAP:2");
 BENCHMARK(Floor<kFlange>)->Name("Floor/ITAP:3");

@@ -8,6 +8,10 @@
 // vapour_step, calculate and the two report-time routines are the entry points: each starts
 // from cleared exception flags. The other routines are their steps; called alone, they expect
 // the caller to have cleared the flags (numeric::begin).
+//
+// Beside them: calc/rating.hpp rates a given plate by the same correlations, unrounded and to
+// convergence (the DP at a flow, or the flow at a DP); calc/iso2003.hpp sizes and rates by
+// ISO 5167-2:2003, with the uncertainty of the result.
 
 #include <cstdint>
 #include <functional>

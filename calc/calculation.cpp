@@ -12,18 +12,28 @@ using namespace numeric;
 
 namespace {
 
+// Re = 4 W / (pi D mu) with W in kg/h, D in mm and mu in cP: 4 / (3600 pi) x 1E6 = 353.68,
+// rounded to 354 as the reports have it.
+constexpr int kReynoldsConstant = 354;
+
+// The discharge coefficient that the report shows for vena-contracta taps, whose correlation
+// gives the flow coefficient directly.
+constexpr float kVenaContractaC = 0.6f;
+
 // Pipe Reynolds number at the normal flow q (Nm3/h): Re = 354 W / (Dt mu), W = q GAMMAN GAMMA1 /
-// GDRY the mass flow in kg/h (a wet gas carries its vapour), Dt in mm, mu in cP;
-// 354 = 4 / (3600 pi) x 1E6, rounded. Stored, then cut down to a multiple of 10, truncating
-// toward zero.
+// GDRY the mass flow in kg/h (a wet gas carries its vapour). Stored, then cut down to a multiple
+// of 10, truncating toward zero, as the reports print it; the correlations take it so.
 float pipe_reynolds(float q, const State& s) {
-    const float re = store((((wide(q) * wide(s.GAMMAN)) * wide(s.GAMMA1)) * 354)
+    const float re = store((((wide(q) * wide(s.GAMMAN)) * wide(s.GAMMA1)) * kReynoldsConstant)
                            / ((wide(s.Dt) * wide(s.IITA)) * wide(s.GDRY)));
     return store(10 * std::trunc(wide(re) / 10));
 }
 
+// Each result is rounded where it is stored in the program state, and the later steps take the
+// stored float, as the reports have it; the report prints the stored values.
 void calculation(State& s) {
     density_step(s);
+    // sqrt(GAMMA1) is stored before it enters EAB2, as the reports have it.
     const float s1 = store(SQRT(wide(s.GAMMA1)));
     materials::MATEXP(s.IMATP, s.T1, s.CTEP);
     // Pipe bore at the operating temperature, mm.
@@ -73,11 +83,9 @@ void calculate(State& s) {
     evaluate([&] { calculation(s); }, [&] { s = conditions; });
 }
 
-// The discharge coefficient that the report shows for vena-contracta taps, whose correlation
-// gives the flow coefficient directly.
 void report_discharge_coefficient(State& s) {
     begin();
-    if (s.ITAP == Tap::vena_contracta) s.C = 0.6f;
+    if (s.ITAP == Tap::vena_contracta) s.C = kVenaContractaC;
 }
 
 // Flow computed back from the results, Nm3/h of dry gas:

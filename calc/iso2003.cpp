@@ -3,6 +3,8 @@
 #include "calc/iso2003.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -10,8 +12,10 @@ namespace calc::iso2003 {
 
 namespace {
 
+constexpr double kInch = 25.4;  // mm: the flange taps' distance and the unit of the small-pipe term
+
 // Tap distances over D: L1 upstream of the plate, L2' downstream. Flange taps sit one inch
-// (25.4 mm) from the faces of the plate.
+// from the faces of the plate.
 struct TapDistances {
     double L1, L2;
 };
@@ -20,7 +24,7 @@ bool tap_distances(Taps taps, double D_mm, TapDistances& t) {
     switch (taps) {
         case Taps::corner: t = {0, 0}; return true;
         case Taps::d_and_d2: t = {1, 0.47}; return true;
-        case Taps::flange: t = {25.4 / D_mm, 25.4 / D_mm}; return true;
+        case Taps::flange: t = {kInch / D_mm, kInch / D_mm}; return true;
     }
     return false;
 }
@@ -37,11 +41,11 @@ struct Flow {
 
     // Mass flow through a bore of ratio beta, eq. (1), kg/s.
     double qm(double beta) const {
-        const double b2 = beta * beta;
+        const double beta2 = beta * beta;
         const double d = beta * D;
         const double C = discharge_coefficient(taps, D_mm, beta, ReD);
         const double eps = expansibility(beta, p1, p2, kappa);
-        return C / std::sqrt(1 - b2 * b2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
+        return C / std::sqrt(1 - beta2 * beta2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
     }
 };
 
@@ -56,27 +60,118 @@ struct Flow {
 double discharge_coefficient(Taps taps, double D_mm, double beta, double ReD) {
     TapDistances t;
     if (!tap_distances(taps, D_mm, t)) return std::nan("");
-    const double b2 = beta * beta;
-    const double b4 = b2 * b2;
-    const double b8 = b4 * b4;
+    const double beta2 = beta * beta;
+    const double beta4 = beta2 * beta2;
+    const double beta8 = beta4 * beta4;
     const double A = std::pow(19000 * beta / ReD, 0.8);
     const double M2 = 2 * t.L2 / (1 - beta);
 
-    double C = 0.5961 + 0.0261 * b2 - 0.216 * b8 + 0.000521 * std::pow(1e6 * beta / ReD, 0.7)
+    double C = 0.5961 + 0.0261 * beta2 - 0.216 * beta8 + 0.000521 * std::pow(1e6 * beta / ReD, 0.7)
                + (0.0188 + 0.0063 * A) * std::pow(beta, 3.5) * std::pow(1e6 / ReD, 0.3)
                + (0.043 + 0.080 * std::exp(-10 * t.L1) - 0.123 * std::exp(-7 * t.L1)) * (1 - 0.11 * A)
-                     * b4 / (1 - b4)
+                     * beta4 / (1 - beta4)
                - 0.031 * (M2 - 0.8 * std::pow(M2, 1.1)) * std::pow(beta, 1.3);
     // Pipes below 2.8 in (71.12 mm): C lies above the large-pipe fit, by nothing at 2.8 in.
-    if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / 25.4);
+    if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / kInch);
     return C;
 }
 
 double expansibility(double beta, double p1, double p2, double kappa) {
-    const double b4 = beta * beta * beta * beta;
-    const double b8 = b4 * b4;
-    return 1 - (0.351 + 0.256 * b4 + 0.93 * b8) * (1 - std::pow(p2 / p1, 1 / kappa));
+    const double beta4 = beta * beta * beta * beta;
+    const double beta8 = beta4 * beta4;
+    return 1 - (0.351 + 0.256 * beta4 + 0.93 * beta8) * (1 - std::pow(p2 / p1, 1 / kappa));
 }
+
+namespace {
+
+// The residual qm(beta) - qm of the flow equation, kg/s: negative while the bore is too small.
+struct Residual {
+    const Flow& flow;
+    double qm;
+    double operator()(double beta) const { return flow.qm(beta) - qm; }
+};
+
+// An interval of beta whose ends hold the sign change of the residual: f_lo < 0 <= f_hi, or
+// f_lo = 0 at a root found on the grid.
+struct Bracket {
+    double lo, f_lo, hi, f_hi;
+};
+
+// The first grid interval in which the flow rises through qm. With a low pressure ratio eps falls
+// below zero toward beta 0.99, so the flow can rise and fall again and the ends of [0.01, 0.99]
+// alone say nothing; a crossing on the falling side is no bore.
+NoBore bracket(const Residual& f, Bracket& br) {
+    constexpr int steps = 98;  // beta = 0.01, 0.02, ... 0.99
+    double lo = 0.01, f_lo = f(lo);
+    if (!finite(f_lo)) return NoBore::not_finite;
+    double hi = lo, f_hi = f_lo;
+    bool bracketed = f_lo == 0;
+    for (int i = 1; i <= steps && !bracketed; ++i) {
+        const double beta = (i + 1) / 100.0;
+        const double fb = f(beta);
+        if (!finite(fb)) return NoBore::not_finite;
+        if (f_hi < 0 && fb >= 0) {
+            lo = hi;
+            f_lo = f_hi;
+            bracketed = true;
+        }
+        hi = beta;
+        f_hi = fb;
+    }
+    if (!bracketed) return NoBore::no_root;
+    br = {lo, f_lo, hi, f_hi};
+    return NoBore::none;
+}
+
+// The root inside the bracket by secant steps on the last two iterates, x1 the one nearer the
+// root, kept inside [lo, hi], which always holds the sign change. The bore is found once the
+// secant step from x1 is below 1e-12; the step is taken first, so a converged iterate is never
+// spoilt by a bisection. A bisection replaces the secant when it would leave the bracket or has
+// twice not halved it. The count is capped, so the search always ends.
+NoBore refine(const Residual& f, Bracket br, double& beta) {
+    auto& [lo, f_lo, hi, f_hi] = br;
+    beta = f_lo == 0 ? lo : hi;
+    if (f_lo == 0 || f_hi == 0) return NoBore::none;
+    double x0 = lo, f0 = f_lo, x1 = hi, f1 = f_hi;
+    int slow = 0;
+    for (int iter = 0; iter < 200; ++iter) {
+        if (std::fabs(f0) < std::fabs(f1)) {
+            std::swap(x0, x1);
+            std::swap(f0, f1);
+        }
+        beta = x1;
+        const double width = hi - lo;
+        const double secant = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
+        if (std::fabs(secant - x1) < 1e-12 && secant >= lo && secant <= hi) {
+            beta = secant;
+            return NoBore::none;
+        }
+        if (width < 1e-12) return NoBore::none;
+        const bool bisect = !(secant > lo && secant < hi) || slow >= 2;
+        const double x = bisect ? lo + width / 2 : secant;
+        const double fx = f(x);
+        if (!finite(fx)) return NoBore::not_finite;
+        if (fx == 0) {
+            beta = x;
+            return NoBore::none;
+        }
+        if (fx < 0) {
+            lo = x;
+            f_lo = fx;
+        } else {
+            hi = x;
+            f_hi = fx;
+        }
+        slow = bisect || hi - lo <= width / 2 ? 0 : slow + 1;
+        x0 = x1;
+        f0 = f1;
+        x1 = x;
+        f1 = fx;
+    }
+    return NoBore::none;
+}
+
+}  // namespace
 
 Bore solve(const Conditions& c) {
     Bore b;
@@ -104,90 +199,12 @@ Bore solve(const Conditions& c) {
         b.no_bore = NoBore::not_finite;
         return b;
     }
-    // Residual of the flow equation, kg/s: negative while the bore is too small.
-    auto f = [&](double beta) { return flow.qm(beta) - c.qm; };
-
-    // Bracket: the first grid interval in which the flow rises through qm. With a low pressure
-    // ratio eps falls below zero toward beta 0.99, so the flow can rise and fall again and the
-    // ends of [0.01, 0.99] alone say nothing; a crossing on the falling side is no bore.
-    constexpr int steps = 98;  // beta = 0.01, 0.02, ... 0.99
-    double lo = 0.01, f_lo = f(lo);
-    if (!finite(f_lo)) {
-        b.no_bore = NoBore::not_finite;
-        return b;
-    }
-    double hi = lo, f_hi = f_lo;
-    bool bracketed = f_lo == 0;
-    for (int i = 1; i <= steps && !bracketed; ++i) {
-        const double beta = (i + 1) / 100.0;
-        const double fb = f(beta);
-        if (!finite(fb)) {
-            b.no_bore = NoBore::not_finite;
-            return b;
-        }
-        if (f_hi < 0 && fb >= 0) {
-            lo = hi;
-            f_lo = f_hi;
-            hi = beta;
-            f_hi = fb;
-            bracketed = true;
-        } else {
-            hi = beta;
-            f_hi = fb;
-        }
-    }
-    if (!bracketed) {
-        b.no_bore = NoBore::no_root;
-        return b;
-    }
-
-    // Secant steps on the last two iterates, x1 the one nearer the root, kept inside [lo, hi],
-    // which always holds the sign change (f_lo < 0 <= f_hi). The bore is found once the secant
-    // step from x1 is below 1e-12; the step is taken first, so a converged iterate is never
-    // spoilt by a bisection. A bisection replaces the secant when it would leave the bracket or
-    // has twice not halved it. The count is capped, so the search always ends.
-    double beta = f_lo == 0 ? lo : hi;
-    if (f_lo != 0 && f_hi != 0) {
-        double x0 = lo, f0 = f_lo, x1 = hi, f1 = f_hi;
-        int slow = 0;
-        for (int iter = 0; iter < 200; ++iter) {
-            if (std::fabs(f0) < std::fabs(f1)) {
-                std::swap(x0, x1);
-                std::swap(f0, f1);
-            }
-            beta = x1;
-            const double width = hi - lo;
-            const double secant = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
-            if (std::fabs(secant - x1) < 1e-12 && secant >= lo && secant <= hi) {
-                beta = secant;
-                break;
-            }
-            if (width < 1e-12) break;
-            const bool bisect = !(secant > lo && secant < hi) || slow >= 2;
-            const double x = bisect ? lo + width / 2 : secant;
-            const double fx = f(x);
-            if (!finite(fx)) {
-                b.no_bore = NoBore::not_finite;
-                return b;
-            }
-            if (fx == 0) {
-                beta = x;
-                break;
-            }
-            if (fx < 0) {
-                lo = x;
-                f_lo = fx;
-            } else {
-                hi = x;
-                f_hi = fx;
-            }
-            slow = bisect || hi - lo <= width / 2 ? 0 : slow + 1;
-            x0 = x1;
-            f0 = f1;
-            x1 = x;
-            f1 = fx;
-        }
-    }
+    const Residual f{flow, c.qm};
+    Bracket br{};
+    double beta = 0;
+    b.no_bore = bracket(f, br);
+    if (b.no_bore == NoBore::none) b.no_bore = refine(f, br, beta);
+    if (b.no_bore != NoBore::none) return b;
 
     b.beta = beta;
     b.d = beta * c.D;
@@ -211,8 +228,134 @@ unsigned unmet_limits(const Conditions& c, const Bore& b) {
                               : beta <= 0.56         ? ReD >= 5000
                                                      : ReD >= 16000 * (beta * beta);
     if (!reynolds_met) unmet |= reynolds_too_low;
-    if (!((c.p1 - c.dp) / c.p1 >= 0.75)) unmet |= pressure_ratio_too_low;
+    // p2/p1 >= 0.75 as dp <= p1 / 4: the quotient (p1 - dp) / p1 rounds twice and falls below 0.75
+    // for pressures exactly on the limit; p1 / 4 is exact.
+    if (!(c.dp <= 0.25 * c.p1)) unmet |= pressure_ratio_too_low;
     return unmet;
+}
+
+namespace {
+
+// The plate of a rating: what the bore fixes of eq. (1), qm = C(Re_D) k_eps eps sqrt(dp), with
+// k_eps = (pi/4) d^2 sqrt(2 rho1) / sqrt(1 - b^4), and Re_D = re_per_qm qm.
+struct RatedPlate {
+    double beta, D_mm, k_eps, re_per_qm;
+};
+
+bool all_finite(std::initializer_list<double> xs) {
+    for (double x : xs)
+        if (!finite(x)) return false;
+    return true;
+}
+
+// The checks that both ratings share, after the pressure checks of each: what is divided by or
+// rooted must be positive, and the bore smaller than the pipe.
+NoRating plate_of(const Conditions& c, double d, RatedPlate& p) {
+    if (!positive(c.rho1) || !positive(c.mu) || !positive(c.kappa) || !positive(c.D) || !positive(d))
+        return NoRating::not_finite;
+    if (!(d < c.D)) return NoRating::bore_not_smaller;
+    p.beta = d / c.D;
+    p.D_mm = c.D * 1000;
+    const double b2 = p.beta * p.beta;
+    p.k_eps = (std::numbers::pi / 4) * (d * d) * std::sqrt(2 * c.rho1) / std::sqrt(1 - b2 * b2);
+    p.re_per_qm = 4 / (std::numbers::pi * c.D * c.mu);
+    return all_finite({p.k_eps, p.re_per_qm, p.D_mm}) ? NoRating::none : NoRating::not_finite;
+}
+
+// The rating at its solution, with C and eps formed there.
+Rating solved(const Conditions& c, const RatedPlate& p, double qm, double dp) {
+    Rating r;
+    r.conditions = c;
+    r.conditions.qm = qm;
+    r.conditions.dp = dp;
+    r.bore.beta = p.beta;
+    r.bore.d = p.beta * c.D;
+    r.bore.ReD = p.re_per_qm * qm;
+    r.bore.C = discharge_coefficient(c.taps, p.D_mm, p.beta, r.bore.ReD);
+    r.bore.eps = expansibility(p.beta, c.p1, c.p1 - dp, c.kappa);
+    if (!all_finite({qm, dp, r.bore.ReD, r.bore.C, r.bore.eps})) r.no_rating = NoRating::not_finite;
+    else r.unmet = unmet_limits(r.conditions, r.bore);
+    return r;
+}
+
+Rating refused(const Conditions& c, NoRating why) {
+    Rating r;
+    r.no_rating = why;
+    r.conditions = c;
+    return r;
+}
+
+// A solution is reached when a step falls below four units in the last place.
+bool converged(double next, double x) { return std::fabs(next - x) <= 4 * std::numeric_limits<double>::epsilon() * next; }
+
+}  // namespace
+
+// qm = C(Re_D(qm)) k_eps eps sqrt(dp), by fixed-point steps on Re_D from C = 0.6: C changes with
+// Re_D so slowly (its relative change is a few hundredths of that of Re_D) that each step
+// gains more than a digit.
+Rating rate_mass_flow(const Conditions& c, double d) {
+    if (!all_finite({c.rho1, c.mu, c.kappa, c.p1, c.dp, c.D, d})) return refused(c, NoRating::not_finite);
+    if (!(c.p1 > 0) || !(c.dp > 0) || !(c.dp < c.p1)) return refused(c, NoRating::pressure);
+    RatedPlate p;
+    if (const NoRating why = plate_of(c, d, p); why != NoRating::none) return refused(c, why);
+    const double eps = expansibility(p.beta, c.p1, c.p1 - c.dp, c.kappa);
+    if (!(eps > 0)) return refused(c, NoRating::no_root);
+    const double k = p.k_eps * eps * std::sqrt(c.dp);
+    double qm = 0.6 * k;
+    for (int step = 0; step < 100; ++step) {
+        const double next = k * discharge_coefficient(c.taps, p.D_mm, p.beta, p.re_per_qm * qm);
+        if (!(next > 0) || !finite(next)) return refused(c, NoRating::not_finite);
+        if (converged(next, qm)) return solved(c, p, next, c.dp);
+        qm = next;
+    }
+    return refused(c, NoRating::no_root);
+}
+
+// dp from qm = K eps(dp) sqrt(dp), K = C(Re_D) k_eps with Re_D fixed by qm, by the steps
+// dp = (qm / (K eps(dp)))^2 from dp = (qm / K)^2. eps falls as dp rises, so from below the root
+// the steps rise to the smallest root and never pass it; a step that reaches p1, or an eps that
+// reaches zero, means that no dp below p1 passes qm.
+Rating rate_differential_pressure(const Conditions& c, double d) {
+    if (!all_finite({c.qm, c.rho1, c.mu, c.kappa, c.p1, c.D, d})) return refused(c, NoRating::not_finite);
+    if (!(c.p1 > 0)) return refused(c, NoRating::pressure);
+    if (!positive(c.qm)) return refused(c, NoRating::not_finite);
+    RatedPlate p;
+    if (const NoRating why = plate_of(c, d, p); why != NoRating::none) return refused(c, why);
+    const double K = discharge_coefficient(c.taps, p.D_mm, p.beta, p.re_per_qm * c.qm) * p.k_eps;
+    if (!positive(K)) return refused(c, NoRating::not_finite);
+    double dp = (c.qm / K) * (c.qm / K);
+    for (int step = 0; step < 1000; ++step) {
+        if (!(dp < c.p1)) return refused(c, NoRating::pressure);
+        const double eps = expansibility(p.beta, c.p1, c.p1 - dp, c.kappa);
+        if (!(eps > 0)) return refused(c, NoRating::no_root);
+        const double root_next = c.qm / (K * eps);
+        const double next = root_next * root_next;
+        if (converged(next, dp)) return next < c.p1 ? solved(c, p, c.qm, next) : refused(c, NoRating::pressure);
+        dp = next;
+    }
+    return refused(c, NoRating::no_root);
+}
+
+Uncertainty uncertainty(const Conditions& c, const Bore& b, const Instruments& u) {
+    Uncertainty r;
+    r.given = (u.D ? unsigned{given_D} : 0u) | (u.d ? unsigned{given_d} : 0u) | (u.dp ? unsigned{given_dp} : 0u) |
+              (u.rho1 ? unsigned{given_rho1} : 0u);
+    r.unmet = unmet_limits(c, b);
+    if (r.unmet != 0) return r;
+    r.stated = true;
+    const double beta = b.beta;
+    const double D_mm = c.D * 1000;
+    r.U_C = beta < 0.2 ? 0.7 - beta : beta <= 0.6 ? 0.5 : 1.667 * beta - 0.5;
+    if (D_mm < 71.12) r.U_C += 0.9 * (0.75 - beta) * (2.8 - D_mm / 25.4);
+    if (beta > 0.5 && b.ReD < 10000) r.U_C += 0.5;
+    r.U_EPS = 3.5 * c.dp / (c.kappa * c.p1);
+    const double b4 = beta * beta * beta * beta;
+    const double sD = 2 * b4 / (1 - b4) * u.D.value_or(0);
+    const double sd = 2 / (1 - b4) * u.d.value_or(0);
+    const double sdp = u.dp.value_or(0) / 2;
+    const double srho = u.rho1.value_or(0) / 2;
+    r.U_QM = std::sqrt(r.U_C * r.U_C + r.U_EPS * r.U_EPS + sD * sD + sd * sd + sdp * sdp + srho * srho);
+    return r;
 }
 
 }  // namespace calc::iso2003

@@ -5,6 +5,8 @@
 // calculation of ISO 5167-1:1991 in calc.hpp. Nothing here throws, loops without bound or
 // touches the floating-point exception flags; an answer that does not exist is reported as such.
 
+#include <optional>
+
 namespace calc::iso2003 {
 
 // Pressure tappings of the orifice plate.
@@ -59,5 +61,50 @@ enum Limit : unsigned {
     pressure_ratio_too_low = 16  // p2/p1 < 0.75, where eq. (5) no longer applies
 };
 unsigned unmet_limits(const Conditions& c, const Bore& b);
+
+// Rating a given bore d (m, at operating temperature) in the pipe of the conditions: the mass
+// flow that it passes at c.dp (c.qm is not read), or the differential pressure that it makes at
+// c.qm (c.dp is not read). C is taken at the Re_D of the flow itself, and the solution is checked
+// against the limits of use (unmet_limits). Why there is no answer:
+//   bore_not_smaller  d is not smaller than D;
+//   pressure          p1 <= 0, or the dp given or needed is not in (0, p1);
+//   no_root           eps falls to zero or below before the flow is passed, or no solution is
+//                     reached;
+//   not_finite        an input is NaN or infinite, qm, rho1, mu, kappa, d or D is not positive, or
+//                     a quantity overflows.
+enum class NoRating { none, bore_not_smaller, pressure, no_root, not_finite };
+struct Rating {
+    NoRating no_rating = NoRating::none;
+    Conditions conditions{};  // as given, with the qm or dp solved for
+    Bore bore;                // beta, d, C and eps at the solution, and its Re_D
+    unsigned unmet = 0;       // the limits of use not met at the solution (Limit bits)
+};
+Rating rate_mass_flow(const Conditions& c, double d);
+Rating rate_differential_pressure(const Conditions& c, double d);
+
+// Instrument uncertainties that a user may give, % (relative, at the same level of confidence
+// as the standard's): of D, of d, of dp and of rho1.
+struct Instruments {
+    std::optional<double> D, d, dp, rho1;
+};
+enum Given : unsigned { given_D = 1, given_d = 2, given_dp = 4, given_rho1 = 8 };
+
+// Uncertainty of a converged bore or rating, %:
+//   U_C   of C, ISO 5167-2:2003 5.3.3.1: (0.7 - b) for 0.1 <= b < 0.2, 0.5 for 0.2 <= b <= 0.6,
+//         (1.667 b - 0.5) for 0.6 < b <= 0.75; plus 0.9 (0.75 - b)(2.8 - D / 25.4) for D below
+//         71.12 mm; plus 0.5 for b > 0.5 and Re_D < 10000;
+//   U_EPS of eps, 5.3.3.2: 3.5 dp / (kappa p1);
+//   U_QM  of qm, ISO 5167-1:2003 clause 8: sqrt(U_C^2 + U_EPS^2 + (2 b^4 / (1 - b^4))^2 U_D^2
+//         + (2 / (1 - b^4))^2 U_d^2 + U_dp^2 / 4 + U_rho1^2 / 4), an instrument not given
+//         counting 0.
+// Outside the limits of use (unmet_limits) the standard states none: stated is false, unmet says
+// why, and the figures are 0. given names the instrument uncertainties that were given.
+struct Uncertainty {
+    bool stated = false;
+    unsigned unmet = 0;  // Limit bits
+    unsigned given = 0;  // Given bits
+    double U_C = 0, U_EPS = 0, U_QM = 0;
+};
+Uncertainty uncertainty(const Conditions& c, const Bore& b, const Instruments& u = {});
 
 }  // namespace calc::iso2003

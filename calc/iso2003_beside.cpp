@@ -10,6 +10,9 @@ namespace {
 
 constexpr double kGravity = 9.80665;  // standard acceleration of gravity: 1 mmH2O = 9.80665 Pa
 
+// A stored float as an operand of the SI conversion, which runs in double (exact).
+constexpr double to_double(float x) { return x; }
+
 }  // namespace
 
 // The legacy conditions in SI: the mass flow through the plate, vapour included for a wet gas,
@@ -21,23 +24,22 @@ Iso2003 iso2003_beside(const State& s) {
     Iso2003 r;
     if (s.ITAP == Tap::vena_contracta) return r;
     r.covered = true;
-    const auto wide = [](float x) { return static_cast<double>(x); };  // every formula in double
     r.conditions = {
         s.ITAP == Tap::corner ? iso2003::Taps::corner
         : s.ITAP == Tap::flange ? iso2003::Taps::flange
                                 : iso2003::Taps::d_and_d2,
-        wide(s.QMAX) * wide(s.GAMMAN) * (wide(s.GAMMA1) / wide(s.GDRY)) / 3600,
-        wide(s.GAMMA1),
-        wide(s.IITA) * 1e-3,
-        wide(s.KAPPA),
-        (wide(s.P) + kAtmosphere) * kGravity,
-        wide(s.DP) * kGravity,
-        wide(s.Dt) / 1000,
+        to_double(s.QMAX) * to_double(s.GAMMAN) * (to_double(s.GAMMA1) / to_double(s.GDRY)) / 3600,
+        to_double(s.GAMMA1),
+        to_double(s.IITA) * 1e-3,
+        to_double(s.KAPPA),
+        (to_double(s.P) + kAtmosphere) * kGravity,
+        to_double(s.DP) * kGravity,
+        to_double(s.Dt) / 1000,
     };
     r.bore = iso2003::solve(r.conditions);
     if (r.bore.no_bore == iso2003::NoBore::none) {
         r.dt = r.bore.d * 1000;
-        r.d20 = r.dt / ((wide(s.T1) - 20) * wide(s.CTEO) + 1);
+        r.d20 = r.dt / ((to_double(s.T1) - 20) * to_double(s.CTEO) + 1);
         r.delta_mm = r.d20 - s.d20;
         r.delta_pct = r.delta_mm / s.d20 * 100;
         r.unmet = iso2003::unmet_limits(r.conditions, r.bore);

@@ -1,5 +1,8 @@
 // The range-of-application check. Every bound is inclusive and compared as a float constant
-// with the stored float value, so a value stored as the bound itself passes.
+// with the stored float value, so a value stored as the bound itself passes. The bounds are kept
+// as the reports have them; their source is not stated. RNGCHK bounds the use of the ISO
+// 5167-1:1991 discharge coefficient and expansion forms A and B (calc/correlations.hpp), RNGVC
+// that of the vena-contracta correlation and its tap table.
 #include "checks/checks.hpp"
 
 #include "numeric/numeric.hpp"

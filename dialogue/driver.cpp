@@ -74,7 +74,8 @@ void print_question(Io& io, State& s) {
             io.text_line("入力エラーです");
             continue;
         }
-        if (Print::valid(s.IPRINT)) return;
+        // A printer that cannot take the report is found now, while the user can still choose 2.
+        if (Print::valid(s.IPRINT) && (s.IPRINT != Print::printer || io.printer_ready())) return;
     }
 }
 

@@ -3,8 +3,8 @@
 //
 // Checked: reading ends, with records numbered 1, 2, ... on non-decreasing lines and an
 // unterminated quote only on the last; reads of any sizes give the records of one read; the
-// encoding is the forced one, or UTF-8 after a byte order mark, or that of the first record with
-// a byte above 0x7F; the records written and read back have the same fields, no flags, quotes
+// encoding is UTF-8 after a UTF-16 byte order mark, or the forced one, or UTF-8 after a UTF-8 byte
+// order mark, or that of the first record with a byte above 0x7F; the records written and read back have the same fields, no flags, quotes
 // only where the writer needs them, and write again to the same bytes.
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +32,10 @@ struct File {
 };
 
 std::string_view input;
+
+bool utf16(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "broken invariant: %s\nfile (%zu bytes): ", what, input.size());
@@ -75,6 +79,7 @@ File read_all(std::string_view bytes, const std::vector<std::size_t>& sizes,
 }
 
 batch::Encoding expected_encoding(const File& f, batch::Encoding forced) {
+    if (utf16(input)) return batch::Encoding::utf8;
     if (forced != batch::Encoding::unknown) return forced;
     if (f.bom) return batch::Encoding::utf8;
     for (const Record& r : f.records) {
@@ -104,10 +109,11 @@ std::string write_all(const File& f) {
     return out;
 }
 
-bool needs_quotes(const std::string& s, bool first_of_output, bool bom) {
+bool needs_quotes(const std::string& s, bool first_of_output) {
     return s.find_first_of(",\"\r\n") != std::string::npos ||
-           (first_of_output && !bom && s.starts_with("\xEF\xBB\xBF"));
+           (first_of_output && (s.starts_with("\xEF\xBB\xBF") || utf16(s)));
 }
+
 
 }  // namespace
 
@@ -124,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chunked.encoding != whole.encoding || chunked.bom != whole.bom)
         fail("small reads give another encoding");
     if (whole.encoding != expected_encoding(whole, forced)) fail("encoding");
-    if (whole.bom != input.starts_with("\xEF\xBB\xBF")) fail("byte order mark");
+    if (whole.bom != (input.starts_with("\xEF\xBB\xBF") || utf16(input))) fail("byte order mark");
 
     const std::string written = write_all(whole);
-    const File back = read_all(written, sizes, forced);
+    const File back = read_all(written, sizes, utf16(input) ? batch::Encoding::unknown : forced);
     if (back.records.size() != whole.records.size()) fail("written records read back");
     for (std::size_t i = 0; i < back.records.size(); ++i) {
         const Record& b = back.records[i];
@@ -136,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (b.unterminated_quote || b.stray_quote) fail("written record has flags");
         for (std::size_t j = 0; j < b.fields.size(); ++j) {
             const bool lone_empty = b.fields.size() == 1 && b.fields[0].empty();
-            const bool quote = lone_empty || needs_quotes(b.fields[j], i == 0 && j == 0, whole.bom);
+            const bool quote = lone_empty || needs_quotes(b.fields[j], i == 0 && j == 0);
             if (b.quoted[j] != quote) fail("writer quoted a field it need not, or missed one");
         }
     }

@@ -1,4 +1,6 @@
-// Tables of mean linear thermal-expansion coefficients (1/deg C), one per material code.
+// Tables of mean linear thermal-expansion coefficients (1/deg C), one per material code. Their
+// source is not stated; the values are kept as the reports have them. No range is checked: a
+// temperature beyond a table takes its end row.
 #include <span>
 
 #include "materials/materials.hpp"

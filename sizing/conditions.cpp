@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -91,9 +92,45 @@ const char* read_text(std::string_view f, TextForm form, textio::Text20& text) {
     return nullptr;
 }
 
-const char* read_code(Field f, std::string_view cell, std::int32_t& code) {
+namespace {
+
+// A number cell typed with full-width digits or a full-width point (０-９, ．), which F10.0 does not
+// read, found in the cell's encoding: UTF-8 EF BC 90-99 and EF BC 8E, CP932 82 4F-58 and 81 44.
+bool full_width_number(std::string_view f, TextForm form) {
+    if (form == TextForm::utf8) {
+        for (std::size_t at = 0; (at = f.find("\xEF\xBC", at)) != std::string_view::npos; at += 2) {
+            const unsigned char c = at + 2 < f.size() ? f[at + 2] : 0;
+            if ((c >= 0x90 && c <= 0x99) || c == 0x8E) return true;
+        }
+        return false;
+    }
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(f[i]);
+        if (!textio::cp932::lead_byte(lead) || i + 1 == f.size()) continue;
+        const auto trail = static_cast<unsigned char>(f[++i]);
+        if ((lead == 0x82 && trail >= 0x4F && trail <= 0x58) || (lead == 0x81 && trail == 0x44)) return true;
+    }
+    return false;
+}
+
+constexpr const char* kFullWidth = "not a number (full-width characters)";
+
+// A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
+// with one comma and no point is read with the comma as its point, 1,293 as 1.293.
+std::string_view decimal_point(std::string_view f, char separator, std::string& copy) {
+    if (separator == ',' || std::count(f.begin(), f.end(), ',') != 1 || f.find('.') != std::string_view::npos)
+        return f;
+    copy = f;
+    copy[copy.find(',')] = '.';
+    return copy;
+}
+
+}  // namespace
+
+const char* read_code(Field f, std::string_view cell, std::int32_t& code, const CellForm& form) {
     cell = trimmed(cell);
     if (cell.empty()) return "empty";
+    if (full_width_number(cell, form.text)) return kFullWidth;
     if (cell.size() > 2) return "longer than 2 characters";
     if (textio::parse_integer(cell, 2, code) != textio::Conv::ok) return "not an integer";
     return accepted(f, code) ? nullptr : refusal(f);
@@ -128,17 +165,20 @@ const char* read_double(Field f, double v, float& real) {
     return read_decimal(f, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
 }
 
-const char* read_real(Field f, std::string_view cell, float& real) {
-    cell = trimmed(cell);
-    if (cell.empty()) return "empty";
-    if (cell.size() > 10) return "longer than 10 characters";
-    if (cell.find(',') != std::string_view::npos) return "a comma ends the number early";
-    return read_decimal(f, cell, real);
+const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
+    const std::string_view typed = trimmed(cell);
+    if (typed.empty()) return "empty";
+    if (full_width_number(typed, form.text)) return kFullWidth;
+    std::string copy;
+    const std::string_view number = decimal_point(typed, form.separator, copy);
+    if (number.size() > 10) return "longer than 10 characters";
+    if (number.find(',') != std::string_view::npos) return "a comma ends the number early";
+    return read_decimal(f, number, real);
 }
 
 std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
 
-std::optional<Refusal> read_conditions(const Cells& cells, TextForm form, State& s) {
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s) {
     std::optional<Refusal> refused;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
@@ -147,15 +187,15 @@ std::optional<Refusal> read_conditions(const Cells& cells, TextForm form, State&
     };
     const auto cell = [&](Field f) { return cells[f].value_or(std::string_view()); };
     const auto text = [&](Field f, textio::Text20& t) {
-        const char* reason = read_text(trimmed(cell(f)), form, t);
+        const char* reason = read_text(trimmed(cell(f)), form.text, t);
         return !reason || fail(f, reason);
     };
     const auto code = [&](Field f, std::int32_t& v) {
-        const char* reason = read_code(f, cell(f), v);
+        const char* reason = read_code(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
     const auto real = [&](Field f, float& v) {
-        const char* reason = read_real(f, cell(f), v);
+        const char* reason = read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
     for (int f = 0; f < kFields; ++f)

@@ -152,7 +152,7 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
         for (const auto& [name, cell] : cells)
             if (const auto f = sizing::field_named(name)) by_field[*f] = cell;
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::TextForm::utf8, s)) return refused(*r);
+        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;

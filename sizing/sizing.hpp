@@ -41,12 +41,17 @@ const char* refusal(Field f);
 // The batch form's rules for a cell: the reason of a refusal, or nullptr with the value read.
 // A text is CP932 bytes or UTF-8 (converted), at most 20 bytes in CP932; a code at most 2
 // characters, a real at most 10, with no comma, read as the F10.0 field reads it; both then by
-// the rule of their question. Blanks and tabs around a cell are ignored; read_text takes the text
-// as it stands.
+// the rule of their question, and neither typed in full-width digits. In a file separated by
+// semicolons or tabs, a number with one comma and no point has a decimal comma (1,293 is
+// 1.293). Blanks and tabs around a cell are ignored; read_text takes the text as it stands.
 enum class TextForm { cp932, utf8 };
+struct CellForm {
+    TextForm text = TextForm::utf8;
+    char separator = ',';  // of the file's fields
+};
 const char* read_text(std::string_view cell, TextForm form, textio::Text20& text);
-const char* read_code(Field f, std::string_view cell, std::int32_t& code);
-const char* read_real(Field f, std::string_view cell, float& real);
+const char* read_code(Field f, std::string_view cell, std::int32_t& code, const CellForm& form = {});
+const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form = {});
 // A decimal of any length, read as the F10.0 field reads its 10 characters and by the rule of
 // the question: the nearest float, refused beyond the range of a real.
 const char* read_decimal(Field f, std::string_view decimal, float& real);
@@ -65,7 +70,7 @@ struct Refusal {
 
 // The conditions of a row into s, in the order of the questions (PHAI for a wet gas only);
 // the first refusal, if any.
-std::optional<Refusal> read_conditions(const Cells& cells, TextForm form, State& s);
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s);
 
 // ---------------------------------------------------------------------------------------------
 // The steps

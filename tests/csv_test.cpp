@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -108,7 +109,15 @@ const std::vector<ReadCase>& read_cases() {
         {"comma and LF inside quotes", "\"1,5\",\"two\nlines\"\nnext\n",
          {{"1,5", "two\nlines"}, {"next"}}, {1, 3}},
         {"CR LF inside quotes is data", "\"a\r\nb\",c\r\n", {{"a\r\nb", "c"}}, {1}},
-        {"a lone CR outside quotes is data", "a\rb,c\r\rd\n", {{"a\rb", "c\r\rd"}}, {1}},
+        {"a lone CR outside quotes is data in a file of LF line ends", "x\na\rb,c\r\rd\r\n",
+         {{"x"}, {"a\rb", "c\r\rd"}}, {1, 2}},
+        {"CR line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"CR line ends: LF and CR LF end a record too", "a\rb\nc\r\nd", {{"a"}, {"b"}, {"c"}, {"d"}},
+         {1, 2, 3, 5}},
+        {"CR line ends: a CR inside quotes counts a line", "\"x\ry\",z\rw\r", {{"x\ry", "z"}, {"w"}},
+         {1, 3}},
+        {"a CR inside quotes does not decide the line ends", "\"a\rb\"\nc\rd\n", {{"a\rb"}, {"c\rd"}},
+         {1, 2}},
         {"quote closed at the very end", "a,\"b\"", {{"a", "b"}}, {1}},
         {"blank lines are skipped", "\na\n\n\r\nb\n\n", {{"a"}, {"b"}}, {2, 5}},
         {"empty fields", ",\n,,x\na,\n", {{"", ""}, {"", "", "x"}, {"a", ""}}, {1, 2, 3}},
@@ -138,6 +147,17 @@ const std::vector<ReadCase>& read_cases() {
          Encoding::unknown, false, true},
         {"unterminated empty quote at the end", "a,\"", {{"a", ""}}, {1}, Encoding::unknown, false,
          true},
+        {"a repeated BOM is one", bom + bom + bom + "a,b\n", {{"a", "b"}}, {1}, Encoding::utf8, true},
+        // UTF-16: FF FE little endian, FE FF big endian; U+6D41 is 流 (E6 B5 81), U+1D11E the
+        // surrogate pair D834 DD1E (F0 9D 84 9E), U+FFFD (EF BF BD) stands for what is not UTF-16.
+        {"UTF-16 LE", std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0c\0\n\0", 16), {{"a", "b"}, {"c"}}, {1, 2},
+         Encoding::utf8, true},
+        {"UTF-16 BE with a surrogate pair", std::string("\xFE\xFF" "\x6D\x41\0,\xD8\x34\xDD\x1E\0\n", 12),
+         {{"\xE6\xB5\x81", "\xF0\x9D\x84\x9E"}}, {1}, Encoding::utf8, true},
+        {"UTF-16: a lone surrogate and an odd last byte", std::string("\xFF\xFE" "\0\xD8,\0x\0y", 9),
+         {{"\xEF\xBF\xBD", "x\xEF\xBF\xBD"}}, {1}, Encoding::utf8, true},
+        {"UTF-16 with a BOM after its own", std::string("\xFF\xFE\xFF\xFE" "a\0", 6), {{"a"}}, {1},
+         Encoding::utf8, true},
     };
     return cases;
 }
@@ -232,9 +252,103 @@ TEST(CsvReader, ForcedEncodingIsKept) {
     EXPECT_EQ(marked.encoding, Encoding::cp932);
     EXPECT_TRUE(marked.bom);
     EXPECT_EQ(fields_of(marked), (std::vector<Fields>{{"a"}})) << "the mark is removed all the same";
+    EXPECT_EQ(fields_of(read_all(bom + bom + "a\n", 64, Encoding::cp932)), (std::vector<Fields>{{bom + "a"}}))
+        << "read as CP932, a second mark is data";
+    EXPECT_EQ(read_all("\xFF\xFE" + std::string("a\0", 2), 64, Encoding::cp932).encoding, Encoding::utf8)
+        << "a UTF-16 mark decides over the encoding forced";
 
     batch::Reader before_any_read(chunks_of("", 1), Encoding::utf8);
     EXPECT_EQ(before_any_read.encoding(), Encoding::utf8);
+}
+
+// Where an unterminated quote opened, and the lines its field holds to the end of the file.
+TEST(CsvReader, UnterminatedQuoteSaysWhereItOpened) {
+    struct Case {
+        const char* file;
+        std::uint64_t line, quote_line, quote_lines;
+    } cases[] = {
+        {"h\n\"a\nb\nc\n", 2, 2, 3},
+        {"h\nx,\"a\nb", 2, 2, 2},
+        {"h\n\"x\ny\",\"a", 2, 3, 1},
+        {"h\r\"a\rb\r", 2, 2, 2},
+        {"\"", 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        batch::Reader reader(chunks_of(c.file, 2));
+        batch::Row row;
+        while (reader.next(row) && !row.unterminated_quote) {}
+        EXPECT_TRUE(row.unterminated_quote) << shown(c.file);
+        EXPECT_EQ(row.line, c.line) << shown(c.file);
+        EXPECT_EQ(row.quote_line, c.quote_line) << shown(c.file);
+        EXPECT_EQ(row.quote_lines, c.quote_lines) << shown(c.file);
+    }
+}
+
+// The separator found from the first record: the candidate whose fields score highest, comma
+// on a tie; and rows of empty or blank cells skipped when asked.
+TEST(CsvReader, SeparatorFoundAndEmptyRowsSkipped) {
+    struct Case {
+        const char* file;
+        char separator;
+        std::vector<Fields> records;
+    } cases[] = {
+        {"A;B\n1,5;2\n", ';', {{"A", "B"}, {"1,5", "2"}}},
+        {"A\tB,x\n", '\t', {{"A", "B,x"}}},
+        {"\"A;B\",A,B\n", ',', {{"A;B", "A", "B"}}},
+        {"A\n", ',', {{"A"}}},
+        {"x;y\n", ',', {{"x;y"}}},
+        {"A,B\n,\n , \t\n\"\",\"\"\n\nc,d\n", ',', {{"A", "B"}, {"c", "d"}}},
+        {";;\n\t;\"\"\nA;B\n", ';', {{"A", "B"}}},
+    };
+    for (const Case& c : cases) {
+        batch::Dialect d;
+        d.separator = 0;
+        d.skip_empty = true;
+        d.score = [](const batch::Row& r) {
+            return static_cast<int>(std::count_if(r.fields().begin(), r.fields().end(),
+                                                  [](std::string_view f) { return f == "A" || f == "B"; }));
+        };
+        for (std::size_t chunk : {std::size_t{1}, batch::Reader::buffer_size}) {
+            batch::Reader reader(chunks_of(c.file, chunk), d);
+            batch::Row row;
+            std::vector<Fields> records;
+            while (reader.next(row)) {
+                records.emplace_back(row.fields().begin(), row.fields().end());
+                EXPECT_EQ(row.number, records.size()) << shown(c.file);
+            }
+            EXPECT_EQ(records, c.records) << shown(c.file);
+            EXPECT_EQ(reader.separator(), c.separator) << shown(c.file);
+        }
+    }
+    batch::Dialect d;
+    d.skip_empty = true;
+    batch::Reader reader(chunks_of("a\n\"", 1), d);
+    batch::Row row;
+    ASSERT_TRUE(reader.next(row));
+    ASSERT_TRUE(reader.next(row)) << "an unterminated quote is not an empty row";
+    EXPECT_TRUE(row.unterminated_quote);
+}
+
+// A source that has given its end of input is not read again, also by the UTF-16 reading.
+TEST(CsvReader, TheSourceIsNotReadAfterItsEnd) {
+    for (const std::string& file : {std::string("a\n"), bom + "a", std::string("\xFF\xFE"), std::string("\xFF\xFE" "a\0", 4),
+                                   std::string("\xFE\xFF\0a\0\n\0b", 8)}) {
+        for (std::size_t chunk : {std::size_t{1}, batch::Reader::buffer_size}) {
+            std::string_view left = file;
+            bool ended = false;
+            batch::Reader reader([&](char* buf, std::size_t n) {
+                EXPECT_FALSE(ended) << shown(file) << ", reads of " << chunk;
+                const std::size_t k = std::min({n, chunk, left.size()});
+                left.copy(buf, k);
+                left.remove_prefix(k);
+                ended = k == 0;
+                return k;
+            });
+            batch::Row row;
+            while (reader.next(row)) {}
+            EXPECT_FALSE(reader.next(row));
+        }
+    }
 }
 
 // Once the longest record has been read, a row passed back keeps its storage.
@@ -303,6 +417,8 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
         {{""}, "\"\"\n"},  // a bare line end would read as a blank line
         {{}, "\n"},
         {{"\xEF\xBB\xBFx", "y"}, "\"\xEF\xBB\xBFx\",y\n"},  // would read as a byte order mark
+        {{"\xFF\xFEx"}, "\"\xFF\xFEx\"\n"},  // would read as UTF-16
+        {{"\xFE\xFFx"}, "\"\xFE\xFFx\"\n"},
         {{"\x97\xAC\x97\xCA", "\x95\x5C"}, "\x97\xAC\x97\xCA,\x95\x5C\n"},  // bytes as they are
     };
     for (const WriteCase& c : cases) {
@@ -314,15 +430,83 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
     }
 }
 
+TEST(CsvWriter, TheSeparatorOfTheInput) {
+    const struct {
+        char separator;
+        std::vector<std::string_view> fields;
+        std::string bytes;
+    } cases[] = {
+        {';', {"1,5", "a;b", "x"}, "1,5;\"a;b\";x\n"},
+        {'\t', {"a\tb", "c,d", "e;f"}, "\"a\tb\"\tc,d\te;f\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        batch::Writer w(into(out), false, c.separator);
+        w.record(std::span<const std::string_view>(c.fields));
+        EXPECT_TRUE(w.flush());
+        EXPECT_EQ(shown(out), shown(c.bytes));
+    }
+}
+
+// OWASP's CSV injection: text cells whose first byte is = + - @ TAB or CR get a leading ',
+// plain numbers as F10.0 reads them stay bare; and the ' read back is removed.
+TEST(CsvWriter, FormulaGuard) {
+    const struct {
+        std::string_view cell, guarded;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"=1+1", "'=1+1"},
+        {"+J-1", "'+J-1"},
+        {"-AIR", "'-AIR"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tT", "'\tT"},
+        {"\rS", "\"'\rS\""},
+        {"=", "'="},
+        {"-1,5", "\"'-1,5\""},  // F10.0 would stop at the comma
+        {"-", "'-"},
+        {"-12.5", "-12.5"},
+        {"+3", "+3"},
+        {"-1E3", "-1E3"},
+        {"-1.5D3", "-1.5D3"},
+        {"AIR", "AIR"},
+        {"x=1", "x=1"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        batch::Writer w(into(out), false, ',', true);
+        w.text(c.cell);
+        w.field(c.cell);
+        w.end_record();
+        EXPECT_TRUE(w.flush());
+        EXPECT_EQ(shown(out.substr(0, c.guarded.size())), shown(c.guarded));
+        const File back = read_all(out);
+        ASSERT_EQ(back.records.size(), 1u);
+        EXPECT_EQ(shown(std::string(batch::unguarded(back.records[0].fields[0]))), shown(c.cell))
+            << "the guard read back";
+        EXPECT_EQ(back.records[0].fields[1], c.cell) << "field() never guards";
+    }
+    std::string out;
+    batch::Writer w(into(out), false, ',', false);
+    w.text("=1+1");
+    w.end_record();
+    EXPECT_TRUE(w.flush());
+    EXPECT_EQ(out, "=1+1\n") << "without the guard";
+    EXPECT_EQ(batch::unguarded("'=x"), "=x");
+    EXPECT_EQ(batch::unguarded("'x"), "'x");
+    EXPECT_EQ(batch::unguarded("'"), "'");
+    EXPECT_EQ(batch::unguarded("''=x"), "''=x");
+}
+
 TEST(CsvWriter, ByteOrderMarkAndFieldByField) {
     std::string out;
     batch::Writer w(into(out), true);
-    w.field("\xEF\xBB\xBFx");  // after a mark, the reader removes only the mark
+    w.field("\xEF\xBB\xBFx");  // quoted: after a mark, the reader removes a repeated mark
     w.field("1");
     w.end_record();
     w.record({"\xEF\xBB\xBFy"});
     EXPECT_TRUE(w.flush());
-    EXPECT_EQ(shown(out), shown("\xEF\xBB\xBF\xEF\xBB\xBFx,1\n\xEF\xBB\xBFy\n"));
+    EXPECT_EQ(shown(out), shown("\xEF\xBB\xBF\"\xEF\xBB\xBFx\",1\n\xEF\xBB\xBFy\n"));
     EXPECT_EQ(fields_of(read_all(out)),
               (std::vector<Fields>{{"\xEF\xBB\xBFx", "1"}, {"\xEF\xBB\xBFy"}}));
 }

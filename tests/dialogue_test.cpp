@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "tests/support.hpp"
 
@@ -141,19 +143,101 @@ TEST(Driver, APauseReplyRunsAsACommand) {
     EXPECT_NE(o.out.find(kPause + "command-ran\n"), std::string::npos);
 }
 
-TEST(Driver, AnUnwritablePrnEndsWithTheOutputReport) {
-    const auto dir_prn = run_program(session("1") + "\n1\n", {.prepare = [](const std::string& d) {
-        mkdir((d + "/PRN").c_str(), 0755);
-    }});
-    EXPECT_EQ(dir_prn.status, 1);
-    EXPECT_EQ(dir_prn.err, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: Is a directory\r\n");
-
+TEST(Driver, APrnFullAtItsReportEndsWithTheOutputReport) {
     const auto full = run_program(session("1") + "\n1\n\n3\n", {.prepare = [](const std::string& d) {
         symlink("/dev/full", (d + "/PRN").c_str());
     }});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err,
               "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot write: No space left on device\r\n");
+}
+
+// A golden session, its four files.
+struct Golden {
+    std::string in, out, err, prn;
+};
+Golden golden(const std::string& number) {
+    const std::string dir = std::string(ORIFICE_SOURCE_DIR) + "/tests/golden-sessions/" + number + "/";
+    return {test::read_file(dir + "in"), test::read_file(dir + "out"), test::read_file(dir + "err"),
+            test::read_file(dir + "prn")};
+}
+
+// The program as the user nobody: the tests may run as root, whom no file mode stops.
+void as_nobody() {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(Driver, APrnThatCannotBeOpenedIsFoundAtThePrintQuestion) {
+    // Golden session 0009 shows its report (2 at the print question); here 1 comes first.
+    const Golden shown = golden("0009");
+    const std::string question = test::sjis(kQuestion);
+    ASSERT_EQ(shown.in.substr(0, 2), "2\n");
+    struct Case {
+        const char* prn;
+        std::function<void(const std::string&)> prepare;
+        std::function<void()> in_child;
+        std::string reason;
+        std::optional<std::string> prn_after;  // nullopt: no regular PRN
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& d) { mkdir((d + "/PRN").c_str(), 0755); }, nullptr,
+         "Is a directory", std::nullopt},
+        {"missing, in a read-only directory", [](const std::string& d) { chmod(d.c_str(), 0555); },
+         as_nobody, "Permission denied", std::nullopt},
+        {"a read-only file",
+         [](const std::string& d) {
+             write_file(d + "/PRN", "earlier\r\n");
+             chmod((d + "/PRN").c_str(), 0444);
+             chmod(d.c_str(), 0755);
+         },
+         as_nobody, "Permission denied", "earlier\r\n"},
+        {"a link into a directory that does not exist",
+         [](const std::string& d) { symlink("no-such-dir/PRN", (d + "/PRN").c_str()); }, nullptr,
+         "No such file or directory", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prn);
+        const auto o = run_program("1\n" + shown.in, {.prepare = c.prepare, .in_child = c.in_child});
+        std::string expected = shown.out;
+        const std::size_t at = expected.find(question) + question.size();
+        expected.insert(at, "PRN cannot be opened: " + c.reason + "\r\n" + question);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, shown.err);
+        EXPECT_TRUE(o.out == expected) << test::utf8(o.out.substr(0, 800));
+        EXPECT_EQ(o.prn_exists, c.prn_after.has_value());
+        if (c.prn_after) {
+            EXPECT_EQ(o.prn, *c.prn_after);
+        }
+    }
+
+    // A PRN that can be opened: golden session 0011 prints, its bytes as ever, after what PRN held.
+    const Golden printed = golden("0011");
+    const auto o = run_program(printed.in, {.prepare = [](const std::string& d) {
+        write_file(d + "/PRN", "earlier\r\n");
+    }});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(o.out == printed.out);
+    EXPECT_EQ(o.err, printed.err);
+    EXPECT_TRUE(o.prn == "earlier\r\n" + printed.prn);
+}
+
+// A UTF-8 stream of answers that an editor began with a byte order mark reads as without it.
+// The screen is golden session 0009's in UTF-8, where each character that shows one column wide
+// there (its Greek letters and the bar) is followed by a blank that keeps the CP932 columns.
+TEST(Driver, AByteOrderMarkBeforeUtf8AnswersIsSkipped) {
+    const Golden shown = golden("0009");
+    std::string expected = test::utf8(shown.out);
+    for (const std::string narrow : {"γ", "κ", "ν", "φ", "―"})
+        for (std::size_t at = 0; (at = expected.find(narrow, at)) != std::string::npos; at += narrow.size() + 1)
+            expected.insert(at + narrow.size(), " ");
+    const auto o = run_program("\xEF\xBB\xBF" + shown.in, {.args = {"--encoding=utf-8"}});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, shown.err);
+    EXPECT_TRUE(o.out == expected) << o.out.substr(0, 800);
 }
 
 TEST(Driver, AConsoleThatCannotBeWrittenEndsWithStatusOne) {

@@ -3,36 +3,19 @@
 // now ends in order.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "dialogue/dialogue.hpp"
+#include "fuzz/common.hpp"
 #include "tests/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// An orderly end: STOP with its message and no report, or a report; the open lines are ended
-// (after a failed read the screen's line is open).
-void expect_orderly_end(const test::Outcome& o) {
-    EXPECT_TRUE(o.status == 0 || o.status == 1 || o.status == 129 || o.status == 131 ||
-                o.status == 132)
-        << o.status;
-    if (o.status == 0) {
-        EXPECT_EQ(o.err, "");
-        EXPECT_TRUE(ends_with(o.out, "Stop - Program terminated.\r\n"));
-    } else {
-        EXPECT_EQ(o.err.rfind("\r\nrun-time error ", 0), 0u) << o.err;
-        EXPECT_TRUE(ends_with(o.err, "\r\n")) << o.err;
-    }
-    if (o.err.find(": READ(CON)\r\n") != std::string::npos) {
-        EXPECT_TRUE(ends_with(o.out, "\r\n"));
-    }
-    EXPECT_TRUE(o.prn.empty() || ends_with(o.prn, "\r\n"));
+// The dialogue run as the fuzz targets run it, on the bytes of a file.
+fuzz::Run run_file(const fs::path& file) {
+    const std::string bytes = test::read_file(file);
+    fuzz::Keys keyboard(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return fuzz::run_dialogue(keyboard);
 }
 
 TEST(FuzzInputs, SeedSessionsEndAsWritten) {
@@ -54,12 +37,11 @@ TEST(FuzzInputs, SeedSessionsEndAsWritten) {
     for (const Seed& s : seeds) {
         SCOPED_TRACE(s.file);
         ASSERT_TRUE(fs::exists(dir / s.file));
-        test::InProcess options;
-        const auto o = test::run_in_process(test::read_file(dir / s.file), [](textio::Io& io) { dialogue::program(io, {}); }, &options);
-        expect_orderly_end(o);
-        EXPECT_EQ(o.status, s.status);
-        EXPECT_EQ(o.err, s.err);
-        EXPECT_EQ(o.prn_exists, s.printed);
+        const fuzz::Run r = run_file(dir / s.file);
+        EXPECT_EQ(fuzz::broken_end(r), nullptr);
+        EXPECT_EQ(r.status, s.status);
+        EXPECT_EQ(r.err, s.err);
+        EXPECT_EQ(!r.prn.empty(), s.printed);
     }
 }
 
@@ -69,7 +51,7 @@ TEST(FuzzInputs, InputsThatOnceFailedEndInOrder) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        expect_orderly_end(test::run_in_process(test::read_file(entry.path()), [](textio::Io& io) { dialogue::program(io, {}); }));
+        EXPECT_EQ(fuzz::broken_end(run_file(entry.path())), nullptr);
     }
 }
 

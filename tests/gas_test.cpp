@@ -7,36 +7,39 @@
 
 namespace {
 
-// Saturated vapour by temperature, from steam tables (pressure in Kg/m2, specific volume in
-// m3/Kg, density in Kg/m3); 100 deg C lies within a few tenths of one atmosphere, 10332.
+// Saturated vapour by temperature against the saturation table of IAPWS-IF97 (the industrial
+// formulation of the International Association for the Properties of Water and Steam): pressure
+// in Pa, taken to Kg/m2 by 9.80665, and specific volume in m3/kg. The legacy correlations keep
+// within 0.2 % of it from the triple point to 100 deg C. Their stored bits are pinned by the
+// golden states (golden_states_test.cpp).
 struct VapourCase {
     float t;
-    float pd, pd_tol;
-    float vd, vd_tol;
-    float gammad, gammad_tol;
+    double pd;  // Kg/m2
+    double vd;  // m3/kg
 };
 
 TEST(GasState, SaturatedVapourFollowsTheSteamTable) {
     const VapourCase cases[] = {
-        {0.0f, 62.3f, 0.05f, 206.0f, 0.5f, 0.00485f, 0.000005f},
-        {20.0f, 238.0f, 0.5f, 57.8f, 0.05f, 0.0173f, 0.00005f},
-        {100.0f, 10332.0f, 0.5f, 1.67f, 0.005f, 0.598f, 0.0005f},
-        {40.0f, 752.0f, 0.5f, 19.5f, 0.05f, 0.0512f, 0.00005f},
+        {0.01f, 611.66 / 9.80665, 205.99},   // 62.372 Kg/m2
+        {20.0f, 2339.3 / 9.80665, 57.757},   // 238.54
+        {40.0f, 7384.9 / 9.80665, 19.515},   // 753.05
+        {100.0f, 101418 / 9.80665, 1.6718},  // 10341.8
     };
     for (const VapourCase& c : cases) {
         State s;
         s.T1 = c.t;
         calc::vapour_step(s);
-        EXPECT_NEAR(s.PD, c.pd, c.pd_tol) << c.t << " deg C";
-        EXPECT_NEAR(s.VD, c.vd, c.vd_tol) << c.t << " deg C";
-        EXPECT_NEAR(s.GAMMAD, c.gammad, c.gammad_tol) << c.t << " deg C";
-        // The density is 1 over the stored volume, rounded once.
-        EXPECT_EQ(s.GAMMAD, static_cast<float>(1.0L / s.VD)) << c.t << " deg C";
+        EXPECT_NEAR(s.PD, c.pd, 0.002 * c.pd) << "PD at " << c.t << " deg C";
+        EXPECT_NEAR(s.VD, c.vd, 0.002 * c.vd) << "VD at " << c.t << " deg C";
+        EXPECT_NEAR(s.GAMMAD, 1 / c.vd, 0.002 / c.vd) << "GAMMAD at " << c.t << " deg C";
     }
 }
 
 // The density step at 40 deg C, 5000 mmH2O gauge, GAMMAN 1.293, K 1; the dry gas at its
-// partial pressure, the vapour adding PHAI x GAMMAD.
+// partial pressure, the vapour adding PHAI x GAMMAD. By hand: dry, (5000 + 10332) 1.293 x 273.15
+// / (313.15 x 10332) = 1.6736; wet at 80 %, with the steam table's 753.05 Kg/m2 and
+// 1 / 19.515 = 0.051243 Kg/m3, GDRY = (15332 - 0.8 x 753.05) 1.293 x 273.15 / (313.15 x 10332)
+// = 1.6079 and GAMMA1 = 1.6079 + 0.8 x 0.051243 = 1.6489.
 TEST(GasState, DryAndWetGasAtFortyDegrees) {
     State dry;
     dry.T1 = 40;
@@ -47,7 +50,7 @@ TEST(GasState, DryAndWetGasAtFortyDegrees) {
     calc::vapour_step(dry);
     numeric::begin();
     calc::density_step(dry);
-    EXPECT_NEAR(dry.GAMMA1, 1.67f, 0.005f);
+    EXPECT_NEAR(dry.GAMMA1, 1.6736f, 0.0005f);
     EXPECT_EQ(dry.GAMMA1, dry.GDRY);
 
     State wet = dry;
@@ -55,10 +58,8 @@ TEST(GasState, DryAndWetGasAtFortyDegrees) {
     wet.PHAI = 80;
     numeric::begin();
     calc::density_step(wet);
-    EXPECT_NEAR(wet.PD, 752.0f, 0.5f);
-    EXPECT_NEAR(wet.GAMMAD, 0.0512f, 0.00005f);
-    EXPECT_NEAR(wet.GDRY, 1.61f, 0.005f);
-    EXPECT_NEAR(wet.GAMMA1, 1.65f, 0.005f);
+    EXPECT_NEAR(wet.GDRY, 1.6079f, 0.0005f);
+    EXPECT_NEAR(wet.GAMMA1, 1.6489f, 0.0005f);
 
     // A wet gas at 0 % humidity is exactly the dry gas.
     State none = wet;
@@ -80,9 +81,10 @@ TEST(GasState, TheNormalStateGivesTheNormalDensity) {
     EXPECT_EQ(s.GAMMA1, 1.293f);
 }
 
-// GDRY evaluated in extended precision from the stored operands and rounded once. At these
-// conditions a double or a float evaluation of the same formula stores other bits, so the test
-// fails unless the formula is evaluated in long double.
+// GDRY evaluated in extended precision from the stored operands and rounded once. The formula
+// evaluated exactly (Python's fractions) and rounded once gives 0x1.f448dap-1 (0.97760); in
+// double it stores 0x1.f448d8p-1, in float 0x1.f448dcp-1, so the test fails unless the formula
+// is evaluated in long double.
 TEST(GasState, DryDensityIsEvaluatedInExtendedPrecision) {
     State s;
     s.T1 = 162;
@@ -93,18 +95,7 @@ TEST(GasState, DryDensityIsEvaluatedInExtendedPrecision) {
     s.K = 1;
     numeric::begin();
     calc::density_step(s);
-
-    auto gdry = [&](auto zero) {
-        using T = decltype(zero);
-        return static_cast<float>(
-            ((((T(s.P) - ((T(s.PHAI) / 100) * T(s.PD))) + 10332) * T(s.GAMMAN)) * T(273.15f)) /
-            (((T(s.T1) + T(273.15f)) * T(s.K)) * 10332));
-    };
-    const float extended = gdry(0.0L);
-    ASSERT_NE(extended, gdry(0.0)) << "double would give the same bits here";
-    ASSERT_NE(extended, gdry(0.0f)) << "float would give the same bits here";
-    EXPECT_EQ(s.GDRY, extended);
-    EXPECT_EQ(s.GDRY, 0x1.f448dap-1f);
+    EXPECT_EQ(s.GDRY, 0x1.f448dap-1f) << std::hexfloat << s.GDRY;
 }
 
 }  // namespace

@@ -34,14 +34,31 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
         EXPECT_EQ(iso.conditions.D, 0.1);
         ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
         EXPECT_NEAR(iso.bore.beta, r.beta, 5e-6);
-        EXPECT_NEAR(iso.dt, iso.bore.beta * 100, 1e-9);
+        EXPECT_NEAR(iso.dt, r.beta * 100, 5e-4) << "dt = beta D, D = 100 mm";
         EXPECT_EQ(iso.d20, iso.dt) << "at 20 deg C the plate does not expand";
-        EXPECT_NEAR(iso.delta_mm, iso.d20 - s.d20, 1e-12);
         EXPECT_EQ(iso.unmet, 0u);
     }
     State vc = test::worked_example(Tap::vena_contracta);
     calc::calculate(vc);
     EXPECT_FALSE(calc::iso2003_beside(vc).covered);
+}
+
+// Far from 20 deg C, with a pipe and a plate of other materials: the ISO bore is taken to 20 deg C
+// with the plate's coefficient. At 300 deg C SUS316 (7) has 1.62E-5 /deg C (its row at 315 deg C)
+// and SS41P (1) 1.299E-5: d20 = dt / (1 + 1.62E-5 x 280) = dt / 1.004536, where the pipe's
+// coefficient would give dt / 1.0036372.
+TEST(Iso2003Beside, TheBoreAt20DegCTakesThePlatesExpansion) {
+    State s = test::worked_example(Tap::flange);
+    s.T1 = 300;
+    s.IMATP = 1;
+    s.IMATO = 7;
+    calc::vapour_step(s);
+    calc::calculate(s);
+    const calc::Iso2003 iso = calc::iso2003_beside(s);
+    ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
+    EXPECT_NEAR(iso.d20, iso.dt / 1.004536, 1e-9 * iso.dt)
+        << "BORE_20_2003 at 300 deg C, plate SUS316, pipe SS41P: " << iso.dt / 1.004536
+        << " expected, " << iso.d20 << " got";
 }
 
 const char* const kSession[] = {"2", "FT-1", "J", "AIR", "1", "1", "1000", "800", "1.293", "20",

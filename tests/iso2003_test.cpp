@@ -3,9 +3,7 @@
 // exist.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <map>
@@ -15,55 +13,15 @@
 #include <vector>
 
 #include "calc/iso2003.hpp"
+#include "tests/table.hpp"
 
 namespace {
 
 namespace iso = calc::iso2003;
 
-// One table of tests/data/iso5167-2003: numbers by column name, the TAPS column as text, and
-// the line of the file for messages.
-struct Row {
-    int line = 0;
-    std::string taps;
-    std::map<std::string, double> num;
-    double operator[](const std::string& column) const { return num.at(column); }
-};
+using Row = test::TableRow;
 
-std::vector<Row> read_table(const std::string& name) {
-    const std::string path = ORIFICE_SOURCE_DIR "/tests/data/iso5167-2003/" + name;
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot open " << path;
-    std::vector<Row> rows;
-    std::string text;
-    std::vector<std::string> header;
-    for (int line = 1; std::getline(f, text); ++line) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.empty()) continue;
-        std::vector<std::string> fields;
-        std::stringstream s(text);
-        for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
-        if (header.empty()) {
-            header = fields;
-            continue;
-        }
-        EXPECT_EQ(fields.size(), header.size()) << name << " line " << line;
-        Row r;
-        r.line = line;
-        for (std::size_t i = 0; i < fields.size() && i < header.size(); ++i) {
-            if (header[i] == "TAPS") {
-                r.taps = fields[i];
-                continue;
-            }
-            double v = 0;
-            const char* end = fields[i].data() + fields[i].size();
-            const auto [ptr, ec] = std::from_chars(fields[i].data(), end, v);
-            EXPECT_TRUE(ec == std::errc() && ptr == end) << name << " line " << line << ": " << fields[i];
-            r.num[header[i]] = v;
-        }
-        rows.push_back(r);
-    }
-    return rows;
-}
+std::vector<Row> read_table(const std::string& name) { return test::read_table("iso5167-2003/" + name); }
 
 iso::Taps taps_of(const std::string& name) {
     if (name == "corner") return iso::Taps::corner;
@@ -81,7 +39,7 @@ iso::Taps taps_of(const std::string& name) {
 
 std::string row_name(const std::string& file, const Row& r) {
     std::ostringstream s;
-    s << file << " line " << r.line << ": " << r.taps << ", D " << r["D_MM"] << " mm";
+    s << file << " line " << r.line << ": " << r.text("TAPS") << ", D " << r["D_MM"] << " mm";
     return s.str();
 }
 
@@ -93,14 +51,14 @@ TEST(Iso2003Coefficients, EveryRowOfTheTableToTwelveDigits) {
     for (const Row& r : rows) {
         SCOPED_TRACE(row_name("coefficients.csv", r) + ", beta " + std::to_string(r["BETA"]) + ", ReD " +
                      std::to_string(r["RED"]));
-        EXPECT_TRUE(Relative(iso::discharge_coefficient(taps_of(r.taps), r["D_MM"], r["BETA"], r["RED"]), r["C"],
+        EXPECT_TRUE(Relative(iso::discharge_coefficient(taps_of(r.text("TAPS")), r["D_MM"], r["BETA"], r["RED"]), r["C"],
                              1e-12));
         EXPECT_TRUE(Relative(iso::expansibility(r["BETA"], r["P1_PA"], r["P2_PA"], r["KAPPA"]), r["EPS"], 1e-12));
     }
 }
 
 iso::Conditions conditions_of(const Row& r) {
-    return {taps_of(r.taps), r["QM_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
+    return {taps_of(r.text("TAPS")), r["QM_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
             r["P1_PA"],      r["DP_PA"],   r["D_MM"] / 1000};
 }
 
@@ -127,17 +85,16 @@ TEST(Iso2003Solve, EveryBoreOfTheTable) {
 // At p2/p1 = 0.1 eps falls below zero toward beta 0.99 (1 - 1.454 x 0.807 = -0.17 at kappa
 // 1.4), so the flow rises and falls again and is negative at both ends of [0.01, 0.99] for a
 // flow near beta 0.5 (about 0.4 kg/s for air at 1.2 kg/m3 in 100 mm at 90 kPa). The bore is
-// the rising crossing, where eq. (1) gives qm back and eps is still well above zero.
+// the rising crossing, where eps is still well above zero. The bore, C and eps there are those of
+// Debian's python3-fluids 1.0.22 (fluids.flow_meter.differential_pressure_meter_solver and
+// differential_pressure_meter_C_epsilon, meter_type 'ISO 5167 orifice', taps 'corner').
 TEST(Iso2003Solve, FindsTheBoreWhereTheFlowIsNotMonotonic) {
     const iso::Conditions c{iso::Taps::corner, 0.4, 1.2, 1.8e-5, 1.4, 1e5, 0.9e5, 0.1};
     const iso::Bore b = iso::solve(c);
     ASSERT_EQ(b.no_bore, iso::NoBore::none);
-    EXPECT_GT(b.beta, 0.4);
-    EXPECT_LT(b.beta, 0.6);
-    EXPECT_GT(b.eps, 0.6);
-    const double b4 = std::pow(b.beta, 4);
-    const double qm = b.C / std::sqrt(1 - b4) * b.eps * (std::numbers::pi / 4) * b.d * b.d * std::sqrt(2 * c.dp * c.rho1);
-    EXPECT_TRUE(Relative(qm, c.qm, 1e-11));
+    EXPECT_TRUE(Relative(b.beta, 0.5001877216175071, 1e-9));
+    EXPECT_TRUE(Relative(b.C, 0.6050438999057813, 1e-9));
+    EXPECT_TRUE(Relative(b.eps, 0.7008969640449876, 1e-9));
     EXPECT_EQ(iso::unmet_limits(c, b), unsigned{iso::pressure_ratio_too_low});
 }
 
@@ -251,6 +208,180 @@ TEST(Iso2003Limits, EachLimitOnBothSides) {
         b.ReD = k.ReD;
         EXPECT_EQ(iso::unmet_limits(c, b), k.expected) << k.what;
     }
+}
+
+// The pressure ratio as the legacy conditions give it, in mmH2O taken to Pa (x 9.80665): at P 32
+// mmH2O gauge, p1 = 32 + 10332 = 10364 mmH2O, and DP 2591 mmH2O is p1 / 4, p2/p1 = 0.75 exactly;
+// (p1 - dp) / p1 in double falls just below 0.75 there.
+struct PressureCase {
+    double p1_mmH2O, dp_mmH2O;
+    unsigned expected;
+};
+
+TEST(Iso2003Limits, PressureRatioOnTheLimitInMmH2O) {
+    const PressureCase cases[] = {
+        {10364, 2591, 0},
+        {10364, 2591.001, iso::pressure_ratio_too_low},
+        {10364, 2590.999, 0},
+    };
+    for (const PressureCase& k : cases) {
+        const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, k.p1_mmH2O * 9.80665, k.dp_mmH2O * 9.80665, 0.1};
+        iso::Bore b;
+        b.beta = 0.5;
+        b.d = 0.05;
+        b.ReD = 1e5;
+        EXPECT_EQ(iso::unmet_limits(c, b), k.expected) << "p1 " << k.p1_mmH2O << " mmH2O, dp " << k.dp_mmH2O;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The rating of a given bore, both questions, and the uncertainties at the mass-flow rating:
+// 50-digit values printed to 15 digits, so a few units of the 14th digit.
+constexpr double kRated = 5e-14;
+
+TEST(Iso2003Rating, EveryRowOfTheTable) {
+    const std::vector<Row> rows = read_table("ratings.csv");
+    ASSERT_EQ(rows.size(), 42u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(row_name("ratings.csv", r) + ", d " + r.text("D_BORE_MM") + " mm");
+        const double d = r["D_BORE_MM"] / 1000;
+        const iso::Conditions c{taps_of(r.text("TAPS")), r["QM2_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
+                                r["P1_PA"],              r["DP_PA"],    r["D_MM"] / 1000};
+        const iso::Rating flow = iso::rate_mass_flow(c, d);
+        ASSERT_EQ(flow.no_rating, iso::NoRating::none);
+        EXPECT_EQ(flow.unmet, 0u);
+        EXPECT_TRUE(Relative(flow.conditions.qm, r["QM_KG_S"], kRated));
+        EXPECT_TRUE(Relative(flow.bore.ReD, r["RED"], kRated));
+        EXPECT_TRUE(Relative(flow.bore.C, r["C"], kRated));
+        EXPECT_TRUE(Relative(flow.bore.eps, r["EPS"], kRated));
+        const iso::Rating dp = iso::rate_differential_pressure(c, d);
+        ASSERT_EQ(dp.no_rating, iso::NoRating::none);
+        EXPECT_TRUE(Relative(dp.conditions.dp, r["DP2_PA"], kRated));
+        const iso::Instruments given{r["U_D_PCT"], r["U_BORE_PCT"], r["U_DP_PCT"], r["U_RHO1_PCT"]};
+        const iso::Uncertainty u = iso::uncertainty(flow.conditions, flow.bore, given);
+        ASSERT_TRUE(u.stated);
+        EXPECT_EQ(u.given, iso::given_D | iso::given_d | iso::given_dp | iso::given_rho1);
+        EXPECT_TRUE(Relative(u.U_C, r["U_C_PCT"], kRated));
+        EXPECT_TRUE(Relative(u.U_EPS, r["U_EPS_PCT"], kRated));
+        EXPECT_TRUE(Relative(u.U_QM, r["U_QM_PCT"], kRated));
+    }
+}
+
+// A bore sized for qm at dp makes dp again at qm.
+TEST(Iso2003Rating, ASizedBoreRatesBackToItsDp) {
+    for (const Row& r : read_table("bores.csv")) {
+        SCOPED_TRACE(row_name("bores.csv", r));
+        const iso::Conditions c = conditions_of(r);
+        const iso::Bore b = iso::solve(c);
+        ASSERT_EQ(b.no_bore, iso::NoBore::none);
+        const iso::Rating back = iso::rate_differential_pressure(c, b.d);
+        ASSERT_EQ(back.no_rating, iso::NoRating::none);
+        EXPECT_TRUE(Relative(back.conditions.dp, c.dp, 1e-10));
+        EXPECT_TRUE(Relative(iso::rate_mass_flow(c, b.d).conditions.qm, c.qm, 1e-10));
+    }
+}
+
+// No rating, one row each, from the worked case (corner taps, 100 mm, d 54.88 mm).
+TEST(Iso2003Rating, SaysWhenThereIsNone) {
+    const iso::Conditions w{iso::Taps::corner, 0.359166666666667, 1.32138989483889, 1.8e-5, 1.4,
+                            111131.65,         24516.625,         0.1};
+    struct Case {
+        const char* what;
+        bool flow;  // rate_mass_flow, else rate_differential_pressure
+        double d, qm, dp, kappa;
+        iso::NoRating expected;
+        unsigned unmet = 0;
+    };
+    using N = iso::NoRating;
+    const Case cases[] = {
+        {"the worked bore, flow", true, 0.0548778712540030, w.qm, w.dp, 1.4, N::none},
+        {"the worked bore, dp", false, 0.0548778712540030, w.qm, w.dp, 1.4, N::none},
+        // A rating outside the limits of use is given, with the limits it does not meet:
+        // p2/p1 0.7, and a thousandth of the flow at Re_D 254.
+        {"the worked bore at p2/p1 0.7", true, 0.0548778712540030, w.qm, 0.3 * w.p1, 1.4, N::none,
+         iso::pressure_ratio_too_low},
+        {"the worked bore at Re_D 254", false, 0.0548778712540030, w.qm / 1000, w.dp, 1.4, N::none,
+         iso::reynolds_too_low},
+        {"bore equal to the pipe", true, 0.1, w.qm, w.dp, 1.4, N::bore_not_smaller},
+        {"dp equal to p1", true, 0.05, w.qm, w.p1, 1.4, N::pressure},
+        // dp grows as qm^2: ten times the flow would need about 2.5 MPa, above p1.
+        {"a flow that needs dp above p1", false, 0.0548778712540030, 10 * w.qm, w.dp, 1.4, N::pressure},
+        // At beta 0.99 and p2/p1 0.1: 1 - (0.351 + 0.256 x 0.961 + 0.93 x 0.923)(1 - 0.1^(1/1.4))
+        // = 1 - 1.457 x 0.807 < 0.
+        {"eps not positive", true, 0.099, w.qm, 0.9 * w.p1, 1.4, N::no_root},
+        {"no bore", true, 0, w.qm, w.dp, 1.4, N::not_finite},
+        {"no flow", false, 0.05, 0, w.dp, 1.4, N::not_finite},
+    };
+    for (const Case& k : cases) {
+        iso::Conditions c = w;
+        c.qm = k.qm;
+        c.dp = k.dp;
+        c.kappa = k.kappa;
+        const iso::Rating r = k.flow ? iso::rate_mass_flow(c, k.d) : iso::rate_differential_pressure(c, k.d);
+        EXPECT_EQ(r.no_rating, k.expected) << k.what;
+        EXPECT_EQ(r.unmet, k.unmet) << k.what;
+    }
+}
+
+// U_C at the edges of its bands and terms (by hand from 5.3.3.1), in a 100 mm pipe at Re_D 1e5
+// unless the case moves D or Re_D; U_EPS 3.5 dp / (kappa p1) = 3.5 x 0.1 / 1.4 = 0.25 % at
+// p2/p1 0.9. Outside the limits of use nothing is stated.
+TEST(Iso2003Uncertainty, BandsAndTermsOnBothSides) {
+    struct Case {
+        const char* what;
+        double D_mm, beta, ReD, U_C;
+    };
+    const Case cases[] = {
+        {"beta 0.1999: 0.7 - beta", 100, 0.1999, 1e5, 0.5001},
+        {"beta 0.2: 0.5", 100, 0.2, 1e5, 0.5},
+        {"beta 0.6: 0.5", 100, 0.6, 1e5, 0.5},
+        {"beta 0.6001: 1.667 beta - 0.5", 100, 0.6001, 1e5, 0.5003667},
+        {"beta 0.75: 1.667 x 0.75 - 0.5", 100, 0.75, 1e5, 0.75025},
+        {"D 71.12 mm: no small-pipe term", 71.12, 0.4, 1e5, 0.5},
+        // 0.9 x 0.35 x (2.8 - 71.11 / 25.4) = 0.315 x 0.000393700787 = 0.000124015748
+        {"D 71.11 mm: 0.9 (0.75 - beta)(2.8 - D / 25.4)", 71.11, 0.4, 1e5, 0.500124015748031},
+        {"Re_D 10000 at beta 0.55: no Reynolds term", 100, 0.55, 10000, 0.5},
+        {"Re_D 9999 at beta 0.55: plus 0.5", 100, 0.55, 9999, 1.0},
+        {"Re_D 9999 at beta 0.5: no Reynolds term", 100, 0.5, 9999, 0.5},
+    };
+    for (const Case& k : cases) {
+        const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, 1e5, 1e4, k.D_mm / 1000};
+        iso::Bore b;
+        b.beta = k.beta;
+        b.d = k.beta * c.D;
+        b.ReD = k.ReD;
+        const iso::Uncertainty u = iso::uncertainty(c, b);
+        ASSERT_TRUE(u.stated) << k.what;
+        EXPECT_TRUE(Relative(u.U_C, k.U_C, 1e-12)) << k.what;
+        EXPECT_TRUE(Relative(u.U_EPS, 0.25, 1e-12)) << k.what;
+        // With no instrument given, U_QM combines C and eps alone.
+        EXPECT_TRUE(Relative(u.U_QM, std::hypot(k.U_C, 0.25), 1e-12)) << k.what;
+        EXPECT_EQ(u.given, 0u) << k.what;
+    }
+}
+
+TEST(Iso2003Uncertainty, NoneOutsideTheLimitsAndTheInstrumentsGiven) {
+    const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, 1e5, 1e4, 0.1};
+    iso::Bore b;
+    b.beta = 0.5;
+    b.d = 0.05;
+    b.ReD = 1e5;
+    // beta 0.5: U_C 0.5, b^4 = 1/16: 2 b^4 / (1 - b^4) = 2/15, 2 / (1 - b^4) = 32/15.
+    // U_D 1.5 gives 0.2, U_d 0.075 gives 0.16, U_dp 1 gives 0.5: sqrt(0.25 + 0.0625 + 0.04 +
+    // 0.0256 + 0.25) = sqrt(0.6281).
+    const iso::Uncertainty u = iso::uncertainty(c, b, {.D = 1.5, .d = 0.075, .dp = 1});
+    ASSERT_TRUE(u.stated);
+    EXPECT_EQ(u.given, iso::given_D | iso::given_d | iso::given_dp);
+    EXPECT_TRUE(Relative(u.U_QM, std::sqrt(0.6281), 1e-12));
+    b.ReD = 4000;
+    const iso::Uncertainty none = iso::uncertainty(c, b, {.rho1 = 1});
+    EXPECT_FALSE(none.stated);
+    EXPECT_EQ(none.unmet, unsigned{iso::reynolds_too_low});
+    EXPECT_EQ(none.given, unsigned{iso::given_rho1});
+    EXPECT_EQ(none.U_QM, 0);
 }
 
 }  // namespace

@@ -91,9 +91,12 @@ TEST(NothingLost, EveryEndLeavesTheScreenAndEveryReportComplete) {
          "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot write: No space left on device\r\n",
          at_first_report, ""},
         // The menu answer closed the line: nothing is open when the printer cannot be opened.
+        // A FIFO passes the check at the print question (it is not opened there) and fails to
+        // open without a reader.
         {"printer that cannot be opened", kTwoReports,
-         {.prepare = [](const std::string& d) { mkdir((d + "/PRN").c_str(), 0755); }}, 1,
-         "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: Is a directory\r\n",
+         {.prepare = [](const std::string& d) { mkfifo((d + "/PRN").c_str(), 0644); },
+          .in_child = [] {}},
+         1, "\r\nrun-time error F6422: WRITE(PRN)\r\n- cannot open: No such device or address\r\n",
          upto(full.out, kNextPrompt, 1), ""},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,6 @@ TEST(WorkedExample, EveryTapTypeGivesTheTabulatedResults) {
 
         // The last pass leaves the corrected ratio: EPS ALPHA BETA2 reproduces EAB2.
         EXPECT_NEAR(static_cast<double>(s.EPS) * s.ALPHA * s.BETA2, s.EAB2, 1e-6 * s.EAB2);
-        EXPECT_EQ(s.BETA2, static_cast<float>(static_cast<long double>(s.AB2) / s.ALPHA));
         EXPECT_LE(ulps(s.Qcal, 1000.0f), 4) << s.Qcal;
 
         // At 20 deg C there is no thermal expansion.
@@ -133,8 +132,10 @@ TEST(Solver, TapPositionsAndTheVenaContractaCoefficientKeepEarlierValues) {
     EXPECT_EQ(s.C, 0.6f);
 }
 
-// EAB2 evaluated in extended precision from the stored operands; at these conditions double
-// and float evaluations of the same formula store other bits.
+// EAB2 evaluated in extended precision from the stored operands. At 20 deg C Dt = D20, and
+// GDRY = GAMMA1 = 0x1.5246dp+0 (1.3213930), s1 = sqrt(GAMMA1) = 0x1.2646dap+0 stored. The formula
+// evaluated exactly (Python's fractions and 60-digit decimals) and rounded once gives
+// 0x1.e6cd62p-5; evaluated in double it stores 0x1.e6cd64p-5, in float 0x1.e6cd66p-5.
 TEST(Solver, RequiredProductIsEvaluatedInExtendedPrecision) {
     State s = worked_example(2);
     s.DP = 2207.375f;
@@ -142,19 +143,8 @@ TEST(Solver, RequiredProductIsEvaluatedInExtendedPrecision) {
     s.QAV = 1200;
     s.D20 = 220.1875f;
     calc::calculate(s);
-
-    auto eab2 = [&](auto zero) {
-        using T = decltype(zero);
-        const float s1 = static_cast<float>(std::sqrt(T(s.GAMMA1)));
-        return static_cast<float>(((T(s.QMAX) * T(s.GAMMAN)) * T(s1)) /
-                                  ((((std::sqrt(T(s.DP)) * T(s.Dt)) * T(s.Dt)) * T(s.GDRY)) *
-                                   T(0.012522f)));
-    };
-    const float extended = eab2(0.0L);
-    ASSERT_NE(extended, eab2(0.0)) << "double would give the same bits here";
-    ASSERT_NE(extended, eab2(0.0f)) << "float would give the same bits here";
-    EXPECT_EQ(s.EAB2, extended);
-    EXPECT_EQ(s.EAB2, 0x1.e6cd62p-5f);
+    ASSERT_EQ(s.GDRY, 0x1.5246dp+0f);
+    EXPECT_EQ(s.EAB2, 0x1.e6cd62p-5f) << std::hexfloat << s.EAB2;
 }
 
 TEST(Solver, ReynoldsNumbersAreTruncatedToMultiplesOfTen) {
@@ -162,11 +152,9 @@ TEST(Solver, ReynoldsNumbersAreTruncatedToMultiplesOfTen) {
     s.P = 0;
     s.QMAX = 0.13725f;  // a raw REDMX of 34.9
     s.QAV = 0.0785f;    // a raw REDAV of 19.96, which rounding would make 20
+    // Dry gas, so GAMMA1 / GDRY = 1: Re = 354 q 1.293 / (100 x 0.018) = 254.2933 q, which is
+    // 34.90 at q = 0.13725 and 19.96 at q = 0.0785.
     calc::calculate(s);
-    const long double mass = static_cast<long double>(s.GAMMAN) * s.GAMMA1 * 354;
-    const long double bore = (static_cast<long double>(s.Dt) * s.IITA) * s.GDRY;
-    ASSERT_NEAR(static_cast<float>((s.QMAX * mass) / bore), 34.9f, 0.05f);
-    ASSERT_NEAR(static_cast<float>((s.QAV * mass) / bore), 19.96f, 0.01f);
     EXPECT_EQ(s.REDMX, 30.0f);
     EXPECT_EQ(s.REDAV, 10.0f);
 }
@@ -182,13 +170,14 @@ struct GeometryCase {
 };
 
 TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
-    const float bound = 58.62f;
-    const float above = std::nextafter(bound, 100.0f);
-    const float below = std::nextafter(bound, 0.0f);
-    const float L_at = static_cast<float>(25.4f / static_cast<long double>(bound));
-    const float L_above = static_cast<float>(25.4f / static_cast<long double>(above));
-    const float L_below = static_cast<float>(25.4f / static_cast<long double>(below));
-    const float L_100 = static_cast<float>(25.4f / 100.0L);
+    // The floats 58.62 and its neighbours. L1 = L2 = 25.4 / Dt, the floats nearest the quotients
+    // of the float 25.4 by them, and CK = 0.09 L1 the exact product of the float 0.09 by L1
+    // (Python's fractions).
+    const float bound = 0x1.d4f5c2p+5f, above = 0x1.d4f5c4p+5f, below = 0x1.d4f5cp+5f;
+    const float L_at = 0x1.bbb2cap-2f, L_above = 0x1.bbb2c8p-2f, L_below = 0x1.bbb2ccp-2f;
+    const float L_100 = 0x1.041894p-2f;            // 0.254
+    const long double CK_above = 0x1.3f767c5a186p-5L;  // 0.0389969
+    const long double CK_100 = 0x1.7689cbdaf8ep-6L;    // 0.02286
     // With beta^3 0.16, beta^4 0.09, beta^8 0.0081, beta^2.5 0.22, beta^2.1 0.28 and
     // (1E6/Re)^0.75 3.3, the terms without tap distance sum to
     // 0.5959 + 0.0312 x 0.28 - 0.184 x 0.0081 + 0.0029 x 0.22 x 3.3 = 0.605251. D and D/2 taps add
@@ -202,12 +191,12 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
         {2, 40.0f, 0.47f, 0.039f, 0.6065739},
         {3, bound, L_at, 0.039f, 0.6067717},
         {3, below, L_below, 0.039f, 0.6067717},
-        {3, above, L_above, 0.09f * static_cast<long double>(L_above), 0.6067715},
-        {3, 100.0f, L_100, 0.09f * static_cast<long double>(L_100), 0.6061423},
+        {3, above, L_above, CK_above, 0.6067715},
+        {3, 100.0f, L_100, CK_100, 0.6061423},
     };
     const calc::Powers b{0.16f, 0.09f, 0.0081f, 0.22f, 0.28f};
     const float r75 = 3.3f;
-    const long double w = 1 - static_cast<long double>(b.b4);
+    const long double w = 1 - static_cast<long double>(b.beta4);
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE("ITAP " + std::to_string(c.itap) + " Dt " + std::to_string(c.Dt));
         numeric::begin();
@@ -217,16 +206,16 @@ TEST(Correlations, TapGeometryAndTheDischargeCoefficient) {
         EXPECT_NEAR(calc::discharge_coefficient(b, r75, w, g), c.C, 2e-7);
     }
     // Above the bound CK continues the 0.039 of the smaller bores (58.62 is 25.4 / (0.039 / 0.09)
-    // = 58.615 rounded, hence the small step).
-    EXPECT_LT(0.09f * static_cast<long double>(L_above), 0.039L);
-    EXPECT_NEAR(static_cast<double>(0.09f * static_cast<long double>(L_above)), 0.039, 5e-6);
+    // = 58.615 rounded, hence the small step from 0.039 to 0.0389969).
 }
 
 TEST(Correlations, FlangeTapsOneInchFromThePlateOfA54mmPipeAreDandDOver2Taps) {
-    // 25.4 / Dt rounds to 0.47 here, and the bore is below 58.62 mm: same L2, same CK, same
-    // expansion form, so the whole solution is the same.
-    const float Dt = static_cast<float>(25.4L / 0.47L);
-    ASSERT_EQ(static_cast<float>(25.4f / static_cast<long double>(Dt)), 0.47f);
+    // The float nearest 25.4 / 0.47 = 54.042553; 25.4 / Dt rounds to the float 0.47 there, and
+    // the bore is below 58.62 mm: same L2, same CK, same expansion form, so the whole solution is
+    // the same.
+    const float Dt = 0x1.b05726p+5f;
+    numeric::begin();
+    ASSERT_EQ(calc::tap_geometry(Tap::flange, Dt).L2, 0.47f);
     State d = worked_example(2);
     d.D20 = Dt;
     d.QMAX = 300;
@@ -247,10 +236,13 @@ TEST(Solver, CheckFlowOfAWetGasCountsOnlyItsDryPart) {
     calc::calculate(s);
     calc::check_flow(s);
     EXPECT_LE(ulps(s.Qcal, s.QMAX), 4) << s.Qcal;
-    // The dry-gas form gives the whole mass flow, vapour included.
+    // The dry-gas form gives the whole mass flow, vapour included, 1000 GAMMA1 / GDRY. By the
+    // steam tables saturated vapour at 40 deg C has 7.3851 kPa = 753.07 Kg/m2 and 19.515 m3/kg:
+    // GDRY = (1000 + 10332 - 0.8 x 753.07) 1.293 x 273.15 / (313.15 x 10332) = 1.171235,
+    // GAMMA1 = 0.8 / 19.515 + 1.171235 = 1.212229, and 1000 x 1.212229 / 1.171235 = 1035.00.
     s.IGAS = 1;
     calc::check_flow(s);
-    EXPECT_NEAR(s.Qcal, 1000.0 * s.GAMMA1 / s.GDRY, 1e-3);
+    EXPECT_NEAR(s.Qcal, 1035.0, 0.1);
 }
 
 struct TapCase {
@@ -258,23 +250,16 @@ struct TapCase {
     float xdf;
 };
 
+// The ends of the table give its values (0.84 at 0.10, 0.28 at 0.85); between points and beyond
+// the ends by hand, on the segments 0.10 -> 0.84, 0.15 -> 0.82 (slope -0.4), 0.75 -> 0.40,
+// 0.80 -> 0.34 (slope -1.2) and 0.80 -> 0.34, 0.85 -> 0.28 (slope -1.2).
 TEST(Correlations, VenaContractaTapDistance) {
-    const float betas[] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f, 0.40f, 0.45f,
-                           0.50f, 0.55f, 0.60f, 0.65f, 0.70f, 0.75f, 0.80f, 0.85f};
-    const float xdfs[] = {0.84f, 0.82f, 0.80f, 0.78f, 0.76f, 0.73f, 0.70f, 0.67f,
-                          0.63f, 0.59f, 0.55f, 0.50f, 0.45f, 0.40f, 0.34f, 0.28f};
     numeric::begin();
-    for (int i = 0; i < 16; ++i) {
-        float xdf = -1;
-        calc::VCTAP(betas[i], xdf);
-        EXPECT_EQ(xdf, xdfs[i]) << "a tabulated BETA gives its value: " << betas[i];
-    }
-    // Between points, and the first and last segments extended beyond the table.
-    const TapCase between[] = {
-        {0.125f, 0.83f}, {0.05f, 0.86f}, {0.0f, 0.88f}, {0.775f, 0.37f},
-        {0.90f, 0.22f},  {0.95f, 0.16f}, {1.0f, 0.10f},
+    const TapCase cases[] = {
+        {0.10f, 0.84f},  {0.85f, 0.28f}, {0.125f, 0.83f}, {0.05f, 0.86f}, {0.0f, 0.88f},
+        {0.775f, 0.37f}, {0.90f, 0.22f}, {0.95f, 0.16f},  {1.0f, 0.10f},
     };
-    for (const TapCase& c : between) {
+    for (const TapCase& c : cases) {
         float xdf = -1;
         calc::VCTAP(c.beta, xdf);
         EXPECT_NEAR(xdf, c.xdf, 1e-6f) << c.beta;

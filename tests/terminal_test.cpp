@@ -185,6 +185,7 @@ struct CommandLine {
     int status;
     bool usage_on_stdout, usage_on_stderr;
     const char* stdout_text;
+    const char* error = nullptr;  // a line of standard error
 };
 
 TEST(Terminal, CommandLine) {
@@ -196,17 +197,30 @@ TEST(Terminal, CommandLine) {
         {{"--encoding"}, 2, false, true, ""},
         {{"foo"}, 2, false, true, ""},
         {{"--", "foo"}, 2, false, true, ""},
+        // The first of --help and --version wins and the rest is not read, as in GNU programs.
+        {{"--help", "--version"}, 0, true, false, nullptr},
+        {{"--version", "--help"}, 0, false, false, "orifice 4.61\n"},
+        {{"--help", "--bogus"}, 0, true, false, nullptr},
+        {{"--bogus", "--help"}, 2, false, true, ""},
+        // The options of the batch form need it.
+        {{"--output=out.csv"}, 2, false, true, "", "orifice: '--output' goes with '--batch'\n"},
+        {{"--report"}, 2, false, true, "", "orifice: '--report' goes with '--batch'\n"},
+        {{"--input-encoding=utf-8"}, 2, false, true, "",
+         "orifice: '--input-encoding' goes with '--batch'\n"},
     };
     for (const CommandLine& c : cases) {
         test::Spawn s;
         s.args = c.args;
         const test::Outcome o = test::run_program("", s);
-        SCOPED_TRACE(c.args[0]);
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.out.find("Usage: orifice") == 0, c.usage_on_stdout);
         EXPECT_EQ(o.err.find("Usage: orifice") != std::string::npos, c.usage_on_stderr);
         if (c.stdout_text) {
             EXPECT_EQ(o.out, c.stdout_text);
+        }
+        if (c.error) {
+            EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
         }
     }
 }

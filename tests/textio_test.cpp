@@ -94,6 +94,10 @@ TEST(InputFields, RealFieldF10) {
         {"1.5E-3", Conv::ok, 0.0015f}, {"1E-50", Conv::ok, 0.0f},     {"+7", Conv::ok, 7.0f},
         {"12345678901", Conv::ok, 1234567890.0f},  // ten bytes of the field
         {"1000     2", Conv::ok, 10002.0f},
+        // 7.038531E-26 lies 0.4999999999999999995 of a unit in the last place above the float
+        // 0x1.5c87fap-84 (exact rational arithmetic); the double nearest to it lies exactly
+        // halfway, 0x1.5c87fbp-84, and rounds on to the even 0x1.5c87fcp-84.
+        {"7038531-32", Conv::ok, 0x1.5c87fap-84f},
         {"abc", Conv::invalid_real, 0},  {".", Conv::invalid_real, 0},  {"1.2.3", Conv::invalid_real, 0},
         {"1E", Conv::invalid_real, 0},   {"E5", Conv::invalid_real, 0}, {"1E+", Conv::invalid_real, 0},
         {"1-", Conv::invalid_real, 0},   {"--1", Conv::invalid_real, 0},
@@ -401,6 +405,47 @@ TEST(Printer, AnUnopenablePrinterIsAnOutputFailure) {
 namespace {
 
 // ---- The edge of a UTF-8 console
+
+// An answers stream read one byte at a time, the hardest split of a byte order mark.
+class OneByteAtATime : public ByteSource {
+public:
+    explicit OneByteAtATime(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        if (at_ == bytes_.size() || n == 0) return 0;
+        *buf = bytes_[at_++];
+        return 1;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+TEST(LineInput, AByteOrderMarkStartsOnlyAUtf8StreamAndIsSkipped) {
+    struct Case {
+        const char* what;
+        std::string input;
+        ConsoleEncoding keyboard;
+        bool read;  // the first answer reads as 12
+    };
+    const Case cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "12\n", ConsoleEncoding::utf8, true},
+        {"UTF-8 without one", "12\n", ConsoleEncoding::utf8, true},
+        {"UTF-8 with the mark's first two bytes only", "\xEF\xBB" "12\n", ConsoleEncoding::utf8, false},
+        {"CP932, never touched", "\xEF\xBB\xBF" "12\n", ConsoleEncoding::cp932, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneByteAtATime keyboard(c.input);
+        Devices d;
+        d.keyboard = &keyboard;
+        d.keyboard_encoding = c.keyboard;
+        Io io(d);
+        std::int32_t v = 0;
+        EXPECT_EQ(io.try_read_i2(v), c.read);
+        EXPECT_EQ(v, c.read ? 12 : 0);
+    }
+}
 
 TEST(Utf8Console, ScreensAndAnswersConvertCharacterByCharacter) {
     struct Case {

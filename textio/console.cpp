@@ -171,4 +171,64 @@ bool valid_cp932(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+void append_utf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::size_t utf16_to_utf8(std::string_view in, bool big_endian, bool last, std::string& out) {
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(in[i]), b = static_cast<unsigned char>(in[i + 1]);
+        return big_endian ? (a << 8 | b) : (b << 8 | a);
+    };
+    constexpr char32_t replacement = 0xFFFD;
+    std::size_t i = 0;
+    while (i + 2 <= in.size()) {
+        const char32_t u = unit(i);
+        if (u < 0xD800 || u > 0xDFFF) {
+            append_utf8(u, out);
+            i += 2;
+        } else if (u >= 0xDC00) {  // a low surrogate alone
+            append_utf8(replacement, out);
+            i += 2;
+        } else if (i + 4 <= in.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                i += 4;
+            } else {
+                append_utf8(replacement, out);
+                i += 2;
+            }
+        } else if (last) {
+            append_utf8(replacement, out);
+            i += 2;
+        } else {
+            return i;  // the low surrogate may come with the next bytes
+        }
+    }
+    if (last && i < in.size()) {
+        append_utf8(replacement, out);
+        i = in.size();
+    }
+    return i;
+}
+
 }  // namespace textio

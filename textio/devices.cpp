@@ -56,16 +56,15 @@ bool wait_ready(int fd, short events) {
     return caught == 0;
 }
 
-// Writes all n bytes. A non-blocking descriptor that is full is waited for; a write that a
-// termination signal interrupts fails. Once a signal has arrived, the last bytes of the program
-// go only where they need no wait, so that a reader that has stopped cannot hold its end.
-bool write_all(int fd, const char* p, std::size_t n, std::string& why) {
+}  // namespace
+
+// A write that took no byte, and no errno says why.
+constexpr int kNoProgress = -1;
+
+int write_descriptor(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         pollfd now{fd, POLLOUT, 0};
-        if (caught != 0 && ::poll(&now, 1, 0) == 0) {
-            why = std::strerror(EINTR);
-            return false;
-        }
+        if (caught != 0 && ::poll(&now, 1, 0) == 0) return EINTR;
         const ssize_t r = ::write(fd, p, n);
         if (r > 0) {
             p += r;
@@ -77,10 +76,18 @@ bool write_all(int fd, const char* p, std::size_t n, std::string& why) {
             if (::poll(&w, 1, -1) >= 0 || errno != EINTR || caught == 0) continue;
         }
         if (r < 0 && errno == EINTR && caught == 0) continue;
-        why = r < 0 ? std::strerror(errno) : "device accepts no more bytes";
-        return false;
+        return r < 0 ? errno : kNoProgress;
     }
-    return true;
+    return 0;
+}
+
+namespace {
+
+bool write_all(int fd, const char* p, std::size_t n, std::string& why) {
+    const int error = write_descriptor(fd, p, n);
+    if (error == kNoProgress) why = "device accepts no more bytes";
+    else if (error != 0) why = std::strerror(error);
+    return error == 0;
 }
 
 class FdSource : public ByteSource {
@@ -116,6 +123,14 @@ public:
 private:
     int fd_;
 };
+
+}  // namespace
+
+std::unique_ptr<ByteSource> descriptor_source(int fd) { return std::make_unique<FdSource>(fd); }
+
+int caught_signal() { return caught; }
+
+namespace {
 
 // The file PRN, which several programs may append to at once. Each write holds an exclusive
 // lock across the size taken, the write and, when it fails part-way, the cut back to that size,
@@ -208,21 +223,21 @@ void open_closed_standard_streams() {
 
 // The encoding of a terminal: the code set of the locale's LC_CTYPE. The Shift-JIS family is
 // CP932; every other code set, the C and POSIX locales included, is taken as UTF-8.
-Encoding terminal_encoding() {
+ConsoleEncoding terminal_encoding() {
     setlocale(LC_CTYPE, "");
     const char* set = nl_langinfo(CODESET);
     for (const char* sjis : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS932"})
-        if (set && strcasecmp(set, sjis) == 0) return Encoding::cp932;
-    return Encoding::utf8;
+        if (set && strcasecmp(set, sjis) == 0) return ConsoleEncoding::cp932;
+    return ConsoleEncoding::utf8;
 }
 
-Encoding stream_encoding(ConsoleChoice choice, int fd) {
+ConsoleEncoding stream_encoding(ConsoleChoice choice, int fd) {
     switch (choice) {
-        case ConsoleChoice::cp932: return Encoding::cp932;
-        case ConsoleChoice::utf8: return Encoding::utf8;
+        case ConsoleChoice::cp932: return ConsoleEncoding::cp932;
+        case ConsoleChoice::utf8: return ConsoleEncoding::utf8;
         case ConsoleChoice::automatic: break;
     }
-    return isatty(fd) ? terminal_encoding() : Encoding::cp932;
+    return isatty(fd) ? terminal_encoding() : ConsoleEncoding::cp932;
 }
 
 }  // namespace
@@ -241,6 +256,30 @@ std::unique_ptr<ByteSink> open_printer_file(std::string& why) {
         return nullptr;
     }
     return std::make_unique<PrinterFile>(fd, st);
+}
+
+std::string check_printer_file() {
+    struct stat st;
+    if (::stat("PRN", &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        // Opening a FIFO and closing it again would give its reader an end of file.
+        if (!S_ISREG(st.st_mode)) return ::access("PRN", W_OK) == 0 ? "" : std::strerror(errno);
+        const int fd = ::open("PRN", O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return std::strerror(errno);
+        ::close(fd);
+        return {};
+    }
+    if (errno != ENOENT) return std::strerror(errno);
+    // The file would be created where the name leads: the directory of a dangling link's target.
+    std::string dir = ".";
+    char target[4096];
+    const ssize_t n = ::readlink("PRN", target, sizeof target);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof target) {
+        const std::string_view t(target, static_cast<std::size_t>(n));
+        if (const std::size_t slash = t.rfind('/'); slash != std::string_view::npos)
+            dir = slash == 0 ? "/" : std::string(t.substr(0, slash));
+    }
+    return ::access(dir.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
 }
 
 struct SystemDevices::Fds {
@@ -275,6 +314,7 @@ SystemDevices::SystemDevices(ConsoleChoice choice) {
     devices_.screen = &fds_->out;
     devices_.errors = &fds_->err;
     devices_.open_printer = open_printer_file;
+    devices_.check_printer = check_printer_file;
     devices_.run_command = run_shell;
     devices_.signal = [] { return static_cast<int>(caught); };
     devices_.screen_encoding = stream_encoding(choice, 1);
@@ -282,7 +322,7 @@ SystemDevices::SystemDevices(ConsoleChoice choice) {
     devices_.screen_is_terminal = isatty(1);
     // Backspace over a character typed in UTF-8 must erase the whole character.
     termios t{};
-    if (devices_.keyboard_encoding == Encoding::utf8 && tcgetattr(0, &t) == 0 && !(t.c_iflag & IUTF8)) {
+    if (devices_.keyboard_encoding == ConsoleEncoding::utf8 && tcgetattr(0, &t) == 0 && !(t.c_iflag & IUTF8)) {
         fds_->saved = t;
         t.c_iflag |= IUTF8;
         fds_->restore_terminal = tcsetattr(0, TCSANOW, &t) == 0;

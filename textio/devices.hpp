@@ -1,7 +1,8 @@
 #pragma once
 // The devices under the text layer: the keyboard, the screen, standard error, the printer
 // device "PRN" and the command processor of PAUSE. Injectable, so that the whole dialogue can run
-// in-process on memory devices.
+// in-process on memory devices. Also the check of PRN, the reads and writes of a descriptor and
+// the recorded signal, which the batch form shares.
 
 #include <cstddef>
 #include <functional>
@@ -39,14 +40,17 @@ struct Devices {
     ByteSink* errors = nullptr;      // the reports of the orderly stops
     // Connects the printer device "PRN"; nullptr, with the reason, when it cannot be opened.
     std::function<std::unique_ptr<ByteSink>(std::string& why)> open_printer;
+    // Whether "PRN" could be connected now, without creating it: empty, or the reason it could
+    // not. Unset: the printer is not checked before it is connected.
+    std::function<std::string()> check_printer;
     // Runs a PAUSE reply as a command and waits for it; returns why it could not be started,
     // empty when it ran (whatever its exit status).
     std::function<std::string(const std::string& command)> run_command;
     // The termination signal (SIGINT, SIGQUIT, SIGTERM, SIGHUP) that has arrived, 0 while none
     // has; a device call that it interrupted has failed.
     std::function<int()> signal;
-    Encoding screen_encoding = Encoding::cp932;    // what the screen shows
-    Encoding keyboard_encoding = Encoding::cp932;  // what the answers are typed in
+    ConsoleEncoding screen_encoding = ConsoleEncoding::cp932;    // what the screen shows
+    ConsoleEncoding keyboard_encoding = ConsoleEncoding::cp932;  // what the answers are typed in
     bool screen_is_terminal = false;               // a clear screen also homes the cursor
 };
 
@@ -78,6 +82,25 @@ private:
 // The printer device of a real run: the file PRN in the current directory, opened for appending
 // (as SystemDevices connects it).
 std::unique_ptr<ByteSink> open_printer_file(std::string& why);
+
+// Whether the file PRN in the current directory could be opened for appending, and leaves it as
+// it was: empty, or the system's reason. An existing regular file is opened and closed again;
+// anything else that exists (a FIFO, a device, a link to one) is only looked at (stat, access);
+// for a missing PRN, the directory must let a file be created.
+std::string check_printer_file();
+
+// The reading side of a descriptor as SystemDevices read standard input: a non-blocking
+// descriptor with nothing to read is waited for, and a termination signal fails the read.
+std::unique_ptr<ByteSource> descriptor_source(int fd);
+
+// Writes all n bytes to fd as SystemDevices write the standard streams: a non-blocking
+// descriptor that is full is waited for with poll; once a termination signal has arrived, a write
+// that would wait fails with EINTR. Returns 0, or the errno of the failure (-1: a write took no
+// byte).
+int write_descriptor(int fd, const char* p, std::size_t n);
+
+// The termination signal recorded while SystemDevices exist; 0 while none has arrived.
+int caught_signal();
 
 // When a termination signal ended the run, ends the process by that signal, its default action
 // restored, so that the parent sees how it ended; otherwise returns. Called once the

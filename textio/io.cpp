@@ -72,6 +72,7 @@ struct Io::Keyboard {
     std::size_t pos = 0;
     std::size_t end = 0;
     bool ended = false;
+    bool started = false;  // a read has been made
     std::string line;
     std::string converted;  // the line typed in UTF-8, as CP932
 };
@@ -79,7 +80,7 @@ struct Io::Keyboard {
 Io::Io(const Devices& devices)
     : devices_(devices), console_(std::make_unique<Unit>()), keyboard_(std::make_unique<Keyboard>()) {
     console_->sink = devices_.screen;
-    console_->utf8 = devices_.screen_encoding == Encoding::utf8;
+    console_->utf8 = devices_.screen_encoding == ConsoleEncoding::utf8;
     keyboard_->source = devices_.keyboard;
 }
 
@@ -196,12 +197,27 @@ bool Io::fill_keyboard() {
     if (k.ended) return false;
     k.pos = 0;
     k.end = k.source->read(k.buffer.get(), Keyboard::kSize);
+    if (!k.started && devices_.keyboard_encoding == ConsoleEncoding::utf8) skip_byte_order_mark();
+    k.started = true;
     if (k.end != 0) return true;
     if (const int signal = interrupted()) throw signal_stop(signal);
     if (const std::string why = k.source->failure(); !why.empty())
         throw ProgramEnd{1, stop_report("F6500", "READ(CON)", why)};
     k.ended = true;
     return false;
+}
+
+// A UTF-8 stream of answers may begin with a byte order mark (as editors save it), which is no
+// part of the first answer. Its bytes may come in more than one read.
+void Io::skip_byte_order_mark() {
+    Keyboard& k = *keyboard_;
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    while (k.end > 0 && k.end < bom.size() && bom.starts_with(std::string_view(k.buffer.get(), k.end))) {
+        const std::size_t n = k.source->read(k.buffer.get() + k.end, Keyboard::kSize - k.end);
+        if (n == 0) break;
+        k.end += n;
+    }
+    if (std::string_view(k.buffer.get(), k.end).starts_with(bom)) k.pos = bom.size();
 }
 
 void Io::write_raw_console(std::string_view bytes) { console_->pending += bytes; }
@@ -253,7 +269,7 @@ std::string_view Io::read_line(std::size_t keep, bool& code26, std::size_t* beyo
 // The line of an answer, as CP932 whatever the keyboard speaks.
 std::string_view Io::read_answer(bool& code26) {
     const std::string_view line = read_line(kKeep, code26);
-    if (devices_.keyboard_encoding != Encoding::utf8) return line;
+    if (devices_.keyboard_encoding != ConsoleEncoding::utf8) return line;
     keyboard_->converted = typed_cp932(line);
     return keyboard_->converted;
 }
@@ -346,6 +362,14 @@ void Io::connect_printer() {
     printer_->owned = std::move(sink);
     printer_->sink = printer_->owned.get();
     printer_->device = "PRN";
+}
+
+bool Io::printer_ready() {
+    if (!devices_.check_printer) return true;
+    const std::string why = devices_.check_printer();
+    if (why.empty()) return true;
+    write_record(kConsole, ' ', "PRN cannot be opened: " + why, false);
+    return false;
 }
 
 void Io::finish() {

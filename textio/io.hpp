@@ -66,6 +66,9 @@ public:
     // from its first record and written in one write by its new-page record; a report that is
     // not completed is never written, and the printer is left as it was before it began.
     void connect_printer();
+    // Whether "PRN" could be connected now (the devices' check, which creates nothing); when it
+    // could not, one screen record "PRN cannot be opened: <reason>" says why.
+    bool printer_ready();
 
     // Sends what the units hold to their devices; a report being formed on the printer waits
     // for its end.
@@ -86,6 +89,7 @@ private:
     void abandon_report();
     int interrupted() const;
     bool fill_keyboard();
+    void skip_byte_order_mark();
     std::string_view read_line(std::size_t keep, bool& code26, std::size_t* beyond = nullptr);
     std::string_view read_answer(bool& code26);
     void line_end_before_input();
