@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "sizing/sizing.hpp"
 #include "tests/support.hpp"
 
 namespace {
@@ -128,6 +129,7 @@ TEST(Library, EachRefusalNamesTheFieldAndTheRule) {
         {"IPUNIT", "3", "not 1 (Kg/cm2 G) or 2 (mmH2O)"},
         {"P1", "1,000", "a comma ends the number early"},
         {"K", "one", "not a number"},
+        {"IITA", "０.018", "not a number (full-width characters)"},
         {"IMATO", "10", "not a material 1 to 9"},
         {"DP", nullptr, "no such column"},
     };
@@ -149,6 +151,18 @@ TEST(Library, EachRefusalNamesTheFieldAndTheRule) {
     cells[" qMax "] = "1000";
     cells["NOTE"] = "x";
     EXPECT_EQ(orifice::size_row(cells).status, orifice::Status::ok);
+}
+
+// In a file separated by semicolons or tabs, a number with one comma and no point has a decimal
+// comma; in a comma-separated file a comma ends the number.
+TEST(Library, TheDecimalCommaOfASemicolonFile) {
+    float v = 0;
+    EXPECT_EQ(sizing::read_real(sizing::GAMMAN, "1,293", v, {sizing::TextForm::utf8, ';'}), nullptr);
+    EXPECT_EQ(v, 1.293f);
+    EXPECT_STREQ(sizing::read_real(sizing::GAMMAN, "1,293", v, {sizing::TextForm::utf8, ','}),
+                 "a comma ends the number early");
+    EXPECT_STREQ(sizing::read_real(sizing::GAMMAN, "1,2,3", v, {sizing::TextForm::utf8, '\t'}),
+                 "a comma ends the number early");
 }
 
 // A double is the decimal of its shortest form: no cut at 10 characters, never a NaN.
