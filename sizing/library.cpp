@@ -73,16 +73,17 @@ Result refused(const sizing::Refusal& r) {
     return result;
 }
 
-// The failure of an orderly stop: its number is the word before the colon of its first line.
+// The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
     result = Result();
     result.status = Status::failed;
     result.status_text = sizing::failed_status(e.report);
     result.failure.lines = sizing::report_lines(e.report);
-    const std::string& first = result.failure.lines[0];
-    const std::size_t colon = first.find(':');
-    const std::size_t start = first.rfind(' ', colon) + 1;
-    result.failure.code = first.substr(start, colon - start);
+    // "run-time error M6201: MATH"; the one-line report of a missing converter has no number.
+    const std::string_view first = result.failure.lines[0];
+    constexpr std::string_view kLead = "run-time error ";
+    if (first.substr(0, kLead.size()) == kLead)
+        result.failure.code = first.substr(kLead.size(), first.find(':') - kLead.size());
     result.failure.exit_status = e.status;
 }
 

@@ -71,7 +71,7 @@ struct Refusal {
 
 // A calculation that ended as the program ends with a math-error or arithmetic-exception report.
 struct Failure {
-    std::string code;                 // "M6201" (math function) or "M6103" (arithmetic exception) ...
+    std::string code;                 // "M6201" (math function), "M6103" (arithmetic exception) ...
     std::array<std::string, 2> lines;  // "run-time error M6201: MATH", "- sqrt: DOMAIN error"
     int exit_status = 0;              // the program's exit status after this report
 };
