@@ -5,6 +5,7 @@
 
 #include "dialogue/dialogue.hpp"
 #include "options.hpp"
+#include "sizing/sizing.hpp"
 #include "pdf/pdf.hpp"
 #include "textio/devices.hpp"
 #include "textio/io.hpp"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
             // file-size limit), and a termination signal stops the batch after its row.
             textio::SystemDevices system(textio::ConsoleChoice::cp932);
             try {
-                status = batch::run(options.batch_options, dialogue::report);
+                status = batch::run(options.batch_options, sizing::report);
             } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
                 std::fputs(e.report.c_str(), stderr);
                 status = e.status;

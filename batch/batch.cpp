@@ -17,84 +17,45 @@
 #include <strings.h>
 #include <vector>
 
-#include "calc/calc.hpp"
-#include "checks/checks.hpp"
-#include "materials/materials.hpp"
+#include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
-#include "textio/fields.hpp"
 
 namespace batch {
 
 namespace {
 
-// The conditions, in the order of the dialogue's questions.
-enum Column { TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA,
-              KAPPA, IMATP, D20, IMATO, DP, kConditions };
-constexpr const char* kConditionNames[kConditions] = {
-    "TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
-    "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+using sizing::kFieldNames;
+using sizing::kFields;
 
-// The result block, as written after the input's columns; the bores differ from the input's D20
-// in more than letter case.
-constexpr const char* kResultNames[] = {
-    "STATUS", "GAMMA1", "GAMMAD", "PD", "EPS", "EAB2", "AB2", "BETA", "BETA2", "C", "ALPHA",
-    "PIPE_T", "BORE_T", "BORE_20", "XU", "XD", "PL", "REDMX", "REDAV", "QCAL", "E1", "E2",
-    "CHECK"};
-constexpr std::size_t kResults = std::size(kResultNames);
-// With --iso2003, after CHECK.
-constexpr const char* kIso2003Names[] = {
-    "BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DELTA_BORE_20_MM",
-    "DELTA_BORE_20_PCT", "CHECK_2003"};
-constexpr std::size_t kIso2003 = std::size(kIso2003Names);
-
-// The numbers of an ok row, in the order of their columns, with their printed fields.
-struct Result {
-    float State::*value;
-    Printed field;
-};
-constexpr Result kNumbers[] = {
-    {&State::GAMMA1, printed::GAMMA1}, {&State::GAMMAD, printed::GAMMAD}, {&State::PD, printed::PD},
-    {&State::EPS, printed::EPS},       {&State::EAB2, printed::EAB2},     {&State::AB2, printed::AB2},
-    {&State::BETA, printed::BETA},     {&State::BETA2, printed::BETA2},   {&State::C, printed::C},
-    {&State::ALPHA, printed::ALPHA},   {&State::Dt, printed::Dt},         {&State::dt, printed::dt},
-    {&State::d20, printed::d20},       {&State::XU, printed::XU},         {&State::XD, printed::XD},
-    {&State::PL, printed::PL},         {&State::REDMX, printed::REDMX},   {&State::REDAV, printed::REDAV},
-    {&State::Qcal, printed::Qcal},     {&State::E1, printed::E1},         {&State::E2, printed::E2},
-};
-static_assert(std::size(kNumbers) + 2 == kResults, "STATUS, the numbers, CHECK");
-
-// The report prints the vapour of a wet gas only, and the tap positions of D and D/2 and
-// vena-contracta taps only; their columns are empty where the report has no line.
-bool reported(const State& s, float State::*value) {
-    if (value == &State::GAMMAD || value == &State::PD) return s.IGAS == Gas::wet;
-    if (value == &State::XU || value == &State::XD)
-        return s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta;
-    return true;
+// The result block, as written after the input's columns: STATUS, the numbers, CHECK; the
+// bores differ from the input's D20 in more than letter case.
+constexpr std::size_t kResults = sizing::kQuantities.size() + 2;
+const char* result_name(std::size_t k) {
+    return k == 0 ? "STATUS" : k < kResults - 1 ? sizing::kQuantities[k - 1].column : "CHECK";
+}
+// With --iso2003, after CHECK: the numbers, then their messages.
+constexpr std::size_t kIso2003 = sizing::kIso2003Numbers + 1;
+const char* iso2003_name(std::size_t k) {
+    return k < kIso2003 - 1 ? sizing::kIso2003Names[k] : "CHECK_2003";
 }
 
-// A field without the blanks and tabs around it.
-std::string_view trimmed(std::string_view f) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!f.empty() && blank(f.front())) f.remove_prefix(1);
-    while (!f.empty() && blank(f.back())) f.remove_suffix(1);
-    return f;
-}
-
-bool same_name(std::string_view a, const char* b) {
-    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+// How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
+// the file's separator.
+sizing::CellForm cell_form(Encoding e, char separator) {
+    return {e == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932, separator};
 }
 
 // Where each condition stands in the header, and which columns of an earlier output of this
 // program are to be dropped.
 struct Header {
-    std::array<std::optional<std::size_t>, kConditions> at;
+    std::array<std::optional<std::size_t>, kFields> at;
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
     // The column of one of the 16 number conditions, whose cells are never guarded.
     bool number(std::size_t i) const {
-        for (int c = IGAS; c < kConditions; ++c)
+        for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
         return false;
     }
@@ -103,8 +64,7 @@ struct Header {
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
     int known = 0;
-    for (std::string_view name : row.fields())
-        for (const char* condition : kConditionNames) known += same_name(trimmed(name), condition);
+    for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
     return known;
 }
 
@@ -114,197 +74,49 @@ std::string read_header(const Row& row, Header& h) {
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
         bool block = true;
-        for (std::size_t k = 0; k < kResults && block; ++k) block = row[i + k] == kResultNames[k];
+        for (std::size_t k = 0; k < kResults && block; ++k) block = row[i + k] == result_name(k);
         if (block) {
             h.block_begin = i;
             h.block_end = i + kResults;
             bool iso = h.block_end + kIso2003 <= row.size();
-            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == kIso2003Names[k];
+            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == iso2003_name(k);
             if (iso) h.block_end += kIso2003;
             break;
         }
     }
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
-        for (int c = 0; c < kConditions; ++c) {
-            if (!same_name(trimmed(row[i]), kConditionNames[c])) continue;
-            if (h.at[c]) return std::string("the column ") + kConditionNames[c] + " is named twice";
-            h.at[c] = i;
+        if (const auto c = sizing::field_named(row[i])) {
+            if (h.at[*c]) return std::string("the column ") + kFieldNames[*c] + " is named twice";
+            h.at[*c] = i;
         }
     }
     std::string missing;
     int count = 0;
-    for (int c = 0; c < kConditions; ++c) {
-        if (h.at[c] || c == PHAI) continue;
-        (missing += count++ ? ", " : "") += kConditionNames[c];
+    for (int c = 0; c < kFields; ++c) {
+        if (h.at[c] || c == sizing::PHAI) continue;
+        (missing += count++ ? ", " : "") += kFieldNames[c];
     }
     if (count == 0) return {};
     return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
 }
 
-// A number cell typed with full-width digits or a full-width point (０-９, ．), which F10.0 does not
-// read, found in the file's encoding: UTF-8 EF BC 90-99 and EF BC 8E, CP932 82 4F-58 and 81 44.
-bool full_width_number(std::string_view f, Encoding encoding) {
-    if (encoding == Encoding::utf8) {
-        for (std::size_t at = 0; (at = f.find("\xEF\xBC", at)) != std::string_view::npos; at += 2) {
-            const unsigned char c = at + 2 < f.size() ? f[at + 2] : 0;
-            if ((c >= 0x90 && c <= 0x99) || c == 0x8E) return true;
-        }
-    } else if (encoding == Encoding::cp932) {
-        for (std::size_t i = 0; i < f.size(); ++i) {
-            const unsigned char lead = f[i];
-            if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || i + 1 == f.size())
-                continue;
-            const unsigned char trail = f[++i];
-            if ((lead == 0x82 && trail >= 0x4F && trail <= 0x58) || (lead == 0x81 && trail == 0x44))
-                return true;
-        }
+// The cells of a row's conditions by the header, less the guard of an earlier output when the
+// results are guarded; a short row has empty cells at its end.
+sizing::Cells cells(const Row& row, const Header& h, bool guarded) {
+    sizing::Cells c;
+    for (int f = 0; f < kFields; ++f) {
+        if (!h.at[f]) continue;
+        const std::string_view cell = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
+        c[f] = guarded ? unguarded(cell) : cell;
     }
-    return false;
+    return c;
 }
 
-// A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
-// with one comma and no point is read with the comma as its point, 1,293 as 1.293.
-std::string_view decimal_point(std::string_view f, char separator, std::string& copy) {
-    if (separator == ',' || std::count(f.begin(), f.end(), ',') != 1 || f.find('.') != std::string_view::npos)
-        return f;
-    copy = f;
-    copy[copy.find(',')] = '.';
-    return copy;
-}
-
-// One row's conditions, read by the rules of the dialogue's fields. Each reader returns the
-// reason of an error, or nullptr.
-class Conditions {
-public:
-    Conditions(const Row& row, const Header& h, Encoding encoding, char separator, bool guarded)
-        : row_(row), header_(h), encoding_(encoding), separator_(separator), guarded_(guarded) {}
-
-    std::string error;  // "COLUMN: reason"
-
-    bool text(Column c, textio::Text20& t) {
-        const std::string_view f = trimmed(field(c));
-        std::string cp932;
-        if (encoding_ == Encoding::cp932 || encoding_ == Encoding::unknown) {
-            if (!valid_cp932(f)) return fail(c, "not valid CP932");
-            cp932 = f;
-        } else if (!valid_utf8(f)) {
-            return fail(c, "not valid UTF-8");
-        } else if (!textio::utf8_to_cp932(f, cp932)) {
-            return fail(c, "has a character with no CP932 form");
-        }
-        if (cp932.size() > t.size()) return fail(c, "longer than 20 bytes");
-        t = textio::take_a20(cp932);
-        return true;
-    }
-
-    template <class Accept>
-    bool real(Column c, float& v, Accept accepted, const char* refused) {
-        const std::string_view typed = trimmed(field(c));
-        if (typed.empty()) return fail(c, "empty");
-        if (full_width_number(typed, encoding_)) return fail(c, full_width);
-        const std::string_view f = decimal_point(typed, separator_, number_);
-        if (f.size() > 10) return fail(c, "longer than 10 characters");
-        if (f.find(',') != std::string_view::npos) return fail(c, "a comma ends the number early");
-        const textio::Conv conv = textio::parse_real(f, 10, v);
-        if (conv == textio::Conv::real_overflow) return fail(c, "beyond the range of a real");
-        if (conv != textio::Conv::ok) return fail(c, "not a number");
-        if (!accepted(v)) return fail(c, refused);
-        return true;
-    }
-
-    template <class Accept>
-    bool code(Column c, std::int32_t& v, Accept accepted, const char* refused) {
-        const std::string_view f = trimmed(field(c));
-        if (f.empty()) return fail(c, "empty");
-        if (full_width_number(f, encoding_)) return fail(c, full_width);
-        if (f.size() > 2) return fail(c, "longer than 2 characters");
-        if (textio::parse_integer(f, 2, v) != textio::Conv::ok) return fail(c, "not an integer");
-        if (!accepted(v)) return fail(c, refused);
-        return true;
-    }
-
-    bool present(Column c) const { return header_.at[c].has_value(); }
-
-private:
-    static constexpr const char* full_width = "not a number (full-width characters)";
-
-    // The cell, without the ' that the formula guard of an earlier output put before it.
-    std::string_view field(Column c) const {
-        const std::size_t i = *header_.at[c];
-        const std::string_view cell = i < row_.size() ? row_[i] : std::string_view();
-        return guarded_ ? unguarded(cell) : cell;
-    }
-    bool fail(Column c, const char* reason) {
-        error = std::string(kConditionNames[c]) + ": " + reason;
-        return false;
-    }
-    const Row& row_;
-    const Header& header_;
-    Encoding encoding_;
-    char separator_;
-    bool guarded_;
-    std::string number_;
-};
-
-bool any(float) { return true; }
-
-// The conditions of a row into a fresh state; false with the reason when one is not accepted.
-bool read_conditions(Conditions& in, State& s) {
-    if (!in.text(TAGNO, s.TAGNO) || !in.text(SEIBAN, s.SEIBAN) || !in.text(FLUID, s.FLUID)) return false;
-    if (!in.code(IGAS, s.IGAS, Gas::valid, "not 1 (dry) or 2 (wet)")) return false;
-    if (!in.code(ITAP, s.ITAP, Tap::valid, "not a tap type 1 to 4")) return false;
-    if (!in.real(QMAX, s.QMAX, positive, "not greater than 0")) return false;
-    if (!in.real(QAV, s.QAV, positive, "not greater than 0")) return false;
-    if (!in.real(GAMMAN, s.GAMMAN, positive, "not greater than 0")) return false;
-    if (s.IGAS == Gas::wet) {
-        if (!in.present(PHAI)) {
-            in.error = "PHAI: no such column, and the gas is wet";
-            return false;
-        }
-        if (!in.real(PHAI, s.PHAI, humidity, "negative")) return false;
-    }
-    if (!in.real(T1, s.T1, any, "")) return false;
-    if (!in.code(IPUNIT, s.IPUNIT, PressureUnit::valid, "not 1 (Kg/cm2 G) or 2 (mmH2O)")) return false;
-    if (!in.real(P1, s.P1, any, "")) return false;
-    if (!in.real(K, s.K, positive, "not greater than 0")) return false;
-    if (!in.real(IITA, s.IITA, positive, "not greater than 0")) return false;
-    if (!in.real(KAPPA, s.KAPPA, positive, "not greater than 0")) return false;
-    if (!in.code(IMATP, s.IMATP, materials::valid, "not a material 1 to 9")) return false;
-    if (!in.real(D20, s.D20, positive, "not greater than 0")) return false;
-    if (!in.code(IMATO, s.IMATO, materials::valid, "not a material 1 to 9")) return false;
-    if (!in.real(DP, s.DP, positive, "not greater than 0")) return false;
-    return true;
-}
-
-// The messages of a program text, joined by " / ", without the blanks they start with.
+// The messages of a program text, joined by " / ".
 void join(std::string& joined, textio::Text m) {
-    const std::string_view bytes = m.bytes();
     if (!joined.empty()) joined += " / ";
-    joined += bytes.substr(bytes.find_first_not_of(' '));
-}
-
-// The calculation of one row as the dialogue makes it: the vapour values once the temperature
-// is known, the working pressure, the calculation, the check, and the quantities that the report
-// forms. A failure ends the row, not the batch: its orderly-stop report becomes the status.
-void compute(State& s, std::string& check) {
-    calc::vapour_step(s);
-    s.P = working_pressure(s.IPUNIT, s.P1);
-    calc::calculate(s);
-    const auto message = [&](textio::Text m) { join(check, m); };
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
-    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
-    calc::report_discharge_coefficient(s);
-    calc::check_flow(s);
-}
-
-// "failed: " and the two lines of the report, joined by one blank.
-std::string failed(const std::string& report) {
-    std::string s = "failed:";
-    std::size_t start = 0;
-    for (std::size_t at; (at = report.find("\r\n", start)) != std::string::npos; start = at + 2)
-        if (at > start) (s += ' ') += report.substr(start, at - start);
-    return s;
+    joined += sizing::message_text(m);
 }
 
 // The progress of a long batch, on a terminal's standard error, in place.
@@ -337,13 +149,10 @@ void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check,
         writer.field("not computed");
         return;
     }
-    const calc::Iso2003 r = calc::iso2003_beside(s);
-    const bool found = r.covered && r.bore.no_bore == calc::iso2003::NoBore::none;
-    const double values[] = {r.bore.beta, r.dt, r.d20, r.bore.C, r.bore.eps, r.delta_mm, r.delta_pct};
-    const int decimals[] = {6, 4, 4, 6, 6, 4, 4};
-    for (std::size_t k = 0; k < std::size(values); ++k)
-        writer.field(found ? textio::format_fixed(values[k], decimals[k]) : std::string());
-    calc::iso2003_messages(r, [&](textio::Text m) { join(check, m); });
+    const sizing::Iso2003 r = sizing::iso2003(s);
+    for (int k = 0; k < sizing::kIso2003Numbers; ++k)
+        writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+    calc::iso2003_messages(r.beside, [&](textio::Text m) { join(check, m); });
     text_field(check);
 }
 
@@ -567,9 +376,9 @@ int run(const Options& options, ReportPage report) {
     // The input's columns, less an earlier result block, then the results.
     for (std::size_t i = 0; i < header.fields; ++i)
         if (header.kept(i)) writer.text(cell(row[i]));
-    for (const char* name : kResultNames) writer.field(name);
+    for (std::size_t k = 0; k < kResults; ++k) writer.field(result_name(k));
     if (options.iso2003)
-        for (const char* name : kIso2003Names) writer.field(name);
+        for (std::size_t k = 0; k < kIso2003; ++k) writer.field(iso2003_name(k));
     record_done(false);
 
     // The printer, when the report pages are asked for: one text layer for the whole batch, so
@@ -584,13 +393,13 @@ int run(const Options& options, ReportPage report) {
     std::uint64_t first_page = 0, last_page = 0;  // the rows whose pages went to PRN
     std::string printer_report;                   // of a PRN that failed
     Progress progress;
-    std::string status, check, number, text;
+    std::string status, check, text;
+    sizing::FieldBytes field;
     while (results.error() == 0 && printer_report.empty() && read_whole(row)) {
         ++rows;
         State s;
         status.clear();
         check.clear();
-        Conditions in(row, header, reader.encoding(), reader.separator(), options.formula_guard);
         if (row.too_long) status = "error: row: longer than 1 MiB";
         else if (row.unterminated_quote) {
             status = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
@@ -600,13 +409,15 @@ int run(const Options& options, ReportPage report) {
         else if (row.size() != header.fields)
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
-        else if (!read_conditions(in, s)) status = "error: " + in.error;
+        else if (const auto refused = sizing::read_conditions(cells(row, header, options.formula_guard),
+                                                              cell_form(reader.encoding(), reader.separator()), s))
+            status = "error: " + refused->text();
         if (status.empty()) {
             try {
-                compute(s, check);
+                sizing::size(s, [&](textio::Text m) { join(check, m); });
                 status = "ok";
             } catch (const textio::ProgramEnd& e) {
-                status = failed(e.report);
+                status = sizing::failed_status(e.report);
             }
         }
         const bool is_ok = status == "ok";
@@ -622,14 +433,8 @@ int run(const Options& options, ReportPage report) {
         }
         writer.text(status);
         // Each number is the report's printed field without its blanks.
-        for (const Result& r : kNumbers) {
-            if (!is_ok || !reported(s, r.value)) {
-                writer.field("");
-                continue;
-            }
-            number = textio::format_f(s.*r.value, r.field.w, r.field.d);
-            writer.field(trimmed(number));
-        }
+        for (const sizing::Quantity& q : sizing::kQuantities)
+            writer.field(is_ok && shown(s, q) ? sizing::printed(s, q, field) : std::string_view());
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
             if (reader.encoding() != Encoding::cp932 && !cp932.empty()) {

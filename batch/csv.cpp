@@ -89,57 +89,6 @@ inline const char* copy_run(const StopSet& stop, const char* p, const char* e, c
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Encodings
-
-bool valid_utf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* const e = p + s.size();
-    while (p != e) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        // The second byte's range is narrowed after E0, ED, F0 and F4: that excludes the overlong
-        // three- and four-byte forms, the surrogates and the code points above U+10FFFF.
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;  // a continuation byte alone, C0/C1 (overlong), F5-FF
-        }
-        if (static_cast<std::size_t>(e - p) < n) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (std::size_t i = 2; i < n; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        p += n;
-    }
-    return true;
-}
-
-bool valid_cp932(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* const e = p + s.size();
-    while (p != e) {
-        const unsigned char c = *p++;
-        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
-        if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) return false;
-        if (p == e) return false;
-        const unsigned char t = *p++;
-        if (!((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Reader
 
 Source fd_source(int fd, int& error) {

@@ -18,15 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/console.hpp"
+
 namespace batch {
 
 enum class Encoding { unknown, utf8, cp932 };
 
-// Strict UTF-8: shortest forms only, no surrogates (U+D800..U+DFFF), nothing above U+10FFFF.
-bool valid_utf8(std::string_view bytes);
-// Code page 932: single bytes 0x00-0x7F and the half-width katakana 0xA1-0xDF; lead bytes
-// 0x81-0x9F and 0xE0-0xFC, each followed by a trail byte 0x40-0x7E or 0x80-0xFC.
-bool valid_cp932(std::string_view bytes);
+// The byte rules of the two encodings are textio's.
+using textio::valid_cp932;
+using textio::valid_utf8;
 
 // One record as read: its fields with the enclosing quotes removed and doubled quotes made single.
 // The views point into the row's own storage and stay valid until the row is read into again.

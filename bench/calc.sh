@@ -3,7 +3,9 @@
 # square roots, exponentials and logarithms it cannot avoid (bench/calc_bench.cpp). The
 # repetitions of all benchmarks are interleaved at random, so that a change of the machine's load
 # reaches each alike; the medians give the ratios. Goal: tap types 1 to 3 at most 1.25 times
-# their floor. Tap type 4 is shown, not bound: its cost is roundings and divisions.
+# their floor. Tap type 4 is shown, not bound: its cost is roundings and divisions. Beside them,
+# one tag sized by the core's steps and by the library's size() (goal: size() at most 1.2 times
+# the calculation of its tap type).
 #
 #   bench/calc.sh                 # builds build/ (preset default) when needed; REPS=21
 #   BUILD=build-other REPS=41 bench/calc.sh
@@ -43,4 +45,12 @@ for itap in range(1, 5):
     goal = "" if itap == 4 else ("  goal met" if calc / floor <= 1.25 else "  goal missed")
     print("  %4d  %11.0f  %11.0f  %13.0f  %5.0f  %17.2f%s" % (itap, calc, chain, glue, floor,
                                                             calc / floor, goal))
+print("one tag sized: the core's steps and the library's size() without the report page (ns)")
+print("  ITAP  calculation  steps  size()  size()/calculation")
+for itap in range(1, 5):
+    calc = median["Calculation/ITAP:%d" % itap]
+    steps = median["Steps/ITAP:%d" % itap]
+    size = median["Size/ITAP:%d" % itap]
+    goal = "  goal met" if size / calc <= 1.2 else "  goal missed"
+    print("  %4d  %11.0f  %5.0f  %6.0f  %18.2f%s" % (itap, calc, steps, size, size / calc, goal))
 EOF

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "calc/calc.hpp"
+#include "sizing/sizing.hpp"
 #include "calc/rating.hpp"
 #include "tests/worked_example.hpp"
 
@@ -114,6 +115,26 @@ void Floor(benchmark::State& st) {
     st.counters["log"] = Chain<calls>::count('L');
 }
 
+// The core's steps of one tag on the program state: the vapour step, the working pressure, the
+// calculation, the check and the report-time quantities.
+void Steps(benchmark::State& st) {
+    State s = worked_example(static_cast<std::int32_t>(st.range(0)));
+    for (auto _ : st) {
+        sizing::size(s, [](textio::Text) {});
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+// One tag sized by the library, without the report page: the conditions read by the questions'
+// rules, the calculation, the check, the report-time quantities and every printed field.
+void Size(benchmark::State& st) {
+    const orifice::Conditions c = test::worked_example_conditions(static_cast<orifice::Tap>(st.range(0)));
+    for (auto _ : st) {
+        orifice::Result r = orifice::size(c);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 template <const auto& calls>
 void Glue(benchmark::State& st) {
     long double seed = 1;
@@ -139,6 +160,8 @@ void Rating(benchmark::State& st) {
 }
 
 BENCHMARK(Calculation)->DenseRange(1, 4)->ArgName("ITAP");
+BENCHMARK(Steps)->DenseRange(1, 4)->ArgName("ITAP");
+BENCHMARK(Size)->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Rating<false>)->Name("DpAtQmax")->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Rating<true>)->Name("QmaxAtDp")->DenseRange(1, 4)->ArgName("ITAP");
 BENCHMARK(Floor<kCorner>)->Name("Floor/ITAP:1");

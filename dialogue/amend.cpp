@@ -2,6 +2,7 @@
 // no error return, and a refused answer repeats only the prompt.
 #include "dialogue/dialogue.hpp"
 #include "materials/materials.hpp"
+#include "sizing/sizing.hpp"
 
 namespace dialogue {
 
@@ -40,19 +41,24 @@ std::int32_t read_code(Io& io, Text prompt, Accept accepted) {
     }
 }
 
-float read_positive(Io& io, Text prompt) {
+// The rule of a condition's question.
+auto rule(sizing::Field f) {
+    return [f](auto v) { return sizing::accepted(f, v); };
+}
+
+float read_real(Io& io, sizing::Field f, Text prompt) {
     io.empty_line();
     for (;;) {
         io.prompt(prompt);
         const float v = io.read_f10();
-        if (positive(v)) return v;
+        if (sizing::accepted(f, v)) return v;
     }
 }
 
-std::int32_t read_material(Io& io, Text prompt) {
+std::int32_t read_material(Io& io, sizing::Field f, Text prompt) {
     io.clear_screen();
     materials::MATLST(io, kConsole);
-    return read_code(io, prompt, materials::valid);
+    return read_code(io, prompt, rule(f));
 }
 
 }  // namespace
@@ -65,20 +71,20 @@ void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNI
     switch (read_code(io, " 番号を選んで下さい。(1 ･･･ 6): ",
                       [](std::int32_t v) { return v >= 1 && v <= 6; })) {
         case 1:
-            QMAX = read_positive(io, " 最大流量 Qmax.(m3/h): ");
-            QAV = read_positive(io, " 平均流量 Qav. (m3/h): ");
+            QMAX = read_real(io, sizing::QMAX, " 最大流量 Qmax.(m3/h): ");
+            QAV = read_real(io, sizing::QAV, " 平均流量 Qav. (m3/h): ");
             break;
         case 2:
-            DP = read_positive(io, " 差圧(Delta-P) DP(mmH2O): ");
+            DP = read_real(io, sizing::DP, " 差圧(Delta-P) DP(mmH2O): ");
             break;
         case 3:
-            D20 = read_positive(io, " 管内径 D(mm): ");
+            D20 = read_real(io, sizing::D20, " 管内径 D(mm): ");
             break;
         case 4:
             io.empty_line();
             io.box(kConsole, ' ', 1, kUnitBox);
             io.empty_line();
-            IPUNIT = read_code(io, " 圧力単位( 1 ･･ 2)を選択： ", PressureUnit::valid);
+            IPUNIT = read_code(io, " 圧力単位( 1 ･･ 2)を選択： ", rule(sizing::IPUNIT));
             io.empty_line();
             io.prompt(IPUNIT == PressureUnit::kg_cm2 ? Text(" 流体の圧力 P(Kg/cm2 G): ")
                                                      : Text(" 流体の圧力 P(mmH2O): "));
@@ -87,10 +93,10 @@ void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNI
             P = working_pressure(IPUNIT, P1);
             break;
         case 5:
-            IMATP = read_material(io, " 配管の材質を選んで下さい：");
+            IMATP = read_material(io, sizing::IMATP, " 配管の材質を選んで下さい：");
             break;
         case 6:
-            IMATO = read_material(io, " オリフィスの材質を選んで下さい：");
+            IMATO = read_material(io, sizing::IMATO, " オリフィスの材質を選んで下さい：");
             break;
     }
 }

@@ -22,8 +22,6 @@ void condition_entry(textio::Io& io, State& s);
 // The applicability-check screen: header box, the range-of-application messages, the bore,
 // diameter-ratio and Reynolds-number lines, with the settings the ISO 5167-2:2003 block, PAUSE.
 void check_screen(textio::Io& io, const State& s, const Settings& settings);
-// The report, to unit s.IOUT, ending with a new-page record.
-void report(textio::Io& io, State& s);
 // The amendment menu: changes one group of conditions.
 void AMEND(textio::Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNIT,
            float& P, float& P1, float& QMAX, float& QAV, float& DP, float& D20);

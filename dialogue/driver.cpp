@@ -1,6 +1,6 @@
 // The dialogue driver: the state machine from the banner to STOP.
-#include "calc/calc.hpp"
 #include "dialogue/dialogue.hpp"
+#include "sizing/sizing.hpp"
 
 namespace dialogue {
 
@@ -106,7 +106,7 @@ void setup(Io& io, State& s) {
 
 void report_step(Io& io, State& s) {
     io.clear_screen();
-    report(io, s);
+    sizing::report(io, s);
     if (s.IPRINT == Print::console) {
         io.empty_line();
         io.pause();
@@ -138,7 +138,7 @@ void program(Io& io, const Settings& settings) {
                 step = Step::calc;
                 break;
             case Step::calc:
-                calc::calculate(s);
+                sizing::calculate(s);
                 step = Step::check;
                 break;
             case Step::check:

@@ -1,22 +1,16 @@
-// The applicability-check screen and the report. Every value line follows one column plan:
-// label at column 7, symbol at 36, decimal point at 49, unit at 58 (after the carriage control).
-#include "calc/calc.hpp"
-#include "checks/checks.hpp"
+// The applicability-check screen. Its value lines follow the column plan of the report's: label
+// at column 7, symbol at 36, decimal point at 49, unit at 58 (after the carriage control).
 #include "dialogue/dialogue.hpp"
-#include "materials/materials.hpp"
+#include "sizing/sizing.hpp"
 
 namespace dialogue {
 
-using textio::F;
 using textio::Io;
 using textio::kConsole;
 using textio::Text;
 using textio::X;
 
 namespace {
-
-// A result in its printed field.
-F field(Printed p, float v) { return F{p.w, p.d, v}; }
 
 const Text kCheckHeader[] = {
     "****************************",
@@ -26,42 +20,6 @@ const Text kCheckHeader[] = {
     "****************************",
 };
 
-const Text kReportBanner[] = {
-    "*************************************",
-    "*                                   *",
-    "*   「オリフィスの絞り径」の計算    *",
-    "*   （乾燥・湿りガス） (Ver 4.61)   *",
-    "*   Orifice bore for gas flow       *",
-    "*   ISO 5167-1 and vena contracta   *",
-    "*************************************",
-};
-
-// The bore, diameter-ratio and Reynolds-number lines, the same on the screen and the report.
-void bore_lines(Io& io, int unit, const State& s) {
-    io.record(unit, ' ', {X{6}, "管内径（使用状態）", X{11}, "Dt", X{6}, field(printed::Dt, s.Dt), X{5}, "(mm)"});
-    io.record(unit, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, field(printed::dt, s.dt), X{5}, "(mm)"});
-    io.record(unit, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, field(printed::d20, s.d20), X{5},
-              "(mm)"});
-}
-
-void beta_line(Io& io, int unit, const State& s) {
-    io.record(unit, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{7}, field(printed::BETA, s.BETA)});
-}
-
-void reynolds_lines(Io& io, int unit, const State& s) {
-    io.record(unit, ' ', {X{6}, "レイノルズ数（最大流量時）", X{3}, "RED", field(printed::REDMX, s.REDMX)});
-    io.record(unit, ' ', {X{6}, X{12}, "（平均流量時）", X{3}, "RED", field(printed::REDAV, s.REDAV)});
-}
-
-// The report line naming the tap type; any code other than 1, 2 and 3 gets the last name.
-void TAPLIN(Io& io, int unit, std::int32_t tap) {
-    const Text name = tap == Tap::corner     ? Text("コ－ナ－タップ")
-                      : tap == Tap::d_and_d2 ? Text("Ｄ・Ｄ／２タップ")
-                      : tap == Tap::flange   ? Text("フランジタップ")
-                                             : Text("縮　流タップ");
-    io.record(unit, ' ', {X{6}, "オリフィスタップ：", X{11}, name});
-}
-
 }  // namespace
 
 // ISO 5167-2:2003 for the same conditions, in the column plan of the value lines: the bores with
@@ -69,18 +27,21 @@ void TAPLIN(Io& io, int unit, std::int32_t tap) {
 // is no result or which limits of use are not met.
 void iso2003_block(Io& io, const State& s) {
     using textio::D;
-    const calc::Iso2003 r = calc::iso2003_beside(s);
+    const sizing::Iso2003 r = sizing::iso2003(s);
+    const auto number = [&](int w, sizing::Iso2003Number n) {
+        return D{w, sizing::kIso2003Decimals[n], r.numbers[n]};
+    };
     io.record(kConsole, ' ', {X{6}, "*** ISO 5167-2:2003 による計算（最大流量時） ***"});
-    if (r.covered && r.bore.no_bore == calc::iso2003::NoBore::none) {
-        io.record(kConsole, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, D{10, 4, r.dt}, X{4}, "(mm)"});
-        io.record(kConsole, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, D{10, 4, r.d20}, X{4}, "(mm)"});
-        io.record(kConsole, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{4}, D{12, 6, r.bore.beta}});
-        io.record(kConsole, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{7}, D{12, 6, r.bore.C}});
-        io.record(kConsole, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{5}, D{12, 6, r.bore.eps}});
-        io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, D{10, 4, r.delta_mm}, X{4}, "(mm)"});
-        io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, D{10, 4, r.delta_pct}, X{4}, "(%)"});
+    if (r.found) {
+        io.record(kConsole, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, number(10, sizing::BORE_T_2003), X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, number(10, sizing::BORE_20_2003), X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{4}, number(12, sizing::BETA_2003)});
+        io.record(kConsole, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{7}, number(12, sizing::C_2003)});
+        io.record(kConsole, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{5}, number(12, sizing::EPS_2003)});
+        io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_MM), X{4}, "(mm)"});
+        io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_PCT), X{4}, "(%)"});
     }
-    calc::iso2003_messages(r, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
+    calc::iso2003_messages(r.beside, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
     io.empty_line();
 }
 
@@ -92,81 +53,14 @@ void check_screen(Io& io, const State& s, const Settings& settings) {
         io.empty_line();
         io.text_line(m);
     };
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
-    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
+    sizing::check(s, message);
     io.empty_line();
-    bore_lines(io, kConsole, s);
-    beta_line(io, kConsole, s);
-    reynolds_lines(io, kConsole, s);
+    sizing::bore_lines(io, kConsole, s);
+    sizing::beta_line(io, kConsole, s);
+    sizing::reynolds_lines(io, kConsole, s);
     io.empty_line();
     if (settings.iso2003) iso2003_block(io, s);
     io.pause();
-}
-
-void report(Io& io, State& s) {
-    const int u = s.IOUT;
-    io.box(u, '0', 18, kReportBanner);
-    io.record(u, '0', {X{6}, "ＴＡＧ Ｎｏ：", X{16}, s.TAGNO});
-    io.record(u, ' ', {X{6}, "製　番：", X{21}, s.SEIBAN});
-    io.record(u, '0', {X{6}, "*** 計算条件 ***"});
-    io.record(u, ' ');
-    io.record(u, ' ', {X{6}, "流体名：", X{21}, s.FLUID});
-    materials::MATLNP(io, u, s.IMATP);
-    TAPLIN(io, u, s.ITAP);
-    materials::MATLNO(io, u, s.IMATO);
-
-    // Conditions as entered.
-    io.record(u, ' ', {X{6}, "最大流量", X{21}, "QMAX", X{3}, F{9, 2, s.QMAX}, X{6}, "(Nm3/h)"});
-    io.record(u, ' ', {X{6}, "平均流量", X{21}, "QAV", X{4}, F{9, 2, s.QAV}, X{6}, "(Nm3/h)"});
-    io.record(u, ' ', {X{6}, "流体の温度", X{19}, "T1", X{7}, F{7, 2, s.T1}, X{6}, "(DEG-C)"});
-    if (s.IPUNIT == PressureUnit::kg_cm2)
-        io.record(u, ' ', {X{6}, "流体の圧力", X{19}, "P1", X{7}, F{7, 2, s.P1}, X{6}, "(Kg/cm2-G)"});
-    if (s.IPUNIT == PressureUnit::mmH2O)
-        io.record(u, ' ', {X{6}, "流体の圧力", X{19}, "P1", X{5}, F{9, 2, s.P1}, X{6}, "(mmH2O)"});
-    io.record(u, ' ', {X{6}, "流体の密度", X{19}, "GAMMA-N", X{3}, F{8, 4, s.GAMMAN}, X{4},
-              "(Kg/Nm3)"});
-    if (s.IGAS == Gas::wet) {
-        io.record(u, ' ', {X{6}, "相対湿度", X{21}, "PHAI", X{6}, F{6, 2, s.PHAI}, X{6}, "(%)"});
-        io.record(u, ' ', {X{6}, "飽和水蒸気密度", X{15}, "GAMMA-D", X{3}, field(printed::GAMMAD, s.GAMMAD), X{4},
-                  "(Kg/ m3)"});
-        io.record(u, ' ', {X{6}, "飽和水蒸気圧", X{17}, "PD", X{7}, field(printed::PD, s.PD), X{6}, "(Kg/m2)"});
-    }
-    io.record(u, ' ', {X{6}, "流体の粘度", X{19}, "IITA", X{7}, F{7, 4, s.IITA}, X{4}, "(cP)"});
-    io.record(u, ' ', {X{6}, "流体の圧縮係数", X{15}, "K", X{9}, F{8, 4, s.K}});
-    io.record(u, ' ', {X{6}, "比熱比", X{23}, "KAPPA", X{4}, F{8, 3, s.KAPPA}});
-    io.record(u, ' ', {X{6}, "管内径", X{23}, "D20", X{4}, F{9, 2, s.D20}, X{6}, "(mm)"});
-    io.record(u, ' ', {X{6}, "差  圧", X{23}, "DP", X{5}, F{9, 2, s.DP}, X{6}, "(mmH2O)"});
-
-    // Results.
-    io.record(u, '0', {X{6}, "*** 計算結果 ***"});
-    io.record(u, '0', {X{6}, "計算定数", X{33}, "0.012522"});
-    io.record(u, ' ', {X{6}, "流体の密度", X{19}, "GAMMA1", X{4}, field(printed::GAMMA1, s.GAMMA1), X{4}, "(Kg/m3)"});
-    io.record(u, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{8}, field(printed::EPS, s.EPS)});
-    io.record(u, ' ', {X{6}, "EAB**2", X{23}, "EAB2", X{7}, field(printed::EAB2, s.EAB2)});
-    io.record(u, ' ', {X{6}, "AB **2", X{23}, "AB2", X{8}, field(printed::AB2, s.AB2)});
-    beta_line(io, u, s);
-    io.record(u, ' ', {X{6}, "絞り比(=m)", X{19}, "BETA**2", X{4}, field(printed::BETA2, s.BETA2)});
-    calc::report_discharge_coefficient(s);
-    io.record(u, ' ', {X{6}, "流出係数（Ｃ）", X{15}, "C", X{10}, field(printed::C, s.C)});
-    io.record(u, ' ', {X{6}, "流量係数", X{21}, "ALPHA", X{6}, field(printed::ALPHA, s.ALPHA)});
-    bore_lines(io, u, s);
-    if (s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta) {
-        io.record(u, ' ', {X{6}, "タップ位置（上流側）", X{9}, "XU", X{6}, field(printed::XU, s.XU), X{5},
-                  "(mm)"});
-        io.record(u, ' ', {X{6}, "          （下流側）", X{9}, "XD", X{6}, field(printed::XD, s.XD), X{5},
-                  "(mm)"});
-    }
-    io.record(u, ' ', {X{6}, "圧力損失", X{21}, "PL", X{6}, field(printed::PL, s.PL), X{5}, "(mmH2O)"});
-    reynolds_lines(io, u, s);
-    calc::check_flow(s);
-    io.record(u, ' ', {X{6}, "計算流量（計算値）", X{11}, "Qcal", X{2}, field(printed::Qcal, s.Qcal), X{5},
-              "(Nm3/h)"});
-    io.record(u, ' ', {X{6}, "Qcal=0.012522*EPS*AB2"});
-    io.record(u, ' ', {X{10}, "*Dt*Dt*SQRT(DP*GAMMA1)/GAMMAN"});
-    io.record(u, '0', {X{6}, "面積膨張係数（配管）", X{9}, "E1", X{9}, field(printed::E1, s.E1)});
-    io.record(u, ' ', {X{6}, X{6}, "（オリフィス）", X{9}, "E2", X{9}, field(printed::E2, s.E2)});
-    io.record(u, ' ');
-    io.record(u, '1');
 }
 
 }  // namespace dialogue

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "batch/batch.hpp"
-#include "dialogue/dialogue.hpp"
+#include "sizing/sizing.hpp"
 
 namespace {
 
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     close(null);
     int status;
     try {
-        status = batch::run(options, dialogue::report);
+        status = batch::run(options, sizing::report);
     } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
         status = e.status;
     }

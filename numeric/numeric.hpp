@@ -25,7 +25,8 @@
 namespace numeric {
 
 // False: every step is checked at once. True: the flags are gathered for one test at the end.
-inline bool gathering = false;
+// Per thread, as the exception flags are, so that several threads may calculate at once.
+inline thread_local bool gathering = false;
 
 // Clears the exception flags of the x87 and SSE units.
 void begin();

@@ -4,6 +4,8 @@
 // 2500 mmH2O at 1000 Nm3/h, 800 Nm3/h on average. At 20 deg C the materials do not matter.
 #include <cstdint>
 
+#include <orifice/orifice.hpp>
+
 #include "calc/calc.hpp"
 #include "state/state.hpp"
 
@@ -29,6 +31,26 @@ inline State worked_example(std::int32_t itap) {
     s.IMATO = 6;
     calc::vapour_step(s);
     return s;
+}
+
+// The same conditions for the library, SS41P pipe and SUS304 plate.
+inline orifice::Conditions worked_example_conditions(orifice::Tap tap) {
+    orifice::Conditions c;
+    c.tap = tap;
+    c.qmax = 1000;
+    c.qav = 800;
+    c.normal_density = 1.293;
+    c.temperature = 20;
+    c.pressure_unit = orifice::PressureUnit::mmH2O;
+    c.pressure = 1000;
+    c.compressibility = 1;
+    c.viscosity = 0.018;
+    c.kappa = 1.4;
+    c.pipe_material = orifice::Material::SS41P;
+    c.pipe_bore = 100;
+    c.plate_material = orifice::Material::SUS304;
+    c.differential_pressure = 2500;
+    return c;
 }
 
 }  // namespace test

@@ -14,13 +14,32 @@ namespace textio {
 
 namespace {
 
-// One converter per direction, opened when it is first needed: a CP932 console needs none.
-iconv_t converter(const char* to, const char* from) {
-    const iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw ProgramEnd{1, "\r\norifice: the C library has no CP932 converter (its gconv modules "
-                            "are missing)\r\n"};
-    return cd;
+// One converter per direction and thread, opened when it is first needed (a CP932 console needs
+// none): a converter keeps its state while it converts, so threads do not share one.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw ProgramEnd{1, "\r\norifice: the C library has no CP932 converter (its gconv modules "
+                                "are missing)\r\n"};
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    iconv_t cd() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+iconv_t to_utf8() {
+    static thread_local const Converter c("UTF-8", "CP932");
+    return c.cd();
+}
+
+iconv_t to_cp932() {
+    static thread_local const Converter c("CP932", "UTF-8");
+    return c.cd();
 }
 
 // Converts a whole text; false when some character has no form in the other encoding.
@@ -92,7 +111,7 @@ std::size_t utf8_length(std::string_view s, bool& valid) {
 }  // namespace
 
 std::string screen_utf8(std::string_view bytes) {
-    static const iconv_t cd = converter("UTF-8", "CP932");
+    const iconv_t cd = to_utf8();
     std::string out;
     out.reserve(bytes.size() * 2);
     for (std::size_t i = 0; i < bytes.size();) {
@@ -115,7 +134,7 @@ std::string screen_utf8(std::string_view bytes) {
 }
 
 std::string typed_cp932(std::string_view utf8) {
-    static const iconv_t cd = converter("CP932", "UTF-8");
+    const iconv_t cd = to_cp932();
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         bool valid = false;
@@ -127,14 +146,29 @@ std::string typed_cp932(std::string_view utf8) {
     return out;
 }
 
-bool utf8_to_cp932(std::string_view utf8, std::string& out) {
-    static const iconv_t cd = converter("CP932", "UTF-8");
-    return convert_all(cd, utf8, out);
+bool utf8_to_cp932(std::string_view utf8, std::string& out) { return convert_all(to_cp932(), utf8, out); }
+
+bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert_all(to_utf8(), cp932, out); }
+
+bool valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        bool valid = false;
+        i += utf8_length(bytes.substr(i), valid);
+        if (!valid) return false;
+    }
+    return true;
 }
 
-bool cp932_to_utf8(std::string_view cp932, std::string& out) {
-    static const iconv_t cd = converter("UTF-8", "CP932");
-    return convert_all(cd, cp932, out);
+bool valid_cp932(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
+        if (!cp932::lead_byte(c) || i + 1 == bytes.size() ||
+            !cp932::trail_byte(static_cast<unsigned char>(bytes[i + 1])))
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 namespace {

@@ -28,6 +28,13 @@ std::string typed_cp932(std::string_view utf8);
 bool utf8_to_cp932(std::string_view utf8, std::string& out);
 bool cp932_to_utf8(std::string_view cp932, std::string& out);
 
+// Strict UTF-8: shortest forms only, no surrogates (U+D800..U+DFFF), nothing above U+10FFFF, no
+// sequence cut short.
+bool valid_utf8(std::string_view bytes);
+// Code page 932: single bytes 0x00-0x7F and the half-width katakana 0xA1-0xDF; lead bytes
+// 0x81-0x9F and 0xE0-0xFC (textio/cp932.hpp), each followed by a trail byte 0x40-0x7E or 0x80-0xFC.
+bool valid_cp932(std::string_view bytes);
+
 // UTF-16 code units, as a spreadsheet saves "Unicode text", appended to `out` as UTF-8; computed
 // here from the code points, without iconv. Decodes the whole units of `in` and returns the bytes
 // used: an odd last byte, or a high surrogate whose low one may follow, is left for the next

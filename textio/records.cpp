@@ -72,10 +72,60 @@ void decimal_down_to(float a, int places, Decimal& dec) {
 
 constexpr int kWidest = 100;  // positions of the widest field written
 
+// A composed field right-aligned in w positions, or w asterisks when it does not fit.
+std::size_t right_aligned(std::string_view composed, int w, char* field) {
+    const auto width = static_cast<std::size_t>(w);
+    if (composed.size() > width) return std::fill_n(field, width, '*'), width;
+    std::fill_n(field, width - composed.size(), ' ');
+    std::copy(composed.begin(), composed.end(), field + (width - composed.size()));
+    return width;
+}
+
+// The common case of format_f, in integers: the value has at most 7 digits at d decimals, and
+// its digits down to d + 1 decimals are exact in 64 bits (as decimal_down_to forms them). Then
+// the last kept place is 10^-d, and the rounding looks at the one digit below it. False for
+// every other value.
+bool format_short(float v, int w, int d, char* field) {
+    if (d + 1 > 11) return false;
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const int biased = static_cast<int>((bits >> 23) & 0xFF);
+    std::uint64_t m = bits & 0x7FFFFF;
+    int e = -149;
+    if (biased != 0) {
+        m |= 0x800000;
+        e = biased - 150;
+    }
+    std::uint64_t units = m;
+    for (int i = 0; i <= d; ++i) units *= 10;
+    if (e < 0) {
+        units = -e < 64 ? units >> -e : 0;
+    } else {
+        if (e >= 63 || units >= (std::uint64_t{1} << (63 - e))) return false;
+        units <<= e;
+    }
+    if (units / 10 >= 10000000) return false;
+    std::uint64_t r = units / 10 + (units % 10 >= 5 ? 1 : 0);
+    const bool zero = r == 0;
+    char out[40];
+    int at = static_cast<int>(sizeof out);
+    for (int i = 0; i < d; ++i, r /= 10) out[--at] = static_cast<char>('0' + r % 10);
+    out[--at] = '.';
+    if (r > 0) {
+        for (; r > 0; r /= 10) out[--at] = static_cast<char>('0' + r % 10);
+    } else if (d == 0) {
+        out[--at] = '0';
+    }
+    if (std::signbit(v) && !zero) out[--at] = '-';
+    right_aligned(std::string_view(out + at, sizeof out - static_cast<std::size_t>(at)), w, field);
+    return true;
+}
+
 }  // namespace
 
-std::string format_f(float v, int w, int d) {
-    if (!std::isfinite(v) || w > kWidest || d > kWidest) return std::string(static_cast<std::size_t>(w), '*');
+std::size_t format_f(float v, int w, int d, char* field) {
+    const auto width = static_cast<std::size_t>(w);
+    if (!std::isfinite(v) || w > kWidest || d > kWidest) return std::fill_n(field, width, '*'), width;
+    if (format_short(v, w, d, field)) return width;
     Decimal dec;
     decimal_down_to(std::fabs(v), d + 1, dec);
 
@@ -111,11 +161,13 @@ std::string format_f(float v, int w, int d) {
         out[--at] = '0';
     }
     if (std::signbit(v) && !zero) out[--at] = '-';
-    const int size = static_cast<int>(sizeof out) - at;
-    if (size > w) return std::string(static_cast<std::size_t>(w), '*');
-    std::string field(static_cast<std::size_t>(w - size), ' ');
-    field.append(out + at, static_cast<std::size_t>(size));
-    return field;
+    return right_aligned(std::string_view(out + at, sizeof out - static_cast<std::size_t>(at)), w, field);
+}
+
+std::string format_f(float v, int w, int d) {
+    if (w > kWidest || d > kWidest) return std::string(static_cast<std::size_t>(w), '*');
+    char field[kWidest];
+    return std::string(field, format_f(v, w, d, field));
 }
 
 std::string format_fixed(double v, int d) {

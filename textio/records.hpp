@@ -95,6 +95,8 @@ private:
 // off, to d decimals but at most 7 significant digits (later positions written as 0); no leading
 // zero; w asterisks when the result does not fit.
 std::string format_f(float v, int w, int d);
+// The same into `field`, which holds w bytes (w at most 100); returns w.
+std::size_t format_f(float v, int w, int d, char* field);
 
 // A double as printf's %.df writes it, correctly rounded, with a leading zero below 1, whatever
 // the locale: the one form of the numbers of the ISO 5167-2:2003 result.

@@ -1,0 +1,163 @@
+#pragma once
+// The orifice-bore sizing of one flow tag, ISO 5167-1:1991 and vena-contracta taps, as a C++
+// library: the conditions in, the results out with the digits of the program's report.
+//
+// One call sizes one tag: size(conditions). It never ends the process, never writes to a stream,
+// and several threads may call it at once. A real is given as a double and taken as the decimal
+// that its shortest round-trip form writes (1.293 means what typing 1.293 means), rounded once to
+// the program's single precision; the digits then equal the dialogue's and the batch's for the
+// same decimals. Texts are UTF-8.
+//
+// Linked as orifice::orifice (find_package(orifice CONFIG)).
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orifice {
+
+// The codes of the conditions, with the numbers that the program's questions take.
+enum class Gas { dry = 1, wet = 2 };
+enum class Tap { corner = 1, d_and_d2 = 2, flange = 3, vena_contracta = 4 };
+enum class PressureUnit { kg_cm2 = 1, mmH2O = 2 };  // gauge pressure in Kg/cm2 G or mmH2O G
+enum class Material { SS41P = 1, SCPH2 = 2, FC20 = 3, SUS410 = 4, SUS310 = 5, SUS304 = 6,
+                      SUS316 = 7, HC = 8, TITAN = 9 };
+
+// The conditions of one tag, in the order of the program's questions. A value outside what the
+// question accepts is refused (Result::refusal). The names in capitals are the columns of the
+// batch form and the field names of a refusal.
+struct Conditions {
+    std::string tag_no;   // TAGNO, UTF-8, at most 20 bytes in CP932
+    std::string seiban;   // SEIBAN, manufacturing number, the same
+    std::string fluid;    // FLUID, fluid name, the same
+    Gas gas = Gas::dry;   // IGAS
+    Tap tap = Tap::corner;  // ITAP
+    double qmax = 0;      // QMAX, maximum flow of the dry gas, Nm3/h at 0 deg C and 1 atm, > 0
+    double qav = 0;       // QAV, average flow, Nm3/h, > 0
+    double normal_density = 0;  // GAMMAN, density at 0 deg C and 1 atm, Kg/Nm3, > 0
+    double humidity = 0;  // PHAI, relative humidity, %, >= 0; read for a wet gas only
+    double temperature = 0;  // T1, deg C, any value
+    PressureUnit pressure_unit = PressureUnit::kg_cm2;  // IPUNIT
+    double pressure = 0;  // P1, gauge pressure in pressure_unit (Kg/cm2 G or mmH2O G), any value
+    double compressibility = 0;  // K, compressibility factor, > 0
+    double viscosity = 0;        // IITA, cP, > 0
+    double kappa = 0;            // KAPPA, ratio of specific heats, > 0
+    Material pipe_material = Material::SS41P;   // IMATP
+    double pipe_bore = 0;                       // D20, pipe bore at 20 deg C, mm, > 0
+    Material plate_material = Material::SS41P;  // IMATO
+    double differential_pressure = 0;           // DP, at maximum flow, mmH2O, > 0
+};
+
+// What a call returns besides the results.
+struct Options {
+    bool report = false;   // the report page, as the dialogue prints it (Result::report_*)
+    bool iso2003 = false;  // the ISO 5167-2:2003 bore beside it (Result::iso2003)
+};
+
+enum class Status {
+    ok,       // sized
+    refused,  // a condition is not accepted: Result::refusal
+    failed,   // the calculation ended with a run-time error: Result::failure
+};
+
+// A condition that is not accepted: the batch column that holds it and the rule it breaks,
+// the texts of the batch form ("QMAX", "not greater than 0").
+struct Refusal {
+    std::string field;
+    std::string rule;
+};
+
+// A calculation that ended as the program ends with a math-error or arithmetic-exception report.
+struct Failure {
+    std::string code;                 // "M6201" (math function), "M6103" (arithmetic exception) ...
+    std::array<std::string, 2> lines;  // "run-time error M6201: MATH", "- sqrt: DOMAIN error"
+    int exit_status = 0;              // the program's exit status after this report
+};
+
+// One result: its value as computed (a single-precision number widened exactly) and its field as
+// the report prints it, without the blanks around it (asterisks when it does not fit). `shown` is
+// false, and `printed` empty, where the report has no line: the vapour of a dry gas, the tap
+// positions of corner and flange taps.
+struct Value {
+    double value = 0;
+    std::string printed;
+    bool shown = false;
+};
+
+// The results, in the order of the batch form's columns.
+struct Results {
+    Value gamma1;   // GAMMA1, density at operating conditions, Kg/m3
+    Value gammad;   // GAMMAD, saturated water-vapour density, Kg/m3 (wet gas)
+    Value pd;       // PD, saturated water-vapour pressure, Kg/m2 (wet gas)
+    Value eps;      // EPS, expansion factor
+    Value eab2;     // EAB2, EPS x ALPHA x BETA**2
+    Value ab2;      // AB2, ALPHA x BETA**2
+    Value beta;     // BETA, diameter ratio
+    Value beta2;    // BETA2, area ratio m
+    Value c;        // C, discharge coefficient (0.6 for vena-contracta taps)
+    Value alpha;    // ALPHA, flow coefficient
+    Value pipe_t;   // PIPE_T, pipe bore at operating temperature, mm
+    Value bore_t;   // BORE_T, orifice bore at operating temperature, mm
+    Value bore_20;  // BORE_20, orifice bore at 20 deg C, mm
+    Value xu;       // XU, upstream tap position, mm (D and D/2, vena-contracta taps)
+    Value xd;       // XD, downstream tap position, mm (the same)
+    Value pl;       // PL, pressure loss, mmH2O
+    Value redmx;    // REDMX, pipe Reynolds number at maximum flow
+    Value redav;    // REDAV, pipe Reynolds number at average flow
+    Value qcal;     // QCAL, check flow computed back from the results, Nm3/h
+    Value e1;       // E1, area expansion factor of the pipe
+    Value e2;       // E2, area expansion factor of the plate
+};
+
+// The batch column of each result, in order.
+struct Column {
+    const char* name;  // "GAMMA1" ...
+    Value Results::*value;
+};
+extern const std::array<Column, 21> kColumns;
+
+// ISO 5167-2:2003 for the same conditions, at maximum flow (vena-contracta taps are not covered).
+struct Iso2003 {
+    bool found = false;  // a bore was found; the numbers are 0 and the printed fields empty if not
+    double beta = 0;       // BETA_2003, printed with 6 decimals
+    double bore_t = 0;     // BORE_T_2003, mm at operating temperature, 4 decimals
+    double bore_20 = 0;    // BORE_20_2003, mm at 20 deg C, 4 decimals
+    double c = 0;          // C_2003, discharge coefficient, 6 decimals
+    double eps = 0;        // EPS_2003, expansibility factor, 6 decimals
+    double delta_mm = 0;   // DELTA_BORE_20_MM, BORE_20_2003 less the legacy bore, mm, 4 decimals
+    double delta_pct = 0;  // DELTA_BORE_20_PCT, the same in % of the legacy bore, 4 decimals
+    std::array<std::string, 7> printed;  // the seven numbers above, in their order and decimals
+    std::vector<std::string> messages;   // why there is no bore, or the limits of use not met
+};
+
+struct Result {
+    Status status = Status::refused;
+    // The batch form's STATUS of the same row: "ok", "error: FIELD: rule" or
+    // "failed: <the two lines of the report>".
+    std::string status_text;
+    Refusal refusal;  // Status::refused
+    Failure failure;  // Status::failed
+    Results results;  // Status::ok
+    // The messages of the range-of-application check, without their leading blanks, UTF-8; the
+    // batch's CHECK column joins them with " / ". The check comes before the check flow, so a
+    // tag whose check flow failed has them too.
+    std::vector<std::string> check;
+    // With Options::report, the report page of an ok tag as the dialogue prints it: records ended
+    // by CR LF with their carriage control, the last one a new page.
+    std::string report_cp932;
+    std::string report_utf8;
+    std::optional<Iso2003> iso2003;  // with Options::iso2003, for an ok tag
+};
+
+// Sizes one tag.
+Result size(const Conditions& conditions, const Options& options = {});
+
+// Sizes one row of the batch form: the cell texts by column name (the header's names, in any
+// letter case; blanks around a name or a cell are ignored, other keys too), read by the batch's
+// field rules, so that the result equals the batch's for the same row. The texts are UTF-8. A
+// missing column is refused as "no such column" (PHAI only when the gas is wet).
+Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
+
+}  // namespace orifice

@@ -1,0 +1,217 @@
+// The conditions of a tag: what each question accepts, and the batch form's rules for a cell.
+#include "materials/materials.hpp"
+#include "sizing/sizing.hpp"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "textio/console.hpp"
+#include "textio/fields.hpp"
+
+namespace sizing {
+
+const char* const kFieldNames[kFields] = {
+    "TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
+    "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+
+namespace {
+
+// The temperature and the pressure take any value.
+bool any_value(float) { return true; }
+
+// The rule of each question: of a code or of a real, and the reason a refused value is given.
+struct Rule {
+    bool (*code)(std::int32_t);
+    bool (*real)(float);
+    const char* refused;
+};
+constexpr const char* kNotPositive = "not greater than 0";
+constexpr const char* kNoMaterial = "not a material 1 to 9";
+constexpr Rule kRules[kFields] = {
+    /* TAGNO  */ {nullptr, nullptr, ""},
+    /* SEIBAN */ {nullptr, nullptr, ""},
+    /* FLUID  */ {nullptr, nullptr, ""},
+    /* IGAS   */ {Gas::valid, nullptr, "not 1 (dry) or 2 (wet)"},
+    /* ITAP   */ {Tap::valid, nullptr, "not a tap type 1 to 4"},
+    /* QMAX   */ {nullptr, positive, kNotPositive},
+    /* QAV    */ {nullptr, positive, kNotPositive},
+    /* GAMMAN */ {nullptr, positive, kNotPositive},
+    /* PHAI   */ {nullptr, humidity, "negative"},
+    /* T1     */ {nullptr, any_value, ""},
+    /* IPUNIT */ {PressureUnit::valid, nullptr, "not 1 (Kg/cm2 G) or 2 (mmH2O)"},
+    /* P1     */ {nullptr, any_value, ""},
+    /* K      */ {nullptr, positive, kNotPositive},
+    /* IITA   */ {nullptr, positive, kNotPositive},
+    /* KAPPA  */ {nullptr, positive, kNotPositive},
+    /* IMATP  */ {materials::valid, nullptr, kNoMaterial},
+    /* D20    */ {nullptr, positive, kNotPositive},
+    /* IMATO  */ {materials::valid, nullptr, kNoMaterial},
+    /* DP     */ {nullptr, positive, kNotPositive},
+};
+
+// A cell without the blanks and tabs around it.
+std::string_view trimmed(std::string_view f) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!f.empty() && blank(f.front())) f.remove_prefix(1);
+    while (!f.empty() && blank(f.back())) f.remove_suffix(1);
+    return f;
+}
+
+}  // namespace
+
+std::optional<Field> field_named(std::string_view name) {
+    name = trimmed(name);
+    for (int f = 0; f < kFields; ++f)
+        if (name.size() == std::strlen(kFieldNames[f]) && strncasecmp(name.data(), kFieldNames[f], name.size()) == 0)
+            return Field(f);
+    return std::nullopt;
+}
+
+bool accepted(Field f, std::int32_t code) { return kRules[f].code(code); }
+bool accepted(Field f, float real) { return kRules[f].real(real); }
+const char* refusal(Field f) { return kRules[f].refused; }
+
+const char* read_text(std::string_view f, TextForm form, textio::Text20& text) {
+    std::string cp932;
+    if (form == TextForm::cp932) {
+        if (!textio::valid_cp932(f)) return "not valid CP932";
+        cp932 = f;
+    } else if (!textio::valid_utf8(f)) {
+        return "not valid UTF-8";
+    } else if (!textio::utf8_to_cp932(f, cp932)) {
+        return "has a character with no CP932 form";
+    }
+    if (cp932.size() > text.size()) return "longer than 20 bytes";
+    text = textio::take_a20(cp932);
+    return nullptr;
+}
+
+namespace {
+
+// A number cell typed with full-width digits or a full-width point (０-９, ．), which F10.0 does not
+// read, found in the cell's encoding: UTF-8 EF BC 90-99 and EF BC 8E, CP932 82 4F-58 and 81 44.
+bool full_width_number(std::string_view f, TextForm form) {
+    if (form == TextForm::utf8) {
+        for (std::size_t at = 0; (at = f.find("\xEF\xBC", at)) != std::string_view::npos; at += 2) {
+            const unsigned char c = at + 2 < f.size() ? f[at + 2] : 0;
+            if ((c >= 0x90 && c <= 0x99) || c == 0x8E) return true;
+        }
+        return false;
+    }
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(f[i]);
+        if (!textio::cp932::lead_byte(lead) || i + 1 == f.size()) continue;
+        const auto trail = static_cast<unsigned char>(f[++i]);
+        if ((lead == 0x82 && trail >= 0x4F && trail <= 0x58) || (lead == 0x81 && trail == 0x44)) return true;
+    }
+    return false;
+}
+
+constexpr const char* kFullWidth = "not a number (full-width characters)";
+
+// A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
+// with one comma and no point is read with the comma as its point, 1,293 as 1.293.
+std::string_view decimal_point(std::string_view f, char separator, std::string& copy) {
+    if (separator == ',' || std::count(f.begin(), f.end(), ',') != 1 || f.find('.') != std::string_view::npos)
+        return f;
+    copy = f;
+    copy[copy.find(',')] = '.';
+    return copy;
+}
+
+}  // namespace
+
+const char* read_code(Field f, std::string_view cell, std::int32_t& code, const CellForm& form) {
+    cell = trimmed(cell);
+    if (cell.empty()) return "empty";
+    if (full_width_number(cell, form.text)) return kFullWidth;
+    if (cell.size() > 2) return "longer than 2 characters";
+    if (textio::parse_integer(cell, 2, code) != textio::Conv::ok) return "not an integer";
+    return accepted(f, code) ? nullptr : refusal(f);
+}
+
+const char* read_decimal(Field f, std::string_view decimal, float& real) {
+    const textio::Conv conv = textio::parse_real(decimal, static_cast<int>(decimal.size()), real);
+    if (conv == textio::Conv::real_overflow) return "beyond the range of a real";
+    if (conv != textio::Conv::ok) return "not a number";
+    return accepted(f, real) ? nullptr : refusal(f);
+}
+
+// Most doubles lie far from the midpoint of two floats: then every decimal that rounds to the
+// double, its shortest form among them, rounds to the float nearest the double. Only a double
+// next to a midpoint, or beyond the normal floats, needs its shortest form written and read.
+const char* read_double(Field f, double v, float& real) {
+    const float near = static_cast<float>(v);
+    const double a = std::fabs(v);
+    if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
+        // Half the spacing of the floats around `near`, less two spacings of the doubles there:
+        // the doubles within one spacing of v then lie between the same two midpoints.
+        const double half = std::ldexp(1.0, std::ilogb(near) - 24);
+        const double margin = std::ldexp(1.0, std::ilogb(v) - 51);
+        const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << 23) == 0;
+        if (std::fabs(v - near) < (power_of_two ? half / 2 : half) - margin) {
+            real = near;
+            return accepted(f, real) ? nullptr : refusal(f);
+        }
+    }
+    char decimal[32];
+    const char* end = std::to_chars(decimal, decimal + sizeof decimal, v).ptr;
+    return read_decimal(f, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
+}
+
+const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
+    const std::string_view typed = trimmed(cell);
+    if (typed.empty()) return "empty";
+    if (full_width_number(typed, form.text)) return kFullWidth;
+    std::string copy;
+    const std::string_view number = decimal_point(typed, form.separator, copy);
+    if (number.size() > 10) return "longer than 10 characters";
+    if (number.find(',') != std::string_view::npos) return "a comma ends the number early";
+    return read_decimal(f, number, real);
+}
+
+std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
+
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s) {
+    std::optional<Refusal> refused;
+    // Each reader returns false, with the refusal, when its condition is not accepted.
+    const auto fail = [&](Field f, const char* reason) {
+        refused = Refusal{f, reason};
+        return false;
+    };
+    const auto cell = [&](Field f) { return cells[f].value_or(std::string_view()); };
+    const auto text = [&](Field f, textio::Text20& t) {
+        const char* reason = read_text(trimmed(cell(f)), form.text, t);
+        return !reason || fail(f, reason);
+    };
+    const auto code = [&](Field f, std::int32_t& v) {
+        const char* reason = read_code(f, cell(f), v, form);
+        return !reason || fail(f, reason);
+    };
+    const auto real = [&](Field f, float& v) {
+        const char* reason = read_real(f, cell(f), v, form);
+        return !reason || fail(f, reason);
+    };
+    for (int f = 0; f < kFields; ++f)
+        if (!cells[f] && f != PHAI) return Refusal{Field(f), "no such column"};
+    if (!text(TAGNO, s.TAGNO) || !text(SEIBAN, s.SEIBAN) || !text(FLUID, s.FLUID)) return refused;
+    if (!code(IGAS, s.IGAS) || !code(ITAP, s.ITAP)) return refused;
+    if (!real(QMAX, s.QMAX) || !real(QAV, s.QAV) || !real(GAMMAN, s.GAMMAN)) return refused;
+    if (s.IGAS == Gas::wet) {
+        if (!cells[PHAI]) return Refusal{PHAI, "no such column, and the gas is wet"};
+        if (!real(PHAI, s.PHAI)) return refused;
+    }
+    if (!real(T1, s.T1) || !code(IPUNIT, s.IPUNIT) || !real(P1, s.P1)) return refused;
+    if (!real(K, s.K) || !real(IITA, s.IITA) || !real(KAPPA, s.KAPPA)) return refused;
+    if (!code(IMATP, s.IMATP) || !real(D20, s.D20) || !code(IMATO, s.IMATO)) return refused;
+    if (!real(DP, s.DP)) return refused;
+    return std::nullopt;
+}
+
+}  // namespace sizing

@@ -1,0 +1,148 @@
+#pragma once
+// The sizing of one flow tag, shared by the dialogue, the batch form and the library: the
+// conditions as the questions accept them, the batch form's rules for reading a condition from
+// the text of a cell, the steps of a calculation in their order, the range check that the tap
+// type calls for, the result lines that a tag shows, the ISO 5167-2:2003 numbers beside it, and
+// the report page.
+//
+// A failing step throws textio::ProgramEnd with the program's report (numeric/numeric.hpp); the
+// dialogue ends the program with it, the batch and the library make it the failure of the tag.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/calc.hpp"
+#include "checks/checks.hpp"
+#include "state/state.hpp"
+#include "textio/io.hpp"
+
+namespace sizing {
+
+// ---------------------------------------------------------------------------------------------
+// The conditions
+
+// The conditions, in the order of the dialogue's questions; their names are the batch form's
+// column names.
+enum Field { TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA,
+             KAPPA, IMATP, D20, IMATO, DP, kFields };
+extern const char* const kFieldNames[kFields];
+
+// The field that a column name names, in any letter case, without the blanks and tabs around it.
+std::optional<Field> field_named(std::string_view name);
+
+// What the question of a code or a real accepts, and the reason a refused value is given.
+bool accepted(Field f, std::int32_t code);
+bool accepted(Field f, float real);
+const char* refusal(Field f);
+
+// The batch form's rules for a cell: the reason of a refusal, or nullptr with the value read.
+// A text is CP932 bytes or UTF-8 (converted), at most 20 bytes in CP932; a code at most 2
+// characters, a real at most 10, with no comma, read as the F10.0 field reads it; both then by
+// the rule of their question, and neither typed in full-width digits. In a file separated by
+// semicolons or tabs, a number with one comma and no point has a decimal comma (1,293 is
+// 1.293). Blanks and tabs around a cell are ignored; read_text takes the text as it stands.
+enum class TextForm { cp932, utf8 };
+struct CellForm {
+    TextForm text = TextForm::utf8;
+    char separator = ',';  // of the file's fields
+};
+const char* read_text(std::string_view cell, TextForm form, textio::Text20& text);
+const char* read_code(Field f, std::string_view cell, std::int32_t& code, const CellForm& form = {});
+const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form = {});
+// A decimal of any length, read as the F10.0 field reads its 10 characters and by the rule of
+// the question: the nearest float, refused beyond the range of a real.
+const char* read_decimal(Field f, std::string_view decimal, float& real);
+// A double as the decimal that its shortest round-trip form writes, read by read_decimal.
+const char* read_double(Field f, double v, float& real);
+
+// The cells of one row by field; an absent one is a column that the row does not have.
+using Cells = std::array<std::optional<std::string_view>, kFields>;
+
+// A condition refused: its field and the reason, "FIELD: reason" as the batch's status says.
+struct Refusal {
+    Field field;
+    std::string reason;
+    std::string text() const;
+};
+
+// The conditions of a row into s, in the order of the questions (PHAI for a wet gas only);
+// the first refusal, if any.
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s);
+
+// ---------------------------------------------------------------------------------------------
+// The steps
+
+// As soon as the temperature is accepted: the vapour values at T1.
+void temperature_step(State& s);
+// As soon as the pressure is accepted, or its unit amended: the working pressure P.
+void pressure_step(State& s);
+// The calculation, from the operating density to the area expansion factors.
+void calculate(State& s);
+// The range-of-application check of the tap type, one message per limit not met.
+void check(const State& s, const checks::Message& message);
+// The quantities that the report forms just before their lines: C, then Qcal.
+void report_quantities(State& s);
+
+// The whole sizing of a tag whose conditions are all in s, as the dialogue makes it: the steps
+// above in their order, the check's messages handed over.
+void size(State& s, const checks::Message& message);
+
+// A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
+std::string_view message_text(const textio::Text& m);
+// The two lines of an orderly stop's report, without their line ends; and the batch form's status
+// of a tag that failed with it: "failed:", then each line after one blank.
+std::array<std::string, 2> report_lines(std::string_view report);
+std::string failed_status(std::string_view report);
+
+// ---------------------------------------------------------------------------------------------
+// The results
+
+// The lines of the report that depend on the tag: the vapour of a wet gas, the tap positions of
+// D and D/2 and vena-contracta taps.
+bool shows_vapour(const State& s);
+bool shows_tap_positions(const State& s);
+
+// The numbers of a sized tag, in the order of the batch form's columns, with their printed
+// fields.
+struct Quantity {
+    const char* column;
+    float State::*value;
+    Printed field;
+};
+extern const std::array<Quantity, 21> kQuantities;
+// False where the report has no line for the quantity.
+bool shown(const State& s, const Quantity& q);
+// The quantity's printed field without the blanks before it, formed in `field`.
+using FieldBytes = std::array<char, 16>;  // the widest printed field, and more
+std::string_view printed(const State& s, const Quantity& q, FieldBytes& field);
+
+// ISO 5167-2:2003 beside the legacy result, in the order of the batch form's columns. The
+// numbers exist when the bore was found: the tap type is covered and a bore passes the flow.
+enum Iso2003Number { BETA_2003, BORE_T_2003, BORE_20_2003, C_2003, EPS_2003, DELTA_BORE_20_MM,
+                     DELTA_BORE_20_PCT, kIso2003Numbers };
+extern const char* const kIso2003Names[kIso2003Numbers];
+extern const int kIso2003Decimals[kIso2003Numbers];
+struct Iso2003 {
+    calc::Iso2003 beside;
+    bool found = false;
+    std::array<double, kIso2003Numbers> numbers{};
+};
+Iso2003 iso2003(const State& s);
+
+// ---------------------------------------------------------------------------------------------
+// The report
+
+// The report page of a sized tag to unit s.IOUT, ending with a new-page record. It forms the
+// report-time quantities at their lines.
+void report(textio::Io& io, State& s);
+// The bore, diameter-ratio and Reynolds-number lines, which the check screen shows too.
+void bore_lines(textio::Io& io, int unit, const State& s);
+void beta_line(textio::Io& io, int unit, const State& s);
+void reynolds_lines(textio::Io& io, int unit, const State& s);
+// The report page as the printer gets it when it is the first page printed.
+std::string report_page(State& s);
+
+}  // namespace sizing

@@ -1,0 +1,99 @@
+// The steps of one tag's sizing in their order, and the results it shows.
+#include "sizing/sizing.hpp"
+
+#include <algorithm>
+
+namespace sizing {
+
+void temperature_step(State& s) { calc::vapour_step(s); }
+
+void pressure_step(State& s) { s.P = working_pressure(s.IPUNIT, s.P1); }
+
+void calculate(State& s) { calc::calculate(s); }
+
+// Vena-contracta taps have limits of their own, on the pipe bore at 20 deg C; the other three
+// arrangements share those of ISO 5167-1.
+void check(const State& s, const checks::Message& message) {
+    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
+    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
+}
+
+void report_quantities(State& s) {
+    calc::report_discharge_coefficient(s);
+    calc::check_flow(s);
+}
+
+void size(State& s, const checks::Message& message) {
+    temperature_step(s);
+    pressure_step(s);
+    calculate(s);
+    check(s, message);
+    report_quantities(s);
+}
+
+std::string_view message_text(const textio::Text& m) {
+    const std::string_view bytes = m.bytes();
+    return bytes.substr(std::min(bytes.find_first_not_of(' '), bytes.size()));
+}
+
+std::array<std::string, 2> report_lines(std::string_view report) {
+    std::array<std::string, 2> lines;
+    std::size_t n = 0, start = 0;
+    for (std::size_t at; n < lines.size() && (at = report.find("\r\n", start)) != std::string_view::npos; start = at + 2)
+        if (at > start) lines[n++] = report.substr(start, at - start);
+    return lines;
+}
+
+std::string failed_status(std::string_view report) {
+    std::string s = "failed:";
+    for (const std::string& line : report_lines(report))
+        if (!line.empty()) (s += ' ') += line;
+    return s;
+}
+
+bool shows_vapour(const State& s) { return s.IGAS == Gas::wet; }
+
+bool shows_tap_positions(const State& s) { return s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta; }
+
+const std::array<Quantity, 21> kQuantities = {{
+    {"GAMMA1", &State::GAMMA1, printed::GAMMA1}, {"GAMMAD", &State::GAMMAD, printed::GAMMAD},
+    {"PD", &State::PD, printed::PD},             {"EPS", &State::EPS, printed::EPS},
+    {"EAB2", &State::EAB2, printed::EAB2},       {"AB2", &State::AB2, printed::AB2},
+    {"BETA", &State::BETA, printed::BETA},       {"BETA2", &State::BETA2, printed::BETA2},
+    {"C", &State::C, printed::C},                {"ALPHA", &State::ALPHA, printed::ALPHA},
+    {"PIPE_T", &State::Dt, printed::Dt},         {"BORE_T", &State::dt, printed::dt},
+    {"BORE_20", &State::d20, printed::d20},      {"XU", &State::XU, printed::XU},
+    {"XD", &State::XD, printed::XD},             {"PL", &State::PL, printed::PL},
+    {"REDMX", &State::REDMX, printed::REDMX},    {"REDAV", &State::REDAV, printed::REDAV},
+    {"QCAL", &State::Qcal, printed::Qcal},       {"E1", &State::E1, printed::E1},
+    {"E2", &State::E2, printed::E2},
+}};
+
+bool shown(const State& s, const Quantity& q) {
+    if (q.value == &State::GAMMAD || q.value == &State::PD) return shows_vapour(s);
+    if (q.value == &State::XU || q.value == &State::XD) return shows_tap_positions(s);
+    return true;
+}
+
+std::string_view printed(const State& s, const Quantity& q, FieldBytes& field) {
+    const std::string_view f(field.data(), textio::format_f(s.*q.value, q.field.w, q.field.d, field.data()));
+    return f.substr(std::min(f.find_first_not_of(' '), f.size()));
+}
+
+const char* const kIso2003Names[kIso2003Numbers] = {
+    "BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DELTA_BORE_20_MM",
+    "DELTA_BORE_20_PCT"};
+// The bores and their differences to a tenth of a micrometre; the ratios and coefficients to
+// six decimals.
+const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
+
+Iso2003 iso2003(const State& s) {
+    Iso2003 r;
+    r.beside = calc::iso2003_beside(s);
+    r.found = r.beside.covered && r.beside.bore.no_bore == calc::iso2003::NoBore::none;
+    r.numbers = {r.beside.bore.beta, r.beside.dt, r.beside.d20, r.beside.bore.C, r.beside.bore.eps,
+                 r.beside.delta_mm, r.beside.delta_pct};
+    return r;
+}
+
+}  // namespace sizing
