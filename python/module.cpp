@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -273,8 +274,30 @@ Errors errors_of(const std::string& errors) {
 
 // Sizes one tag or many. The conditions are taken with the interpreter held; the sizing runs
 // without it, so that other Python threads run meanwhile and may size at once.
-py::object size(const std::vector<py::object>& arguments, bool report, bool iso2003, const std::string& errors) {
-    const Errors on_error = errors_of(errors);
+// Takes into c the values of tag t of the keywords given once for every tag (each = false), or
+// of those given one a tag (each = true); index names the tag in an error, -1 for none. Returns
+// whether a humidity was among them.
+bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, bool each, Py_ssize_t t,
+                     Py_ssize_t index) {
+    bool humidity = false;
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        if ((values[i].length() >= 0) != each) continue;
+        const Item item = values[i].item(t);
+        // None leaves a condition that has a default at it (a text empty, a gas dry).
+        if (!item.number && (!item.object || item.object.is_none())) {
+            if (keywords[i].required) type_error(keywords[i], index, "a value", item.object);
+            continue;
+        }
+        keywords[i].put(c, item, keywords[i], index);
+        humidity = humidity || i == kHumidity;
+    }
+    return humidity;
+}
+
+// Sizes one tag or many, a chunk at a time: the conditions of a chunk are taken with the
+// interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
+// and may size at once. Each result is made in the place that the Python object then owns.
+py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
@@ -290,41 +313,37 @@ py::object size(const std::vector<py::object>& arguments, bool report, bool iso2
     }
 
     const Py_ssize_t count = tags < 0 ? 1 : tags;
-    std::vector<orifice::Conditions> conditions(static_cast<std::size_t>(count));
-    for (Py_ssize_t t = 0; t < count; ++t) {
-        const Py_ssize_t index = tags < 0 ? -1 : t;
-        orifice::Conditions& c = conditions[static_cast<std::size_t>(t)];
-        bool humidity = false;
-        for (std::size_t i = 0; i < keywords.size(); ++i) {
-            const Item item = values[i].item(t);
-            // None leaves a condition that has a default at it (a text empty, a gas dry).
-            if (!item.number && (!item.object || item.object.is_none())) {
-                if (keywords[i].required) type_error(keywords[i], index, "a value", item.object);
-                continue;
-            }
-            keywords[i].put(c, item, keywords[i], index);
-            humidity = humidity || i == kHumidity;
+    constexpr Py_ssize_t kChunk = 256;
+    py::list list(tags < 0 ? 0 : tags);
+    // What is given once is taken once.
+    orifice::Conditions common;
+    const bool common_humidity = take_conditions(common, values, false, 0, -1);
+    std::vector<orifice::Conditions> conditions;
+    std::vector<std::unique_ptr<orifice::Result>> results;
+    for (Py_ssize_t from = 0; from < count; from += kChunk) {
+        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
+        conditions.assign(n, common);
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            const bool humidity = take_conditions(conditions[t], values, true, index, index) || common_humidity;
+            // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
+            if (conditions[t].gas == orifice::Gas::wet && !humidity)
+                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
         }
-        // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
-        if (c.gas == orifice::Gas::wet && !humidity)
-            raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+        results.resize(n);
+        {
+            py::gil_scoped_release unlocked;
+            for (std::size_t t = 0; t < n; ++t) results[t].reset(new orifice::Result(orifice::size(conditions[t], options)));
+        }
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            if (on_error == Errors::raise && results[t]->status != orifice::Status::ok)
+                raise(error_of(*results[t], true, index));
+            py::object result = py::cast(results[t].release(), py::return_value_policy::take_ownership);
+            if (tags < 0) return result;
+            PyList_SET_ITEM(list.ptr(), index, result.release().ptr());
+        }
     }
-
-    const orifice::Options options{.report = report, .iso2003 = iso2003};
-    std::vector<orifice::Result> results(conditions.size());
-    {
-        py::gil_scoped_release unlocked;
-        for (std::size_t t = 0; t < conditions.size(); ++t) results[t] = orifice::size(conditions[t], options);
-    }
-
-    if (on_error == Errors::raise)
-        for (std::size_t t = 0; t < results.size(); ++t)
-            if (results[t].status != orifice::Status::ok)
-                raise(error_of(results[t], true, tags < 0 ? -1 : static_cast<Py_ssize_t>(t)));
-    if (tags < 0) return py::cast(std::move(results.front()));
-    py::list list(results.size());
-    for (std::size_t t = 0; t < results.size(); ++t)
-        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(t), py::cast(std::move(results[t])).release().ptr());
     return list;
 }
 
@@ -523,29 +542,35 @@ PYBIND11_MODULE(_orifice, m) {
         return utf8("<orifice.Result " + s + ">");
     });
 
-    // size(): every keyword is an object, taken by the routines above.
+    // size(): the keywords are taken by the routines above. A keyword's name is found by the
+    // identity of its interned str first, as a call names it, then by its text.
+    static std::vector<PyObject*> names;
+    for (const Keyword& k : keywords) names.push_back(PyUnicode_InternFromString(k.name));
+    for (const char* option : {"report", "iso2003", "errors"}) names.push_back(PyUnicode_InternFromString(option));
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
             if (!positional.empty()) throw py::type_error("size() takes keyword arguments only");
-            std::vector<py::object> arguments(keywords.size());
-            bool report = false, iso2003 = false;
-            std::string errors = "raise";
+            std::vector<py::object> arguments(names.size());
             for (auto [key, value] : named) {
-                const std::string name = py::reinterpret_borrow<py::str>(key);
-                if (name == "report") report = value.cast<bool>();
-                else if (name == "iso2003") iso2003 = value.cast<bool>();
-                else if (name == "errors") errors = value.cast<std::string>();
-                else {
-                    auto k = std::find_if(keywords.begin(), keywords.end(), [&](const Keyword& k) { return name == k.name; });
-                    if (k == keywords.end()) throw py::type_error("size() got an unexpected keyword argument '" + name + "'");
-                    arguments[static_cast<std::size_t>(k - keywords.begin())] = py::reinterpret_borrow<py::object>(value);
-                }
+                auto at = std::find(names.begin(), names.end(), key.ptr());
+                if (at == names.end())
+                    at = std::find_if(names.begin(), names.end(), [&](PyObject* n) { return PyUnicode_Compare(n, key.ptr()) == 0; });
+                if (at == names.end())
+                    throw py::type_error("size() got an unexpected keyword argument '" + py::str(key).cast<std::string>() + "'");
+                arguments[static_cast<std::size_t>(at - names.begin())] = py::reinterpret_borrow<py::object>(value);
             }
             for (std::size_t i = 0; i < keywords.size(); ++i)
                 if (keywords[i].required && (!arguments[i] || arguments[i].is_none()))
                     throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
-            return size(arguments, report, iso2003, errors);
+            auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+            auto truth = [](const py::object& o) {
+                const int yes = o ? PyObject_IsTrue(o.ptr()) : 0;
+                if (yes < 0) throw py::error_already_set();
+                return yes == 1;
+            };
+            const orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
+            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
         },
         size_doc);
     m.def(
