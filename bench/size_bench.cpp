@@ -8,20 +8,9 @@ namespace {
 
 // The worked example (tests/worked_example.hpp) as the library's conditions.
 orifice::Conditions worked_example(orifice::Tap tap) {
-    orifice::Conditions c;
-    c.tap = tap;
-    c.qmax = 1000;
-    c.qav = 800;
-    c.normal_density = 1.293;
-    c.temperature = 20;
-    c.pressure_unit = orifice::PressureUnit::mmH2O;
-    c.pressure = 1000;
-    c.compressibility = 1;
-    c.viscosity = 0.018;
-    c.kappa = 1.4;
-    c.pipe_bore = 100;
-    c.differential_pressure = 2500;
-    return c;
+    return {.tap = tap, .qmax = 1000, .qav = 800, .normal_density = 1.293, .temperature = 20,
+            .pressure_unit = orifice::PressureUnit::mmH2O, .pressure = 1000, .compressibility = 1,
+            .viscosity = 0.018, .kappa = 1.4, .pipe_bore = 100, .differential_pressure = 2500};
 }
 
 void Size(benchmark::State& st) {
