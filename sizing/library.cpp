@@ -101,7 +101,14 @@ Iso2003 iso2003_of(const State& s) {
 // A tag whose conditions are all in s, sized.
 Result sized(State& s, const Options& options) {
     Result result;
-    sizing::size(s, [&](textio::Text m) { result.check.push_back(utf8(sizing::message_text(m))); });
+    try {
+        sizing::size(s, [&](textio::Text m) { result.check.push_back(utf8(sizing::message_text(m))); });
+    } catch (const textio::ProgramEnd& e) {
+        // The check precedes the report-time quantities: a failing check flow keeps its messages.
+        Result failure = failed(e);
+        failure.check = std::move(result.check);
+        return failure;
+    }
     result.status = Status::ok;
     result.status_text = "ok";
     std::string buffer;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checks/checks.hpp"
+#include "sizing/sizing.hpp"
 #include "tests/support.hpp"
 
 using namespace textio;
@@ -41,10 +42,16 @@ checks::Message on(Io& io) {
     };
 }
 
-// The driver's choice between the two routines.
+// The check of the tap type, as every face calls it.
 void check(Io& io, std::int32_t ITAP, float Dt, float dt, float D20, float BETA, float REDAV) {
-    if (ITAP == 4) checks::RNGVC(ITAP, D20, BETA, REDAV, on(io));
-    else checks::RNGCHK(ITAP, Dt, dt, BETA, REDAV, on(io));
+    State s;
+    s.ITAP = ITAP;
+    s.Dt = Dt;
+    s.dt = dt;
+    s.D20 = D20;
+    s.BETA = BETA;
+    s.REDAV = REDAV;
+    sizing::check(s, on(io));
 }
 
 struct Case {

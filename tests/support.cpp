@@ -1,5 +1,7 @@
 #include "tests/support.hpp"
 
+#include "batch/csv.hpp"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
@@ -284,6 +286,49 @@ Outcome run_program(std::string_view input, const Spawn& options) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return o;
+}
+
+std::map<std::string, std::string> report_numbers(const std::string& page) {
+    static const std::map<std::string, std::string> column = {
+        {"GAMMA1", "GAMMA1"}, {"GAMMA-D", "GAMMAD"}, {"PD", "PD"},   {"EPS", "EPS"},
+        {"EAB2", "EAB2"},     {"AB2", "AB2"},        {"BETA", "BETA"}, {"BETA**2", "BETA2"},
+        {"C", "C"},           {"ALPHA", "ALPHA"},    {"Dt", "PIPE_T"}, {"dt", "BORE_T"},
+        {"d20", "BORE_20"},   {"XU", "XU"},          {"XD", "XD"},     {"PL", "PL"},
+        {"Qcal", "QCAL"},     {"E1", "E1"},          {"E2", "E2"}};
+    std::map<std::string, std::string> numbers;
+    int reynolds = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = page.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = page.substr(start, end - start);
+        if (line.size() <= 36 || line[34] != ' ' || line[35] == ' ') continue;
+        std::string symbol = line.substr(35, line.find(' ', 35) - 35);
+        std::string rest = line.substr(35 + symbol.size());
+        if (symbol.rfind("RED", 0) == 0 && symbol.size() > 3) {  // RED and its field run together
+            rest = symbol.substr(3) + rest;
+            symbol = "RED";
+        }
+        const std::size_t b = rest.find_first_not_of(' ');
+        if (b == std::string::npos) continue;
+        const std::string value = rest.substr(b, rest.find(' ', b) - b);
+        if (symbol == "RED") numbers[reynolds++ == 0 ? "REDMX" : "REDAV"] = value;
+        else if (column.count(symbol)) numbers[column.at(symbol)] = value;
+    }
+    return numbers;
+}
+
+
+std::vector<std::vector<std::string>> read_csv(const std::string& bytes) {
+    std::size_t at = 0;
+    batch::Reader r([&](char* buf, std::size_t n) {
+        n = std::min(n, bytes.size() - at);
+        bytes.copy(buf, n, at);
+        at += n;
+        return n;
+    });
+    std::vector<std::vector<std::string>> rows;
+    batch::Row row;
+    while (r.next(row)) rows.emplace_back(row.fields().begin(), row.fields().end());
+    return rows;
 }
 
 }  // namespace test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,12 @@ struct Spawn {
     std::function<void(const std::string& dir)> inspect;  // looks at the directory at the end
 };
 Outcome run_program(std::string_view input, const Spawn& options = {});
+
+// The numbers of a report page (CP932 bytes) by the column name of the batch output: the symbol in
+// column 36 and the field after it.
+std::map<std::string, std::string> report_numbers(const std::string& page);
+// The records of a CSV file as the batch form reads them.
+std::vector<std::vector<std::string>> read_csv(const std::string& bytes);
 
 // The material catalogue as a material question shows it after its clear screen, in UTF-8.
 inline const std::string kCatalogue =

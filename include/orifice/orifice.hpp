@@ -141,7 +141,8 @@ struct Result {
     Failure failure;  // Status::failed
     Results results;  // Status::ok
     // The messages of the range-of-application check, without their leading blanks, UTF-8; the
-    // batch's CHECK column joins them with " / ".
+    // batch's CHECK column joins them with " / ". The check comes before the check flow, so a
+    // tag whose check flow failed has them too.
     std::vector<std::string> check;
     // With Options::report, the report page of an ok tag as the dialogue prints it: records ended
     // by CR LF with their carriage control, the last one a new page.

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The README's "Use from C++" project against an installed library.
+
+Installs the component dev of a build into a fresh prefix, writes the README's CMakeLists.txt and
+bores.cpp into a fresh folder, configures it with find_package(orifice CONFIG) pointed at the
+prefix, builds and runs it, and compares its output with the README's block of it.
+Arguments: the build directory, the source directory, the C++ compiler.
+"""
+import pathlib, subprocess, sys, tempfile
+
+build, source, compiler = sys.argv[1:4]
+readme = (pathlib.Path(source) / "README.md").read_text(encoding="utf-8").splitlines()
+
+
+def block(marker):
+    """The indented block after the line holding marker, without its four blanks."""
+    start = next(i for i, line in enumerate(readme) if marker in line) + 1
+    lines = []
+    for line in readme[start:]:
+        if line and not line.startswith("    "):
+            break
+        lines.append(line[4:])
+    return "\n".join(lines).strip("\n") + "\n"
+
+
+def run(*args, cwd=None):
+    done = subprocess.run(args, cwd=cwd, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(args)} failed:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+with tempfile.TemporaryDirectory() as work:
+    work = pathlib.Path(work)
+    run("cmake", "--install", build, "--component", "dev", "--prefix", str(work / "prefix"))
+    project = work / "project"
+    project.mkdir()
+    (project / "CMakeLists.txt").write_text(block("<!-- CMakeLists.txt of the project"), encoding="utf-8")
+    (project / "bores.cpp").write_text(block("<!-- bores.cpp"), encoding="utf-8")
+    run("cmake", "-S", str(project), "-B", str(work / "build"), f"-DCMAKE_PREFIX_PATH={work / 'prefix'}",
+        f"-DCMAKE_CXX_COMPILER={compiler}")
+    run("cmake", "--build", str(work / "build"))
+    output = run(str(work / "build" / "bores"))
+    expected = block("<!-- the output of bores")
+    if output != expected:
+        sys.exit(f"the output differs from the README's:\n{output}--- README:\n{expected}")
+print("the README's project builds against the installed library and prints what the README shows")
