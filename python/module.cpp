@@ -321,6 +321,8 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     std::vector<orifice::Conditions> conditions;
     std::vector<std::unique_ptr<orifice::Result>> results;
     for (Py_ssize_t from = 0; from < count; from += kChunk) {
+        // Ctrl-C ends a long call between two chunks.
+        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
         const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
         conditions.assign(n, common);
         for (std::size_t t = 0; t < n; ++t) {
