@@ -72,7 +72,7 @@ constexpr const char* result_doc_text = R"(The sizing of one tag.
 The results are floats, each the single-precision number the program computes, and None where
 the report has no line (the vapour of a dry gas, the tap positions of corner and flange taps)
 or the tag is not ok. printed holds the same results as the report prints them, by the batch's
-column names; check the messages of the range-of-application check.)";
+column names; check, the messages of the range-of-application check.)";
 
 constexpr const char* iso2003_doc = R"(The ISO 5167-2:2003 bore of the same conditions, at maximum flow: the Reader-Harris/Gallagher
 discharge coefficient, the 2003 expansibility, and the flow equation solved to convergence in
