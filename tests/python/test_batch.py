@@ -24,8 +24,9 @@ def varied_rows(count, seed):
     """Rows over every tap type, dry and wet gas, both pressure units and all materials, with
     temperatures from -20 to 180 deg C; some outside the range of application, some that fail
     in the calculation (pressures below vacuum, a differential pressure above the absolute
-    pressure), some that the batch refuses. Each row comes with whether all its cells are plain
-    numbers and texts that orifice.size takes as keywords."""
+    pressure, extreme values), some that the batch refuses. Each row comes with whether all its cells are plain
+    numbers and texts that orifice.size takes as keywords. Extreme values reach the arithmetic
+    exceptions."""
     rng = random.Random(seed)
     rows = []
     for i in range(count):
@@ -74,7 +75,12 @@ def varied_rows(count, seed):
             if column == "PHAI":
                 row["IGAS"] = "2"
             plain = False
-        elif kind < 0.14:  # forms that F10.0 reads and float() does not
+        elif kind < 0.18:  # an extreme value: underflow, overflow, absolute zero, far beyond it
+            row[rng.choice(["QMAX", "QAV", "GAMMAN", "PHAI", "T1", "P1", "K", "IITA", "KAPPA", "D20", "DP"])] = \
+                rng.choice(["1e-38", "3e38", "-273.15", "-272.59644", "-393.56335", "14424", "1e10", "-10333",
+                            "1e20", "1e-10", "0.001", "99999"])
+            row["PHAI"] = row["PHAI"] if row["IGAS"] == "1" or row["PHAI"] else "50"
+        elif kind < 0.21:  # forms that F10.0 reads and float() does not
             row[rng.choice(["QMAX", "DP", "D20"])] = rng.choice(["1.5D3", "2 500", "1.5+3", "25E2"])
             plain = False
         rows.append((row, plain))
@@ -122,6 +128,9 @@ class BatchComparison(unittest.TestCase):
         self.assertEqual({(r["IGAS"], r["IPUNIT"]) for r in ok}, {("1", "1"), ("1", "2"), ("2", "1"), ("2", "2")})
         self.assertEqual({r["IMATP"] for r in ok} | {r["IMATO"] for r in ok}, {str(m) for m in range(1, 10)})
         self.assertTrue(any(r["CHECK"] for r in ok) and any(not r["CHECK"] for r in ok))
+        # Each report of a math failure and of an arithmetic exception.
+        codes = {r["STATUS"].split(":")[1].split()[-1] for r in self.batch if r["STATUS"].startswith("failed")}
+        self.assertEqual(codes, {"M6101", "M6103", "M6104", "M6201", "M6202", "M6203"})
 
     def test_size_row_gives_the_batch_results(self):
         for n, (row, _) in enumerate(self.rows):
