@@ -1,0 +1,582 @@
+// The Python module orifice: the sizing of one flow tag, or of many in one call, by the C++
+// library, with the digits of the program's report. Python values are taken here and handed to
+// orifice::size as they are; every rule of what a condition accepts stays in the library.
+#include <Python.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <orifice/orifice.hpp>
+
+#include "python/docs.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The errors, classes of the module made once at import and kept for the life of the process.
+
+PyObject* input_error = nullptr;
+PyObject* calculation_error = nullptr;
+
+struct Keyword;
+const Keyword* keyword_of_column(const std::string& column);
+
+// "qmax" for a single tag, "qmax[3]" for the fourth of many.
+std::string where(const char* name, Py_ssize_t index) {
+    return index < 0 ? std::string(name) : std::string(name) + "[" + std::to_string(index) + "]";
+}
+
+// An InputError instance: the message, then the batch column and the rule as attributes, with
+// the keyword and the tag's index in a call of many when the error is one of size().
+py::object make_input_error(const std::string& field, const std::string& rule, const char* keyword,
+                            Py_ssize_t index) {
+    std::string message = keyword ? where(keyword, index) + " (" + field + "): " + rule : field + ": " + rule;
+    py::object e = py::reinterpret_steal<py::object>(PyObject_CallFunction(input_error, "s", message.c_str()));
+    if (!e) throw py::error_already_set();
+    e.attr("field") = field;
+    e.attr("rule") = rule;
+    e.attr("keyword") = keyword ? py::object(py::str(keyword)) : py::none();
+    e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
+    return e;
+}
+
+// A CalculationError instance: the two lines of the report the program would end with, its code
+// and exit status.
+py::object make_calculation_error(const orifice::Failure& f, Py_ssize_t index) {
+    std::string message = (index < 0 ? "" : "tag " + std::to_string(index) + ": ") + f.lines[0] + "\n" + f.lines[1];
+    py::object e = py::reinterpret_steal<py::object>(
+        PyObject_CallFunction(calculation_error, "s", message.c_str()));
+    if (!e) throw py::error_already_set();
+    e.attr("code") = f.code;
+    e.attr("lines") = py::make_tuple(f.lines[0], f.lines[1]);
+    e.attr("exit_status") = f.exit_status;
+    e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
+    return e;
+}
+
+[[noreturn]] void raise(const py::object& e) {
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(e.ptr())), e.ptr());
+    throw py::error_already_set();
+}
+
+// The error a result that is not ok stands for, None for an ok one; `keywords` names the
+// keyword of a refused field (size), or leaves the batch column alone (size_row).
+py::object error_of(const orifice::Result& r, bool keywords, Py_ssize_t index);
+
+// ---------------------------------------------------------------------------------------------
+// The keywords of one tag: each Python name, its batch column, and how its value is taken.
+
+// One value of a keyword: a Python object, or a number read from a buffer of doubles.
+struct Item {
+    py::handle object;
+    const double* number = nullptr;
+};
+
+using Put = void (*)(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index);
+
+struct Name {
+    const char* name;
+    int code;
+};
+
+enum class Kind { text, real, code };
+
+struct Keyword {
+    const char* name;    // the Python keyword
+    const char* column;  // the batch column, the field of a refusal
+    Kind kind;
+    bool required;       // else a text is empty, a gas dry, a humidity not given
+    Put put;
+    std::vector<Name> names;  // the names a code may be given by
+};
+
+[[noreturn]] void type_error(const Keyword& k, Py_ssize_t index, const char* wanted, py::handle got) {
+    throw py::type_error(where(k.name, index) + ": " + wanted + ", not " + Py_TYPE(got.ptr())->tp_name);
+}
+
+template <auto member>
+void put_text(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
+    Py_ssize_t size = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(item.object.ptr(), &size);
+    if (!s) throw py::error_already_set();
+    c.*member = std::string(s, static_cast<std::size_t>(size));
+}
+
+template <auto member>
+void put_real(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (item.number) {
+        c.*member = *item.number;
+        return;
+    }
+    PyObject* o = item.object.ptr();
+    // A text is not a number here: the cells of a CSV row are read by size_row.
+    if (PyUnicode_Check(o) || PyBytes_Check(o)) type_error(k, index, "a number", item.object);
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        type_error(k, index, "a number", item.object);
+    }
+    c.*member = v;
+}
+
+// A code given by its number (an int, or an integer of numpy) or by one of its names, in any
+// letter case. A number is handed on as it is, for the library to accept or refuse; one beyond
+// the range of an int is handed on as the nearest int, which no code has.
+template <auto member>
+void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    using Code = std::remove_reference_t<decltype(c.*member)>;
+    PyObject* o = item.object.ptr();
+    if (PyUnicode_Check(o)) {
+        std::string given = py::reinterpret_borrow<py::str>(o);
+        auto same = [&](const char* name) {
+            return std::equal(given.begin(), given.end(), name, name + std::strlen(name),
+                              [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+        };
+        for (const Name& n : k.names)
+            if (same(n.name)) {
+                c.*member = static_cast<Code>(n.code);
+                return;
+            }
+        std::string rule = "not one of";
+        for (const Name& n : k.names) rule += std::string(n.name == k.names.front().name ? " \"" : ", \"") + n.name + "\"";
+        raise(make_input_error(k.column, rule + " (or the code " + std::to_string(k.names.front().code) + " to " +
+                                             std::to_string(k.names.back().code) + ")",
+                               k.name, index));
+    }
+    if (PyFloat_Check(o) || PyBool_Check(o) || !PyIndex_Check(o)) type_error(k, index, "a name (str) or a code (int)", item.object);
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(py::reinterpret_steal<py::object>(PyNumber_Index(o)).ptr(), &overflow);
+    if (v == -1 && !overflow && PyErr_Occurred()) throw py::error_already_set();
+    const long code = overflow ? (overflow > 0 ? INT_MAX : INT_MIN) : std::clamp<long>(v, INT_MIN, INT_MAX);
+    c.*member = static_cast<Code>(static_cast<int>(code));
+}
+
+using C = orifice::Conditions;
+constexpr Kind text = Kind::text, real = Kind::real, code = Kind::code;
+
+const std::vector<Name> materials = {{"SS41P", 1}, {"SCPH2", 2}, {"FC20", 3}, {"SUS410", 4}, {"SUS310", 5},
+                                     {"SUS304", 6}, {"SUS316", 7}, {"HC", 8}, {"TITAN", 9}};
+
+// In the order of the program's questions.
+const std::vector<Keyword> keywords = {
+    {"tag_no", "TAGNO", text, false, put_text<&C::tag_no>, {}},
+    {"seiban", "SEIBAN", text, false, put_text<&C::seiban>, {}},
+    {"fluid", "FLUID", text, false, put_text<&C::fluid>, {}},
+    {"gas", "IGAS", code, false, put_code<&C::gas>, {{"dry", 1}, {"wet", 2}}},
+    {"tap", "ITAP", code, true, put_code<&C::tap>, {{"corner", 1}, {"d_and_d2", 2}, {"flange", 3}, {"vena_contracta", 4}}},
+    {"qmax", "QMAX", real, true, put_real<&C::qmax>, {}},
+    {"qav", "QAV", real, true, put_real<&C::qav>, {}},
+    {"normal_density", "GAMMAN", real, true, put_real<&C::normal_density>, {}},
+    {"humidity", "PHAI", real, false, put_real<&C::humidity>, {}},
+    {"temperature", "T1", real, true, put_real<&C::temperature>, {}},
+    {"pressure_unit", "IPUNIT", code, true, put_code<&C::pressure_unit>, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
+    {"pressure", "P1", real, true, put_real<&C::pressure>, {}},
+    {"compressibility", "K", real, true, put_real<&C::compressibility>, {}},
+    {"viscosity", "IITA", real, true, put_real<&C::viscosity>, {}},
+    {"kappa", "KAPPA", real, true, put_real<&C::kappa>, {}},
+    {"pipe_material", "IMATP", code, true, put_code<&C::pipe_material>, materials},
+    {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
+    {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
+    {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
+};
+constexpr std::size_t kHumidity = 8;
+
+const Keyword* keyword_of_column(const std::string& column) {
+    for (const Keyword& k : keywords)
+        if (column == k.column) return &k;
+    return nullptr;
+}
+
+py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
+    switch (r.status) {
+    case orifice::Status::ok: return py::none();
+    case orifice::Status::refused: {
+        const Keyword* k = named ? keyword_of_column(r.refusal.field) : nullptr;
+        return make_input_error(r.refusal.field, r.refusal.rule, k ? k->name : nullptr, index);
+    }
+    case orifice::Status::failed: return make_calculation_error(r.failure, index);
+    }
+    return py::none();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The values of one keyword in a call: one for every tag, or one a tag.
+
+class Values {
+public:
+    Values() = default;
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ~Values() {
+        if (buffer_.obj) PyBuffer_Release(&buffer_);
+    }
+
+    // Takes the argument: a sequence (not a text) gives one value a tag; anything else is one
+    // value for every tag. A one-dimensional buffer of doubles (a numpy array) is read directly.
+    void take(py::handle argument, bool numbers) {
+        object_ = argument;
+        PyObject* o = argument.ptr();
+        if (!o) return;  // not given
+        if (PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o) || !PySequence_Check(o)) return;
+        if (numbers && PyObject_CheckBuffer(o) && PyObject_GetBuffer(o, &buffer_, PyBUF_RECORDS_RO) == 0) {
+            const char* f = buffer_.format ? buffer_.format : "B";
+            if (buffer_.ndim == 1 && (std::strcmp(f, "d") == 0 || std::strcmp(f, "<d") == 0 || std::strcmp(f, "=d") == 0)) {
+                length_ = buffer_.shape[0];
+                return;
+            }
+            PyBuffer_Release(&buffer_);
+            buffer_.obj = nullptr;
+        }
+        PyErr_Clear();
+        const Py_ssize_t n = PyObject_Length(o);
+        if (n < 0) {  // a sequence without a length, such as a 0-d array: one value
+            PyErr_Clear();
+            return;
+        }
+        sequence_ = py::reinterpret_steal<py::object>(PySequence_Fast(o, "a sequence"));
+        if (!sequence_) throw py::error_already_set();
+        length_ = PySequence_Fast_GET_SIZE(sequence_.ptr());
+    }
+
+    // The number of values, -1 for one value for every tag.
+    Py_ssize_t length() const { return length_; }
+
+    Item item(Py_ssize_t i) const {
+        if (buffer_.obj)
+            return {object_, reinterpret_cast<const double*>(static_cast<const char*>(buffer_.buf) + i * buffer_.strides[0])};
+        if (sequence_) return {PySequence_Fast_GET_ITEM(sequence_.ptr(), i)};
+        return {object_};
+    }
+
+private:
+    py::handle object_;
+    py::object sequence_;
+    Py_buffer buffer_{};
+    Py_ssize_t length_ = -1;
+};
+
+enum class Errors { raise, keep };
+
+Errors errors_of(const std::string& errors) {
+    if (errors == "raise") return Errors::raise;
+    if (errors == "keep") return Errors::keep;
+    throw py::value_error("errors: \"raise\" or \"keep\", not \"" + errors + "\"");
+}
+
+// Sizes one tag or many. The conditions are taken with the interpreter held; the sizing runs
+// without it, so that other Python threads run meanwhile and may size at once.
+// Takes into c the values of tag t of the keywords given once for every tag (each = false), or
+// of those given one a tag (each = true); index names the tag in an error, -1 for none. Returns
+// whether a humidity was among them.
+bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, bool each, Py_ssize_t t,
+                     Py_ssize_t index) {
+    bool humidity = false;
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        if ((values[i].length() >= 0) != each) continue;
+        const Item item = values[i].item(t);
+        // None leaves a condition that has a default at it (a text empty, a gas dry).
+        if (!item.number && (!item.object || item.object.is_none())) {
+            if (keywords[i].required) type_error(keywords[i], index, "a value", item.object);
+            continue;
+        }
+        keywords[i].put(c, item, keywords[i], index);
+        humidity = humidity || i == kHumidity;
+    }
+    return humidity;
+}
+
+// Sizes one tag or many, a chunk at a time: the conditions of a chunk are taken with the
+// interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
+// and may size at once. Each result is made in the place that the Python object then owns.
+py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
+    std::vector<Values> values(keywords.size());
+    Py_ssize_t tags = -1;
+    const Keyword* first = nullptr;
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        values[i].take(arguments[i], keywords[i].kind == Kind::real);
+        const Py_ssize_t n = values[i].length();
+        if (n < 0) continue;
+        if (tags >= 0 && n != tags)
+            throw py::value_error(std::string("the sequences of one call have one length: ") + first->name + " has " +
+                                  std::to_string(tags) + " values, " + keywords[i].name + " " + std::to_string(n));
+        tags = n;
+        if (!first) first = &keywords[i];
+    }
+
+    const Py_ssize_t count = tags < 0 ? 1 : tags;
+    constexpr Py_ssize_t kChunk = 256;
+    py::list list(tags < 0 ? 0 : tags);
+    // What is given once is taken once.
+    orifice::Conditions common;
+    const bool common_humidity = take_conditions(common, values, false, 0, -1);
+    std::vector<orifice::Conditions> conditions;
+    std::vector<std::unique_ptr<orifice::Result>> results;
+    for (Py_ssize_t from = 0; from < count; from += kChunk) {
+        // Ctrl-C ends a long call between two chunks.
+        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
+        conditions.assign(n, common);
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            const bool humidity = take_conditions(conditions[t], values, true, index, index) || common_humidity;
+            // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
+            if (conditions[t].gas == orifice::Gas::wet && !humidity)
+                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+        }
+        results.resize(n);
+        {
+            py::gil_scoped_release unlocked;
+            for (std::size_t t = 0; t < n; ++t) results[t].reset(new orifice::Result(orifice::size(conditions[t], options)));
+        }
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            if (on_error == Errors::raise && results[t]->status != orifice::Status::ok)
+                raise(error_of(*results[t], true, index));
+            py::object result = py::cast(results[t].release(), py::return_value_policy::take_ownership);
+            if (tags < 0) return result;
+            PyList_SET_ITEM(list.ptr(), index, result.release().ptr());
+        }
+    }
+    return list;
+}
+
+// The cells of a mapping as the library reads them: text keys only (csv.DictReader keeps the
+// cells beyond the header under None), None as an empty cell, any other value as its str().
+std::map<std::string, std::string> cells_of(py::handle row) {
+    if (!PyMapping_Check(row.ptr())) throw py::type_error(std::string("row: a mapping, not ") + Py_TYPE(row.ptr())->tp_name);
+    std::map<std::string, std::string> cells;
+    py::object items = py::reinterpret_steal<py::object>(PyMapping_Items(row.ptr()));
+    if (!items) throw py::error_already_set();
+    for (py::handle pair : items) {
+        py::handle key = PyTuple_GET_ITEM(pair.ptr(), 0), value = PyTuple_GET_ITEM(pair.ptr(), 1);
+        if (!PyUnicode_Check(key.ptr())) continue;
+        cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
+    }
+    return cells;
+}
+
+orifice::Result size_row(py::handle row, bool report, bool iso2003) {
+    const std::map<std::string, std::string> cells = cells_of(row);
+    const orifice::Options options{.report = report, .iso2003 = iso2003};
+    py::gil_scoped_release unlocked;
+    return orifice::size_row(cells, options);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The texts of help().
+
+struct Doc {
+    const char* column;
+    const char* text;
+};
+
+const Doc result_docs[] = {
+    {"GAMMA1", "density at operating conditions, Kg/m3 (with the vapour of a wet gas)"},
+    {"GAMMAD", "saturated water-vapour density at the temperature, Kg/m3; None for a dry gas"},
+    {"PD", "saturated water-vapour pressure at the temperature, Kg/m2 (= mmH2O); None for a dry gas"},
+    {"EPS", "expansion factor, at average flow"},
+    {"EAB2", "EPS x ALPHA x BETA**2, the product the flow equation requires at maximum flow"},
+    {"AB2", "ALPHA x BETA**2"},
+    {"BETA", "diameter ratio d/D"},
+    {"BETA2", "area ratio m = BETA**2"},
+    {"C", "discharge coefficient (0.6 for vena-contracta taps)"},
+    {"ALPHA", "flow coefficient"},
+    {"PIPE_T", "pipe bore at operating temperature, mm (the report's Dt)"},
+    {"BORE_T", "orifice bore at operating temperature, mm (the report's dt)"},
+    {"BORE_20", "orifice bore at 20 deg C, mm: the bore to machine (the report's d20)"},
+    {"XU", "upstream tap position, mm; None for corner and flange taps"},
+    {"XD", "downstream tap position, mm; None for corner and flange taps"},
+    {"PL", "permanent pressure loss, mmH2O"},
+    {"REDMX", "pipe Reynolds number at maximum flow, cut to a multiple of 10"},
+    {"REDAV", "pipe Reynolds number at average flow, cut to a multiple of 10"},
+    {"QCAL", "check flow computed back from the results, Nm3/h"},
+    {"E1", "area expansion factor of the pipe"},
+    {"E2", "area expansion factor of the plate"},
+};
+
+const char* result_doc(const char* column) {
+    for (const Doc& d : result_docs)
+        if (std::strcmp(d.column, column) == 0) return d.text;
+    return "";
+}
+
+std::string lower(const char* s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// The ISO 5167-2:2003 numbers, with the batch columns of their printed fields, in the order of
+// orifice::Iso2003::printed.
+struct Iso2003Field {
+    const char* name;
+    const char* column;
+    double orifice::Iso2003::*value;
+    const char* text;
+};
+const Iso2003Field iso2003_fields[] = {
+    {"beta", "BETA_2003", &orifice::Iso2003::beta, "diameter ratio, 6 decimals"},
+    {"bore_t", "BORE_T_2003", &orifice::Iso2003::bore_t, "orifice bore at operating temperature, mm, 4 decimals"},
+    {"bore_20", "BORE_20_2003", &orifice::Iso2003::bore_20, "orifice bore at 20 deg C, mm, 4 decimals"},
+    {"c", "C_2003", &orifice::Iso2003::c, "discharge coefficient (Reader-Harris/Gallagher), 6 decimals"},
+    {"eps", "EPS_2003", &orifice::Iso2003::eps, "expansibility factor, 6 decimals"},
+    {"delta_bore_20_mm", "DELTA_BORE_20_MM", &orifice::Iso2003::delta_mm, "bore_20 less the legacy bore_20 as computed, mm, 4 decimals"},
+    {"delta_bore_20_pct", "DELTA_BORE_20_PCT", &orifice::Iso2003::delta_pct, "the same in % of the legacy bore_20, 4 decimals"},
+};
+
+py::str utf8(const std::string& s) {
+    return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));
+}
+
+py::list texts(const std::vector<std::string>& lines) {
+    py::list list;
+    for (const std::string& line : lines) list.append(utf8(line));
+    return list;
+}
+
+
+}  // namespace
+
+PYBIND11_MODULE(_orifice, m) {
+    py::options options;
+    options.disable_function_signatures();
+    m.doc() = module_doc;
+    m.attr("__version__") = ORIFICE_VERSION;
+
+    input_error = PyErr_NewExceptionWithDoc("orifice.InputError", input_error_doc, PyExc_ValueError, nullptr);
+    calculation_error =
+        PyErr_NewExceptionWithDoc("orifice.CalculationError", calculation_error_doc, PyExc_ArithmeticError, nullptr);
+    if (!input_error || !calculation_error) throw py::error_already_set();
+    m.attr("InputError") = py::handle(input_error);
+    m.attr("CalculationError") = py::handle(calculation_error);
+
+    py::class_<orifice::Iso2003> iso(m, "Iso2003", iso2003_doc);
+    iso.def_readonly("found", &orifice::Iso2003::found, "True when a bore was found; else messages say why");
+    for (const Iso2003Field& f : iso2003_fields)
+        iso.def_property_readonly(
+            f.name,
+            [value = f.value](const orifice::Iso2003& i) -> py::object {
+                return i.found ? py::object(py::float_(i.*value)) : py::none();
+            },
+            (std::string(f.column) + ": " + f.text + "; None when no bore was found").c_str());
+    iso.def_property_readonly(
+        "printed",
+        [](const orifice::Iso2003& i) {
+            py::dict d;
+            if (i.found)
+                for (std::size_t n = 0; n < std::size(iso2003_fields); ++n) d[iso2003_fields[n].column] = i.printed[n];
+            return d;
+        },
+        "The printed fields by batch column (BETA_2003 ...), empty when no bore was found");
+    iso.def_property_readonly(
+        "messages", [](const orifice::Iso2003& i) { return texts(i.messages); },
+        "Why there is no bore, or the limits of use of ISO 5167-2:2003 not met (the batch's CHECK_2003)");
+    iso.def("__repr__", [](const orifice::Iso2003& i) {
+        return i.found ? "<orifice.Iso2003 BORE_20_2003 " + i.printed[2] + ">" : std::string("<orifice.Iso2003 no bore>");
+    });
+
+    py::class_<orifice::Result> result(m, "Result", result_doc_text);
+    result.def_property_readonly(
+        "status", [](const orifice::Result& r) { return utf8(r.status_text); },
+        "The batch form's STATUS: \"ok\", \"error: FIELD: rule\" or \"failed: \" and the report's two lines");
+    result.def_property_readonly(
+        "ok", [](const orifice::Result& r) { return r.status == orifice::Status::ok; }, "True when the tag was sized");
+    result.def_property_readonly(
+        "error", [](const orifice::Result& r) { return error_of(r, false, -1); },
+        "None when ok; else the InputError or CalculationError that orifice.size raises for it");
+    for (const orifice::Column& col : orifice::kColumns)
+        result.def_property_readonly(
+            lower(col.name).c_str(),
+            [value = col.value](const orifice::Result& r) -> py::object {
+                const orifice::Value& v = r.results.*value;
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+            },
+            (std::string(col.name) + ": " + result_doc(col.name) + ". None when the tag is not ok").c_str());
+    result.def_property_readonly(
+        "printed",
+        [](const orifice::Result& r) {
+            py::dict d;
+            if (r.status == orifice::Status::ok)
+                for (const orifice::Column& col : orifice::kColumns) {
+                    const orifice::Value& v = r.results.*col.value;
+                    if (v.shown) d[col.name] = v.printed;
+                }
+            return d;
+        },
+        "The report's printed field of each result, by batch column (\"BORE_20\": \"54.663\"), without\n"
+        "blanks, asterisks where the report has them; the fields the report does not show are absent");
+    result.def_property_readonly(
+        "check", [](const orifice::Result& r) { return texts(r.check); },
+        "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)");
+    result.def_property_readonly(
+        "report",
+        [](const orifice::Result& r) -> py::object {
+            return r.status == orifice::Status::ok && !r.report_utf8.empty() ? py::object(utf8(r.report_utf8)) : py::none();
+        },
+        "With report=True, the report page as the dialogue prints it (records ended by CR LF with\n"
+        "their carriage control, the last a new page); else None");
+    result.def_property_readonly(
+        "report_cp932",
+        [](const orifice::Result& r) -> py::object {
+            return r.status == orifice::Status::ok && !r.report_cp932.empty() ? py::object(py::bytes(r.report_cp932))
+                                                                               : py::none();
+        },
+        "The same page as the bytes of PRN, in code page 932; else None");
+    result.def_property_readonly(
+        "iso2003",
+        [](py::object self) -> py::object {
+            const orifice::Result& r = self.cast<const orifice::Result&>();
+            if (!r.iso2003) return py::none();
+            return py::cast(&*r.iso2003, py::return_value_policy::reference_internal, self);
+        },
+        "With iso2003=True, the ISO 5167-2:2003 bore of an ok tag (an Iso2003); else None");
+    result.def("__repr__", [](const orifice::Result& r) {
+        const std::string s = r.status == orifice::Status::ok ? "ok, BORE_20 " + r.results.bore_20.printed : r.status_text;
+        return utf8("<orifice.Result " + s + ">");
+    });
+
+    // size(): the keywords are taken by the routines above. A keyword's name is found by the
+    // identity of its interned str first, as a call names it, then by its text.
+    static std::vector<PyObject*> names;
+    for (const Keyword& k : keywords) names.push_back(PyUnicode_InternFromString(k.name));
+    for (const char* option : {"report", "iso2003", "errors"}) names.push_back(PyUnicode_InternFromString(option));
+    m.def(
+        "size",
+        [](py::args positional, py::kwargs named) -> py::object {
+            if (!positional.empty()) throw py::type_error("size() takes keyword arguments only");
+            std::vector<py::object> arguments(names.size());
+            for (auto [key, value] : named) {
+                auto at = std::find(names.begin(), names.end(), key.ptr());
+                if (at == names.end())
+                    at = std::find_if(names.begin(), names.end(), [&](PyObject* n) { return PyUnicode_Compare(n, key.ptr()) == 0; });
+                if (at == names.end())
+                    throw py::type_error("size() got an unexpected keyword argument '" + py::str(key).cast<std::string>() + "'");
+                arguments[static_cast<std::size_t>(at - names.begin())] = py::reinterpret_borrow<py::object>(value);
+            }
+            for (std::size_t i = 0; i < keywords.size(); ++i)
+                if (keywords[i].required && (!arguments[i] || arguments[i].is_none()))
+                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
+            auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+            auto truth = [](const py::object& o) {
+                const int yes = o ? PyObject_IsTrue(o.ptr()) : 0;
+                if (yes < 0) throw py::error_already_set();
+                return yes == 1;
+            };
+            const orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
+            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
+        },
+        size_doc);
+    m.def(
+        "size_row",
+        [](py::handle row, bool report, bool iso2003) { return size_row(row, report, iso2003); },
+        py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false, size_row_doc);
+}

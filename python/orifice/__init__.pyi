@@ -1,0 +1,86 @@
+from typing import Literal, Mapping, Optional, Sequence, Union, overload
+
+__version__: str
+
+Number = float
+Code = Union[int, str]
+Many = Sequence  # a list, a tuple or a numpy array, one value a tag
+
+class InputError(ValueError):
+    field: str
+    rule: str
+    keyword: Optional[str]
+    index: Optional[int]
+
+class CalculationError(ArithmeticError):
+    code: str
+    lines: tuple[str, str]
+    exit_status: int
+    index: Optional[int]
+
+class Iso2003:
+    found: bool
+    beta: Optional[float]
+    bore_t: Optional[float]
+    bore_20: Optional[float]
+    c: Optional[float]
+    eps: Optional[float]
+    delta_bore_20_mm: Optional[float]
+    delta_bore_20_pct: Optional[float]
+    printed: dict[str, str]
+    messages: list[str]
+
+class Result:
+    status: str
+    ok: bool
+    error: Union[InputError, CalculationError, None]
+    gamma1: Optional[float]
+    gammad: Optional[float]
+    pd: Optional[float]
+    eps: Optional[float]
+    eab2: Optional[float]
+    ab2: Optional[float]
+    beta: Optional[float]
+    beta2: Optional[float]
+    c: Optional[float]
+    alpha: Optional[float]
+    pipe_t: Optional[float]
+    bore_t: Optional[float]
+    bore_20: Optional[float]
+    xu: Optional[float]
+    xd: Optional[float]
+    pl: Optional[float]
+    redmx: Optional[float]
+    redav: Optional[float]
+    qcal: Optional[float]
+    e1: Optional[float]
+    e2: Optional[float]
+    printed: dict[str, str]
+    check: list[str]
+    report: Optional[str]
+    report_cp932: Optional[bytes]
+    iso2003: Optional[Iso2003]
+
+Errors = Literal["raise", "keep"]
+
+@overload
+def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
+         pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
+         kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
+         differential_pressure: Number, gas: Code = "dry", humidity: Optional[Number] = None,
+         tag_no: str = "", seiban: str = "", fluid: str = "", report: bool = False,
+         iso2003: bool = False, errors: Errors = "raise") -> Result: ...
+@overload
+def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number, Many],
+         normal_density: Union[Number, Many], temperature: Union[Number, Many],
+         pressure_unit: Union[Code, Many], pressure: Union[Number, Many],
+         compressibility: Union[Number, Many], viscosity: Union[Number, Many],
+         kappa: Union[Number, Many], pipe_material: Union[Code, Many],
+         pipe_bore: Union[Number, Many], plate_material: Union[Code, Many],
+         differential_pressure: Union[Number, Many], gas: Union[Code, Many] = "dry",
+         humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
+         seiban: Union[str, Many] = "", fluid: Union[str, Many] = "", report: bool = False,
+         iso2003: bool = False, errors: Errors = "raise") -> list[Result]: ...
+
+def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
+             iso2003: bool = False) -> Result: ...

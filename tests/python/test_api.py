@@ -1,0 +1,290 @@
+"""The module's face: its keywords, names and codes, errors, calls of many tags, threads, help
+texts and stub, and the report page against the golden sessions' PRN."""
+import inspect
+import pathlib
+import re
+import subprocess
+import tempfile
+import threading
+import unittest
+
+import orifice
+
+from support import BINARY, SOURCE_DIR
+
+try:
+    import numpy
+except ImportError:
+    numpy = None
+
+# The worked example (the README's first session): air through corner taps.
+AIR = dict(tap="corner", qmax=1000, qav=800, normal_density=1.293, temperature=20,
+           pressure_unit="mmH2O", pressure=1000, compressibility=1, viscosity=0.018, kappa=1.4,
+           pipe_material="SS41P", pipe_bore=100, plate_material="SS41P", differential_pressure=2500)
+
+# Its report's fields, from the README's first session.
+AIR_PRINTED = {"GAMMA1": "1.3214", "EPS": ".95265", "EAB2": ".17965", "AB2": ".18858",
+               "BETA": ".54663", "BETA2": ".29880", "C": ".60502", "ALPHA": ".63113",
+               "PIPE_T": "100.000", "BORE_T": "54.663", "BORE_20": "54.663", "PL": "1706.685",
+               "REDMX": "254290.0", "REDAV": "203430.0", "QCAL": "1000.000", "E1": "1.000000",
+               "E2": "1.000000"}
+
+
+def run_dialogue(answers):
+    """The program's dialogue on the answers (CP932 lines); its standard error and exit status."""
+    with tempfile.TemporaryDirectory() as work:
+        run = subprocess.run([BINARY], cwd=work, input="\n".join(answers).encode("cp932") + b"\n",
+                             capture_output=True)
+    return run.stderr.decode("cp932"), run.returncode
+
+
+class Conditions(unittest.TestCase):
+    def test_the_worked_example_gives_the_report_of_the_first_session(self):
+        r = orifice.size(**AIR)
+        self.assertTrue(r.ok)
+        self.assertEqual(r.status, "ok")
+        self.assertIsNone(r.error)
+        self.assertEqual(r.printed, AIR_PRINTED)
+        self.assertEqual(r.check, [])
+        self.assertIsNone(r.report)
+        self.assertIsNone(r.iso2003)
+        for absent in ("gammad", "pd", "xu", "xd"):  # a dry gas, corner taps
+            self.assertIsNone(getattr(r, absent), absent)
+        self.assertIsInstance(r.bore_20, float)
+        self.assertEqual(repr(r), "<orifice.Result ok, BORE_20 54.663>")
+
+    def test_a_code_is_given_by_name_in_any_letter_case_or_by_number(self):
+        table = [("tap", ["corner", "CORNER", 1]), ("tap", ["d_and_d2", 2]), ("tap", ["flange", 3]),
+                 ("tap", ["vena_contracta", 4]), ("pressure_unit", ["mmH2O", "MMH2O", 2]),
+                 ("pressure_unit", ["Kg/cm2", "kg/cm2", 1]), ("gas", ["dry", 1]),
+                 ("pipe_material", ["SUS304", "sus304", 6]), ("plate_material", ["TITAN", 9]),
+                 ("pipe_material", ["HC", 8])]
+        for keyword, forms in table:
+            extra = {"humidity": 50} if keyword == "gas" else {}
+            results = [orifice.size(**dict(AIR, **extra, **{keyword: form})).printed for form in forms]
+            for form, printed in zip(forms, results):
+                self.assertEqual(printed, results[0], f"{keyword}={form!r}")
+        self.assertNotEqual(orifice.size(**dict(AIR, pressure_unit=1)).printed,
+                            orifice.size(**dict(AIR, pressure_unit=2)).printed)
+
+    def test_a_dry_gas_takes_no_humidity_and_a_wet_one_needs_it(self):
+        self.assertEqual(orifice.size(**dict(AIR, humidity=80)).printed, AIR_PRINTED)
+        wet = orifice.size(**dict(AIR, gas="wet", humidity=80))
+        self.assertIsNotNone(wet.gammad)
+        self.assertIn("PD", wet.printed)
+        with self.assertRaises(orifice.InputError) as caught:
+            orifice.size(**dict(AIR, gas="wet"))
+        self.assertEqual((caught.exception.field, caught.exception.keyword), ("PHAI", "humidity"))
+
+    def test_a_refused_condition_raises_an_input_error_naming_its_field(self):
+        table = [("qmax", 0, "QMAX", "not greater than 0"), ("qav", -1, "QAV", "not greater than 0"),
+                 ("humidity", -1, "PHAI", "negative"), ("tap", 5, "ITAP", "not a tap type 1 to 4"),
+                 ("pipe_material", 10, "IMATP", "not a material 1 to 9"),
+                 ("plate_material", 10 ** 30, "IMATO", "not a material 1 to 9"),
+                 ("pressure_unit", 3, "IPUNIT", "not 1 (Kg/cm2 G) or 2 (mmH2O)"),
+                 ("qmax", 1e39, "QMAX", "beyond the range of a real"),
+                 ("tag_no", "あいうえおかきくけこさ", "TAGNO", "longer than 20 bytes")]
+        for keyword, value, field, rule in table:
+            extra = {"gas": "wet"} if keyword == "humidity" else {}
+            with self.assertRaises(orifice.InputError, msg=keyword) as caught:
+                orifice.size(**dict(AIR, **extra, **{keyword: value}))
+            e = caught.exception
+            self.assertIsInstance(e, ValueError)
+            self.assertEqual((e.field, e.rule, e.keyword, e.index), (field, rule, keyword, None))
+            self.assertEqual(str(e), f"{keyword} ({field}): {rule}")
+            kept = orifice.size(**dict(AIR, **extra, **{keyword: value}), errors="keep")
+            self.assertEqual(kept.status, f"error: {field}: {rule}")
+            self.assertFalse(kept.ok)
+            self.assertEqual(kept.printed, {})
+            self.assertIsNone(kept.bore_20)
+            self.assertEqual(str(kept.error), f"{field}: {rule}")
+
+    def test_an_unknown_name_is_refused_with_the_names_it_may_be(self):
+        with self.assertRaises(orifice.InputError) as caught:
+            orifice.size(**dict(AIR, pipe_material="SUS999"))
+        self.assertEqual(caught.exception.field, "IMATP")
+        self.assertIn('"SUS304"', str(caught.exception))
+
+    def test_what_is_not_a_condition_is_a_type_error(self):
+        table = [dict(AIR, qmax="1000"), dict(AIR, tap=1.0), dict(AIR, tap=None), dict(AIR, tag_no=5),
+                 dict(AIR, colour="red"), {k: v for k, v in AIR.items() if k != "kappa"}]
+        for keywords in table:
+            with self.assertRaises(TypeError, msg=str(keywords)):
+                orifice.size(**keywords)
+        with self.assertRaises(TypeError):
+            orifice.size(1000)
+        with self.assertRaises(ValueError):
+            orifice.size(**AIR, errors="ignore")
+
+
+class Failures(unittest.TestCase):
+    # Tags that the dialogue ends with a run-time error: the answers from the print question to
+    # DP, and the keywords of the same conditions.
+    TABLE = [
+        (["2", "T", "S", "F", "1", "1", "10", "800", "1.293", "20", "2", "-20000", "1", ".018", "1.4",
+          "1", "100", "1", "2500"], dict(AIR, qmax=10, pressure=-20000)),
+        (["2", "T", "S", "F", "2", "3", "381821.252", "275140.992", "1.9764", "26.3", "148.12", "1",
+          "0.4979", "0.9632", "0.02122", "1.191", "2", "20.83", "6", "4764.3"],
+         dict(tap="flange", gas="wet", qmax=381821.252, qav=275140.992, normal_density=1.9764,
+              humidity=26.3, temperature=148.12, pressure_unit="Kg/cm2", pressure=0.4979,
+              compressibility=0.9632, viscosity=0.02122, kappa=1.191, pipe_material="SCPH2",
+              pipe_bore=20.83, plate_material="SUS304", differential_pressure=4764.3)),
+    ]
+
+    def test_a_failure_carries_the_report_the_program_ends_with(self):
+        for answers, keywords in self.TABLE:
+            err, status = run_dialogue(answers)
+            with self.assertRaises(orifice.CalculationError) as caught:
+                orifice.size(**keywords)
+            e = caught.exception
+            self.assertIsInstance(e, ArithmeticError)
+            self.assertEqual(list(e.lines), err.strip("\r\n").split("\r\n"))
+            self.assertEqual(e.exit_status, status)
+            self.assertEqual(e.code, re.search(r"run-time error (\w+):", err).group(1))
+            self.assertEqual(str(e), "\n".join(e.lines))
+
+
+class ManyTags(unittest.TestCase):
+    def test_sequences_give_the_results_of_one_call_each_in_order(self):
+        taps = ("corner", "d_and_d2", "flange", "vena_contracta")
+        flows = [400.0, 700.0, 1000.0, 1300.0]
+        many = orifice.size(**dict(AIR, tap=taps, qmax=flows, tag_no=[f"FT-{i}" for i in range(4)]))
+        self.assertIsInstance(many, list)
+        for tap, qmax, result in zip(taps, flows, many):
+            self.assertEqual(result.printed, orifice.size(**dict(AIR, tap=tap, qmax=qmax)).printed)
+        self.assertEqual(orifice.size(**dict(AIR, qmax=[])), [])
+        self.assertEqual(orifice.size(**dict(AIR, qmax=[1000.0]))[0].printed, AIR_PRINTED)
+
+    def test_sequences_of_other_lengths_are_refused(self):
+        with self.assertRaisesRegex(ValueError, "qmax has 2 values, qav 3"):
+            orifice.size(**dict(AIR, qmax=[1, 2], qav=[1, 2, 3]))
+
+    def test_the_first_tag_not_ok_raises_with_its_index(self):
+        with self.assertRaises(orifice.InputError) as caught:
+            orifice.size(**dict(AIR, qmax=[1000, 900, 0, -1]))
+        self.assertEqual((caught.exception.index, caught.exception.field), (2, "QMAX"))
+        self.assertEqual(str(caught.exception), "qmax[2] (QMAX): not greater than 0")
+        with self.assertRaises(TypeError) as caught:
+            orifice.size(**dict(AIR, qmax=[1000, "900"]))
+        self.assertIn("qmax[1]", str(caught.exception))
+        kept = orifice.size(**dict(AIR, qmax=[1000, 0]), errors="keep")
+        self.assertEqual([r.status for r in kept], ["ok", "error: QMAX: not greater than 0"])
+
+    def test_none_in_a_sequence_leaves_a_condition_with_a_default_at_it(self):
+        results = orifice.size(**dict(AIR, gas=["dry", "wet"], humidity=[None, 80]))
+        self.assertEqual(results[0].printed, AIR_PRINTED)
+        self.assertEqual(results[1].printed, orifice.size(**dict(AIR, gas="wet", humidity=80)).printed)
+        with self.assertRaises(TypeError):
+            orifice.size(**dict(AIR, qmax=[1000, None]))
+
+    @unittest.skipIf(numpy is None, "numpy is not installed")
+    def test_numpy_arrays_are_sequences_too(self):
+        flows = [400.0, 700.0, 1000.0]
+        expected = [r.printed for r in orifice.size(**dict(AIR, qmax=flows, pipe_material=[1, 6, 9]))]
+        strided = numpy.array([400.0, 0, 700.0, 0, 1000.0, 0])[::2]
+        for qmax in (numpy.array(flows), numpy.array(flows, dtype=numpy.float32), numpy.array([400, 700, 1000]), strided):
+            results = orifice.size(**dict(AIR, qmax=qmax, pipe_material=numpy.array([1, 6, 9])))
+            self.assertEqual([r.printed for r in results], expected, str(qmax.dtype))
+        self.assertEqual(orifice.size(**dict(AIR, qmax=numpy.float64(1000))).printed, AIR_PRINTED)
+
+    def test_threads_size_at_once_as_one_thread_does(self):
+        flows = [100.0 + 7 * i for i in range(300)]
+        taps = [1 + i % 4 for i in range(300)]
+        # The low flows fail in the calculation (M6201), so that the failures are mixed in too.
+        def outcome():
+            results = orifice.size(**dict(AIR, qmax=flows, tap=taps), errors="keep")
+            return [(r.status, r.printed, r.check) for r in results]
+
+        expected = outcome()
+        self.assertIn("failed", {status.split(":")[0] for status, _, _ in expected})
+        got = {}
+
+        def work(n):
+            got[n] = outcome()
+
+        threads = [threading.Thread(target=work, args=(n,)) for n in range(8)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for n in range(8):
+            self.assertEqual(got[n], expected, n)
+
+
+class ReportPage(unittest.TestCase):
+    """The report page against the PRN of the golden sessions that print one report of answers
+    that orifice.size takes as they are (each tap type, dry and wet gas, both units)."""
+
+    REAL = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)")
+    CODES = ("gas", "tap", "pressure_unit", "pipe_material", "plate_material")
+
+    def keywords(self, session):
+        """The keywords of the session's one calculation, or None when it is not such a session:
+        print chosen, the answers once each, then the pause, report, pause and STOP."""
+        if not (session / "prn").exists() or (session / "status").read_text() != "0\n":
+            return None
+        lines = (session / "in").read_bytes().decode("cp932").rstrip("\n").split("\n")
+        if lines[0] != "1":
+            return None
+        texts, rest = lines[1:4], lines[4:]
+        if any(len(t.encode("cp932")) > 20 or t != t.strip() for t in texts):
+            return None
+        names = ["gas", "tap", "qmax", "qav", "normal_density"] + (["humidity"] if rest[0] == "2" else []) + [
+            "temperature", "pressure_unit", "pressure", "compressibility", "viscosity", "kappa",
+            "pipe_material", "pipe_bore", "plate_material", "differential_pressure"]
+        if rest[len(names):] != ["", "1", "", "3"]:
+            return None
+        keywords = dict(tag_no=texts[0], seiban=texts[1], fluid=texts[2])
+        for name, answer in zip(names, rest):
+            if not self.REAL.fullmatch(answer) or len(answer) > 10:
+                return None
+            keywords[name] = int(answer) if name in self.CODES else float(answer)
+        return keywords
+
+    def test_the_report_page_is_the_one_the_golden_sessions_print(self):
+        covered = set()
+        for session in sorted((SOURCE_DIR / "tests" / "golden-sessions").iterdir()):
+            keywords = session.is_dir() and self.keywords(session)
+            if not keywords:
+                continue
+            r = orifice.size(**keywords, report=True)
+            # PRN holds the page and the line end that completes the run's last record.
+            self.assertEqual(r.report_cp932 + b"\r\n", (session / "prn").read_bytes(), session.name)
+            self.assertEqual(r.report, r.report_cp932.decode("cp932"), session.name)
+            covered.add((keywords["tap"], keywords["gas"], keywords["pressure_unit"]))
+        self.assertEqual({tap for tap, _, _ in covered}, {1, 2, 3, 4})
+        self.assertLessEqual({(1, 2), (2, 1), (2, 2)}, {(gas, unit) for _, gas, unit in covered})
+
+
+class Help(unittest.TestCase):
+    def test_help_gives_every_keyword_with_its_unit(self):
+        doc = orifice.size.__doc__
+        for keyword, unit in [("qmax", "Nm3/h"), ("qav", "Nm3/h"), ("normal_density", "Kg/Nm3"),
+                              ("temperature", "deg C"), ("pressure_unit", "mmH2O"), ("pressure", "gauge"),
+                              ("compressibility", ""), ("viscosity", "cP"), ("kappa", ""),
+                              ("pipe_material", "SUS304"), ("pipe_bore", "mm"), ("plate_material", ""),
+                              ("differential_pressure", "mmH2O"), ("gas", "wet"), ("humidity", "%"),
+                              ("tap", "vena_contracta"), ("tag_no", "20 bytes")]:
+            line = re.search(rf"^ +{keyword}\b.*$", doc, re.M)
+            self.assertIsNotNone(line, keyword)
+            following = re.compile(r"\n    \S").search(doc, line.end())
+            self.assertIn(unit, doc[line.start():following.start() if following else None], keyword)
+        signature = str(inspect.signature(orifice.size))
+        self.assertTrue(signature.startswith("(*, tap, qmax,"), signature)
+        self.assertIn("bore at 20 deg C", orifice.Result.bore_20.__doc__)
+
+    def test_the_stub_declares_what_the_module_has(self):
+        package = pathlib.Path(orifice.__file__).parent
+        self.assertTrue((package / "py.typed").exists())
+        stub = (package / "__init__.pyi").read_text(encoding="utf-8")
+        for cls in (orifice.Result, orifice.Iso2003):
+            declared = re.search(rf"^class {cls.__name__}:\n((?:    .*\n)+)", stub, re.M).group(1)
+            names = set(re.findall(r"^    (\w+):", declared, re.M))
+            public = {n for n in dir(cls) if not n.startswith("_")}
+            self.assertEqual(names, public, cls.__name__)
+        for name in orifice.__all__:
+            self.assertRegex(stub, rf"(?m)^(class|def) {name}\b", name)
+
+
+if __name__ == "__main__":
+    unittest.main()

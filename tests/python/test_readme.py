@@ -1,0 +1,38 @@
+"""The README's "Use from Python" example is run as it stands there, and prints what the README
+shows: the worked example sized, one refused input, and twenty tags in one call."""
+import contextlib
+import io
+import re
+import unittest
+
+from support import SOURCE_DIR
+
+
+def block_after(readme, marker):
+    """The lines of the indented block that follows the line holding marker, without their four
+    blanks; the empty lines inside kept, those around it dropped."""
+    lines = readme[readme.index(marker):].split("\n")[1:]
+    block = []
+    for line in lines:
+        if line and not line.startswith("    "):
+            break
+        block.append(line[4:])
+    return "\n".join(block).strip("\n")
+
+
+class Readme(unittest.TestCase):
+    def test_the_python_example_prints_what_the_readme_shows(self):
+        readme = (SOURCE_DIR / "README.md").read_text(encoding="utf-8")
+        code = block_after(readme, "<!-- the Python example")
+        shown = block_after(readme, "<!-- what the Python example prints")
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            exec(compile(code, "README.md", "exec"), {})
+        self.assertEqual(out.getvalue().rstrip("\n"), shown)
+        # The worked example's bore is the one on the report of the README's first session.
+        report = block_after(readme, "<!-- PRN of answers.txt")
+        self.assertIn("d20 " + re.search(r"d20 +([0-9.]+) +\(mm\)", report).group(1) + " mm", shown)
+
+
+if __name__ == "__main__":
+    unittest.main()
