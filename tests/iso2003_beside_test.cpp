@@ -61,14 +61,13 @@ TEST(Iso2003Beside, TheBoreAt20DegCTakesThePlatesExpansion) {
         << " expected, " << iso.d20 << " got";
 }
 
-const char* const kSession[] = {"2", "FT-1", "J", "AIR", "1", "1", "1000", "800", "1.293", "20",
-                                "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500", "", "3"};
+const std::vector<std::string> kSession = test::worked_example_answers({"2", "FT-1", "J", "AIR"}, {"", "3"});
 
 TEST(Iso2003Beside, TheCheckScreenShowsTheBlockOnRequestOnly) {
     test::Spawn iso;
     iso.args = {"--iso2003"};
-    const test::Outcome with = test::run_program(test::joined({std::begin(kSession), std::end(kSession)}), iso);
-    const test::Outcome without = test::run_program(test::joined({std::begin(kSession), std::end(kSession)}));
+    const test::Outcome with = test::run_program(test::joined(kSession), iso);
+    const test::Outcome without = test::run_program(test::joined(kSession));
     const std::string block =
         "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
         "\r\n      絞り径（使用状態）           dt         54.8779    (mm)"
