@@ -195,7 +195,7 @@ TEST(Report, DryGasCornerTapsOnTheConsole) {
 
 TEST(Report, WetGasVenaContractaTapsIntoPrn) {
     // The conditions of tests/golden-sessions/0120, its answers in their plain forms, and the
-    // figures of its prn, lines 19-56: a saturation pressure too wide for its field among them.
+    // figures of its prn, lines 19-57: a saturation pressure too wide for its field among them.
     const Conditions c = {2, 4, 4035.8f, 3154.2f, 1.4034f, 2, 242, 1, 0, 1.03125f, 0.0204f, 1.3134f, 8, 835, 3, 63.9f};
     const Figures v = {
         {"QMAX", "  4035.80"}, {"QAV", "  3154.20"}, {"T1", " 242.00"}, {"P1", "    .00"},
