@@ -29,7 +29,8 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
         EXPECT_NEAR(iso.conditions.p1, 111128.9578, 1e-6);
         EXPECT_EQ(iso.conditions.dp, 24516.625);
         EXPECT_NEAR(iso.conditions.qm, 0.35916666666, 1e-8) << "GAMMAN is the float 1.293f";
-        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(s.GAMMA1));
+        // GAMMA1 of the worked example, 0x1.5246dp+0 = 1.3213930 (its report prints 1.3214).
+        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(0x1.5246dp+0f));
         EXPECT_NEAR(iso.conditions.mu, 1.8e-5, 1e-12);
         EXPECT_EQ(iso.conditions.D, 0.1);
         ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
