@@ -112,8 +112,8 @@ std::vector<std::string> split(const std::string& line) {
 std::string row_with(std::initializer_list<std::pair<std::string, std::string>> changes) {
     const std::vector<std::string> columns = split(kHeader);
     Conditions row = split(kOk);
-    for (const auto& [column, value] : changes)
-        row[static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin())] = value;
+    for (const auto& [column, value] : changes)  // at(): a column not in kHeader throws
+        row.at(static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin())) = value;
     return csv_line(row);
 }
 
