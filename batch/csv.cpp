@@ -331,7 +331,7 @@ struct Reader::Scan {
     bool any = false;        // the record has bytes besides its line end
     bool ended = false;      // by a line end, rather than by the end of input
     bool stray = false;
-    std::uint64_t high = 0;
+    std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
     std::uint64_t first_line;
     std::uint64_t quote_line = 0;  // line ends before the last opening quote
 
