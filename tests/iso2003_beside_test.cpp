@@ -29,7 +29,8 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
         EXPECT_NEAR(iso.conditions.p1, 111128.9578, 1e-6);
         EXPECT_EQ(iso.conditions.dp, 24516.625);
         EXPECT_NEAR(iso.conditions.qm, 0.35916666666, 1e-8) << "GAMMAN is the float 1.293f";
-        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(s.GAMMA1));
+        // GAMMA1 of the worked example, 0x1.5246dp+0 = 1.3213930 (its report prints 1.3214).
+        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(0x1.5246dp+0f));
         EXPECT_NEAR(iso.conditions.mu, 1.8e-5, 1e-12);
         EXPECT_EQ(iso.conditions.D, 0.1);
         ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
@@ -61,14 +62,13 @@ TEST(Iso2003Beside, TheBoreAt20DegCTakesThePlatesExpansion) {
         << " expected, " << iso.d20 << " got";
 }
 
-const char* const kSession[] = {"2", "FT-1", "J", "AIR", "1", "1", "1000", "800", "1.293", "20",
-                                "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500", "", "3"};
+const std::vector<std::string> kSession = test::worked_example_answers({"2", "FT-1", "J", "AIR"}, {"", "3"});
 
 TEST(Iso2003Beside, TheCheckScreenShowsTheBlockOnRequestOnly) {
     test::Spawn iso;
     iso.args = {"--iso2003"};
-    const test::Outcome with = test::run_program(test::joined({std::begin(kSession), std::end(kSession)}), iso);
-    const test::Outcome without = test::run_program(test::joined({std::begin(kSession), std::end(kSession)}));
+    const test::Outcome with = test::run_program(test::joined(kSession), iso);
+    const test::Outcome without = test::run_program(test::joined(kSession));
     const std::string block =
         "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
         "\r\n      絞り径（使用状態）           dt         54.8779    (mm)"
