@@ -125,6 +125,81 @@ TEST(Rating1991, EveryRowOfTheTable) {
     }
 }
 
+// The solver against its equation: the mass flow (kg/h) of the flow equation as the reference
+// table's README writes it (W = 0.012522 EPS ALPHA beta^2 Dt^2 sqrt(DP GAMMA1), Re = 354 W /
+// (Dt IITA)), with its coefficients formed anew at the solution from the correlations, which the
+// table checks on their own. What these tests catch is a solution that does not solve: a wrong
+// point for C or EPS, a stop before convergence, the wrong root.
+long double equation_flow(const rating::Conditions& c, long double beta, long double Dt, long double Re,
+                          long double DP) {
+    const long double b4 = std::pow(beta, 4);
+    const long double r = 1e6L / Re;
+    const long double xp = DP / (c.P + 10332.0L);
+    long double alpha, eps;
+    if (c.ITAP == Tap::vena_contracta) {
+        const calc::VenaContractaAlphaTerms t = calc::unrounded_vena_contracta_alpha(beta, Dt);
+        alpha = t.K0 + t.BB * std::sqrt(r);
+        eps = calc::unrounded_expansion_vena_contracta_taps(b4, xp, c.KAPPA).eps;
+    } else {
+        const calc::DischargeTerms t = calc::unrounded_discharge_coefficient(c.ITAP, beta, Dt);
+        alpha = (t.fixed + t.reynolds * std::pow(r, 0.75L)) / std::sqrt(1 - b4);
+        eps = c.ITAP == Tap::corner ? calc::unrounded_expansion_corner_taps(b4, xp, c.KAPPA).eps
+                                    : calc::unrounded_expansion_d_and_flange_taps(b4, xp, c.KAPPA).eps;
+    }
+    return 0.012522L * eps * alpha * beta * beta * Dt * Dt * std::sqrt(DP * c.GAMMA1);
+}
+
+long double mass_flow(const rating::Conditions& c, long double Q) { return Q * c.GAMMAN * c.GAMMA1 / c.GDRY; }
+long double reynolds(const rating::Conditions& c, long double Dt, long double W) { return 354 * W / (Dt * c.IITA); }
+
+// The relative residual of the flow equation at a solution, and of its Reynolds number.
+long double residual(const rating::Conditions& c, const rating::Rated& x) {
+    const long double W = mass_flow(c, x.Q);
+    const long double Re = reynolds(c, x.Dt, W);
+    return std::fmax(std::fabs(equation_flow(c, x.beta, x.Dt, Re, x.DP) / W - 1), std::fabs(Re / x.Re - 1));
+}
+
+TEST(Rating1991, TheFlowEquationHoldsAtEachSolution) {
+    for (const TableRow& r : table()) {
+        SCOPED_TRACE(name_of(r));
+        const rating::Conditions c = conditions_of(r);
+        const float bore = typed(r, "BORE");
+        for (const rating::Rated& x : {rating::dp_at_flow(c, bore, typed(r, "QMAX")),
+                                       rating::dp_at_flow(c, bore, typed(r, "QAV")),
+                                       rating::flow_at_dp(c, bore, typed(r, "DP"))}) {
+            ASSERT_EQ(x.refusal, rating::Refusal::none);
+            EXPECT_LE(residual(c, x), 1e-12L);
+        }
+    }
+}
+
+// A bore sized to convergence by the same equations (C at Re(QMAX), EPS at DP): bisection on
+// beta, the flow of the bore rising with beta, until the interval no longer narrows. The bore at
+// 20 deg C is taken back by the plate's coefficient.
+long double converged_bore(const rating::Conditions& c, float QMAX, float DP) {
+    const long double Dt = ((c.T1 - 20.0L) * c.CTEP + 1) * c.D20;
+    const long double W = mass_flow(c, QMAX);
+    const long double Re = reynolds(c, Dt, W);
+    long double lo = 0.05L, hi = 0.95L;
+    for (;;) {
+        const long double mid = (lo + hi) / 2;
+        if (mid <= lo || mid >= hi) break;
+        (equation_flow(c, mid, Dt, Re, DP) < W ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2 * Dt / ((c.T1 - 20.0L) * c.CTEO + 1);
+}
+
+TEST(Rating1991, AConvergedBoreRatesBackToItsDpAndFlow) {
+    for (const TableRow& r : table()) {
+        SCOPED_TRACE(name_of(r));
+        const rating::Conditions c = conditions_of(r);
+        const float QMAX = typed(r, "QMAX"), DP = typed(r, "DP");
+        const long double bore = converged_bore(c, QMAX, DP);
+        EXPECT_TRUE(Relative(rating::dp_at_flow(c, bore, QMAX).DP, DP, 1e-10L));
+        EXPECT_TRUE(Relative(rating::flow_at_dp(c, bore, DP).Q, QMAX, 1e-10L));
+    }
+}
+
 // The refusals, one row each, from the first row of the table (corner taps, D20 50 mm at 20 deg C,
 // natural gas at 3000 mmH2O gauge, PABS 13332 mmH2O; the bore 16.502 mm passes 53.5 Nm3/h at
 // 400 mmH2O).
