@@ -26,13 +26,27 @@ void begin() {
     asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
 }
 
-bool raised() { return std::fetestexcept(kReported) != 0; }
+// The reported flags of both units, read directly as fetestexcept reads them (the x87 status
+// word and MXCSR keep them in the same bits as FE_*), without the call into the math library
+// that each checked store would otherwise make.
+namespace {
+
+int raised_flags() {
+    unsigned short status;
+    unsigned int mxcsr;
+    asm volatile("fnstsw %0\n\tstmxcsr %1" : "=m"(status), "=m"(mxcsr) : : "memory");
+    return static_cast<int>(status | mxcsr) & kReported;
+}
+
+}  // namespace
+
+bool raised() { return raised_flags() != 0; }
 
 // An x87 trap would stop at the first faulting operation; of several flags raised within one
 // stored formula, a division by zero or an invalid operation comes before the overflow they
 // may lead to.
 void check() {
-    const int raised = std::fetestexcept(kReported);
+    const int raised = raised_flags();
     if (raised == 0) return;
     if (raised & FE_DIVBYZERO) textio::arithmetic_exception(textio::Arith::divide_by_zero);
     if (raised & FE_INVALID) textio::arithmetic_exception(textio::Arith::invalid);
