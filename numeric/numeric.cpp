@@ -19,9 +19,12 @@ using textio::MathFailure;
 // Clears the flags of both units directly: fnclex for x87, the six flag bits of MXCSR for SSE.
 // feclearexcept(FE_ALL_EXCEPT) does the same by saving and reloading the whole x87 environment,
 // which costs as much as a tenth of a whole calculation.
+// MXCSR is loaded again only when a reported flag is up in it (loading it waits for the
+// operations before it); its inexact, underflow and denormal flags are never read.
 void begin() {
     unsigned int mxcsr;
     asm volatile("fnclex\n\tstmxcsr %0" : "=m"(mxcsr) : : "memory");
+    if ((mxcsr & kReported) == 0) return;
     mxcsr &= ~0x3fu;
     asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
 }

@@ -122,7 +122,7 @@ Result sized(State& s, const Options& options) {
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
         v.shown = sizing::shown(s, q);
-        if (v.shown) v.printed = sizing::printed(s, q, field);
+        if (v.shown) v.printed = std::string(sizing::printed(s, q, field));
     }
     if (options.report) {
         result.report_cp932 = sizing::report_page(s);
