@@ -122,7 +122,8 @@ Result sized(State& s, const Options& options) {
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
         v.shown = sizing::shown(s, q);
-        if (v.shown) v.printed = std::string(sizing::printed(s, q, field));
+        // Appended to the empty string: one copy into its own bytes, without assign's checks.
+        if (v.shown) v.printed.append(sizing::printed(s, q, field));
     }
     if (options.report) {
         result.report_cp932 = sizing::report_page(s);
