@@ -29,10 +29,16 @@ std::string utf8(std::string_view cp932) {
 }
 
 // A message of the program as UTF-8: the few texts of the checks, each converted once a thread.
+// Looked up by the message's own bytes, without a key string formed per message.
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+};
+
 const std::string& message_utf8(const textio::Text& m) {
-    static thread_local std::unordered_map<std::string, std::string> converted;
+    static thread_local std::unordered_map<std::string, std::string, BytesHash, std::equal_to<>> converted;
     const std::string_view bytes = sizing::message_text(m);
-    auto it = converted.find(std::string(bytes));
+    auto it = converted.find(bytes);
     if (it == converted.end()) it = converted.emplace(bytes, utf8(bytes)).first;
     return it->second;
 }
