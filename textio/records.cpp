@@ -102,14 +102,17 @@ constexpr std::array<char, 200> kPairs = [] {
     return pairs;
 }();
 
-// The last `count` decimal digits of n, leading zeros included, written to end just before `at`;
-// returns the first written.
-char* digits_before(char* at, std::uint64_t n, int count) {
+// The last `count` decimal digits of n, leading zeros included, written to end just before `at`,
+// and n left divided by 10^count (by constant divisions only); returns the first written.
+char* digits_before(char* at, std::uint64_t& n, int count) {
     for (; count >= 2; count -= 2, n /= 100) {
         at -= 2;
         std::memcpy(at, &kPairs[2 * (n % 100)], 2);
     }
-    if (count == 1) *--at = static_cast<char>('0' + n % 10);
+    if (count == 1) {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
     return at;
 }
 
@@ -138,8 +141,8 @@ std::string_view compose_short(float v, int d, Composed& out) {
     const std::uint64_t r = units / 10 + (units % 10 >= 5 ? 1 : 0);
     // d decimals, the point, the integer digits (none below 1, but a single 0 when there are no
     // decimals either), a minus sign unless the rounded value is zero.
-    const std::uint64_t whole = r / kTens[d];
-    char* at = digits_before(out.end(), r - whole * kTens[d], d);
+    std::uint64_t whole = r;
+    char* at = digits_before(out.end(), whole, d);
     *--at = '.';
     if (whole > 0) {
         int n = 1;
