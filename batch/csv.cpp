@@ -621,7 +621,9 @@ void Writer::field(std::string_view f) {
     char* const data = o;
     const char* p = f.data();
     const char* const e = p + f.size();
-    while (p != e && !quote_needed_[byte(*p)]) *o++ = *p++;
+    // The bytes that ask for quotes are those that end an unquoted run in the reader.
+    std::uint64_t high = 0;
+    p = copy_run(UnquotedStops{separator_, quote_needed_}, p, e, o, high);
     if (p != e || (first_of_output && mark_like(f))) {
         o = data;
         *o++ = '"';

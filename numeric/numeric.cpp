@@ -19,20 +19,37 @@ using textio::MathFailure;
 // Clears the flags of both units directly: fnclex for x87, the six flag bits of MXCSR for SSE.
 // feclearexcept(FE_ALL_EXCEPT) does the same by saving and reloading the whole x87 environment,
 // which costs as much as a tenth of a whole calculation.
+// MXCSR is loaded again only when a reported flag is up in it (loading it waits for the
+// operations before it); its inexact, underflow and denormal flags are never read.
 void begin() {
     unsigned int mxcsr;
     asm volatile("fnclex\n\tstmxcsr %0" : "=m"(mxcsr) : : "memory");
+    if ((mxcsr & kReported) == 0) return;
     mxcsr &= ~0x3fu;
     asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
 }
 
-bool raised() { return std::fetestexcept(kReported) != 0; }
+// The reported flags of both units, read directly as fetestexcept reads them (the x87 status
+// word and MXCSR keep them in the same bits as FE_*), without the call into the math library
+// that each checked store would otherwise make.
+namespace {
+
+int raised_flags() {
+    unsigned short status;
+    unsigned int mxcsr;
+    asm volatile("fnstsw %0\n\tstmxcsr %1" : "=m"(status), "=m"(mxcsr) : : "memory");
+    return static_cast<int>(status | mxcsr) & kReported;
+}
+
+}  // namespace
+
+bool raised() { return raised_flags() != 0; }
 
 // An x87 trap would stop at the first faulting operation; of several flags raised within one
 // stored formula, a division by zero or an invalid operation comes before the overflow they
 // may lead to.
 void check() {
-    const int raised = std::fetestexcept(kReported);
+    const int raised = raised_flags();
     if (raised == 0) return;
     if (raised & FE_DIVBYZERO) textio::arithmetic_exception(textio::Arith::divide_by_zero);
     if (raised & FE_INVALID) textio::arithmetic_exception(textio::Arith::invalid);

@@ -28,7 +28,8 @@ namespace numeric {
 // Per thread, as the exception flags are, so that several threads may calculate at once.
 inline thread_local bool gathering = false;
 
-// Clears the exception flags of the x87 and SSE units.
+// Clears the exception flags of the x87 unit, and those of the SSE unit when a division by zero,
+// an invalid operation or an overflow is among them (the others are never read).
 void begin();
 // Ends the program with the arithmetic-exception report of a flag raised since begin().
 void check();

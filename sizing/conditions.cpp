@@ -152,11 +152,17 @@ const char* read_double(Field f, double v, float& real) {
     if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
         // Half the spacing of the floats around `near`, less two spacings of the doubles there:
         // the doubles within one spacing of v then lie between the same two midpoints. A float
-        // has 24 significant bits (23 stored), a double 53.
+        // has 24 significant bits (23 stored), a double 53. Both powers of two are made from the
+        // binary exponents of `near` and v directly: they stay within the normal doubles.
         constexpr int float_bits = std::numeric_limits<float>::digits;
         constexpr int double_bits = std::numeric_limits<double>::digits;
-        const double half = std::ldexp(1.0, std::ilogb(near) - float_bits);
-        const double margin = std::ldexp(1.0, std::ilogb(v) - (double_bits - 2));
+        const auto power_of_2 = [](int exponent) {
+            return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << (double_bits - 1));
+        };
+        const int float_exponent = static_cast<int>((std::bit_cast<std::uint32_t>(near) >> (float_bits - 1)) & 0xFF) - 127;
+        const int double_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(v) >> (double_bits - 1)) & 0x7FF) - 1023;
+        const double half = power_of_2(float_exponent - float_bits);
+        const double margin = power_of_2(double_exponent - (double_bits - 2));
         const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << (float_bits - 1)) == 0;
         if (std::fabs(v - near) < (power_of_two ? half / 2 : half) - margin) {
             real = near;

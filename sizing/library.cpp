@@ -29,10 +29,16 @@ std::string utf8(std::string_view cp932) {
 }
 
 // A message of the program as UTF-8: the few texts of the checks, each converted once a thread.
+// Looked up by the message's own bytes, without a key string formed per message.
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+};
+
 const std::string& message_utf8(const textio::Text& m) {
-    static thread_local std::unordered_map<std::string, std::string> converted;
+    static thread_local std::unordered_map<std::string, std::string, BytesHash, std::equal_to<>> converted;
     const std::string_view bytes = sizing::message_text(m);
-    auto it = converted.find(std::string(bytes));
+    auto it = converted.find(bytes);
     if (it == converted.end()) it = converted.emplace(bytes, utf8(bytes)).first;
     return it->second;
 }
@@ -122,7 +128,8 @@ Result sized(State& s, const Options& options) {
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
         v.shown = sizing::shown(s, q);
-        if (v.shown) v.printed = sizing::printed(s, q, field);
+        // Appended to the empty string: one copy into its own bytes, without assign's checks.
+        if (v.shown) v.printed.append(sizing::printed(s, q, field));
     }
     if (options.report) {
         result.report_cp932 = sizing::report_page(s);

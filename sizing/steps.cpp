@@ -76,8 +76,7 @@ bool shown(const State& s, const Quantity& q) {
 }
 
 std::string_view printed(const State& s, const Quantity& q, FieldBytes& field) {
-    const std::string_view f(field.data(), textio::format_f(s.*q.value, q.field.w, q.field.d, field.data()));
-    return f.substr(std::min(f.find_first_not_of(' '), f.size()));
+    return textio::format_f_trimmed(s.*q.value, q.field.w, q.field.d, field.data());
 }
 
 const char* const kIso2003Names[kIso2003Numbers] = {

@@ -31,8 +31,14 @@ TEST(FixedPoint, RoundsTheExactDecimalHalfUpToSevenDigits) {
         {-1234.56f, 7, 2, "*******"},       {0.0f, 8, 5, "  .00000"},
         {1.5f, 7, 2, "   1.50"},            {INFINITY, 6, 2, "******"},
     };
-    for (const FCase& c : cases)
+    for (const FCase& c : cases) {
         EXPECT_EQ(format_f(c.v, c.w, c.d), c.shown) << c.v << " F" << c.w << "." << c.d;
+        // The same field without its leading blanks, as a result column holds it.
+        const std::string_view shown = c.shown;
+        char field[16];
+        EXPECT_EQ(format_f_trimmed(c.v, c.w, c.d, field), shown.substr(shown.find_first_not_of(' ')))
+            << c.v << " F" << c.w << "." << c.d;
+    }
 }
 
 TEST(FixedPoint, EveryPrintedValueReadsBackToItsDigits) {

@@ -1,9 +1,11 @@
 // Fixed-point output Fw.d and the bytes of the record items.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "textio/records.hpp"
@@ -72,6 +74,12 @@ void decimal_down_to(float a, int places, Decimal& dec) {
 
 constexpr int kWidest = 100;  // positions of the widest field written
 
+// The room of a composed field: the digits of the widest field, the point and a sign.
+struct Composed {
+    char bytes[2 * kWidest + 64];
+    char* end() { return bytes + sizeof bytes; }
+};
+
 // A composed field right-aligned in w positions, or w asterisks when it does not fit.
 std::size_t right_aligned(std::string_view composed, int w, char* field) {
     const auto width = static_cast<std::size_t>(w);
@@ -81,12 +89,39 @@ std::size_t right_aligned(std::string_view composed, int w, char* field) {
     return width;
 }
 
+constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                   1000000000, 10000000000, 100000000000, 1000000000000};
+
+// "00" to "99": two digits from one division by 100.
+constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The last `count` decimal digits of n, leading zeros included, written to end just before `at`,
+// and n left divided by 10^count (by constant divisions only); returns the first written.
+char* digits_before(char* at, std::uint64_t& n, int count) {
+    for (; count >= 2; count -= 2, n /= 100) {
+        at -= 2;
+        std::memcpy(at, &kPairs[2 * (n % 100)], 2);
+    }
+    if (count == 1) {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return at;
+}
+
 // The common case of format_f, in integers: the value has at most 7 digits at d decimals, and
 // its digits down to d + 1 decimals are exact in 64 bits (as decimal_down_to forms them). Then
-// the last kept place is 10^-d, and the rounding looks at the one digit below it. False for
-// every other value.
-bool format_short(float v, int w, int d, char* field) {
-    if (d + 1 > 11) return false;
+// the last kept place is 10^-d, and the rounding looks at the one digit below it. The composed
+// field, or an empty view for every other value.
+std::string_view compose_short(float v, int d, Composed& out) {
+    if (d < 0 || d > 10) return {};
     const auto bits = std::bit_cast<std::uint32_t>(v);
     const int biased = static_cast<int>((bits >> 23) & 0xFF);
     std::uint64_t m = bits & 0x7FFFFF;
@@ -95,73 +130,93 @@ bool format_short(float v, int w, int d, char* field) {
         m |= 0x800000;
         e = biased - 150;
     }
-    std::uint64_t units = m;
-    for (int i = 0; i <= d; ++i) units *= 10;
+    std::uint64_t units = m * kTens[d + 1];
     if (e < 0) {
         units = -e < 64 ? units >> -e : 0;
     } else {
-        if (e >= 63 || units >= (std::uint64_t{1} << (63 - e))) return false;
+        if (e >= 63 || units >= (std::uint64_t{1} << (63 - e))) return {};
         units <<= e;
     }
-    if (units / 10 >= 10000000) return false;
-    std::uint64_t r = units / 10 + (units % 10 >= 5 ? 1 : 0);
-    const bool zero = r == 0;
-    char out[40];
-    int at = static_cast<int>(sizeof out);
-    for (int i = 0; i < d; ++i, r /= 10) out[--at] = static_cast<char>('0' + r % 10);
-    out[--at] = '.';
-    if (r > 0) {
-        for (; r > 0; r /= 10) out[--at] = static_cast<char>('0' + r % 10);
+    if (units / 10 >= 10000000) return {};
+    const std::uint64_t r = units / 10 + (units % 10 >= 5 ? 1 : 0);
+    // d decimals, the point, the integer digits (none below 1, but a single 0 when there are no
+    // decimals either), a minus sign unless the rounded value is zero.
+    std::uint64_t whole = r;
+    char* at = digits_before(out.end(), whole, d);
+    *--at = '.';
+    if (whole > 0) {
+        int n = 1;
+        while (n < 8 && whole >= kTens[n]) ++n;
+        at = digits_before(at, whole, n);
     } else if (d == 0) {
-        out[--at] = '0';
+        *--at = '0';
     }
-    if (std::signbit(v) && !zero) out[--at] = '-';
-    right_aligned(std::string_view(out + at, sizeof out - static_cast<std::size_t>(at)), w, field);
-    return true;
+    if (std::signbit(v) && r != 0) *--at = '-';
+    return std::string_view(at, static_cast<std::size_t>(out.end() - at));
 }
+
+// Fw.d of a finite v composed without the blanks before it, w and d at most kWidest; w
+// asterisks when it does not fit.
+std::string_view compose_f(float v, int w, int d, Composed& out) {
+    const auto width = static_cast<std::size_t>(w);
+    std::string_view composed = compose_short(v, d, out);
+    if (composed.empty()) {
+        Decimal dec;
+        decimal_down_to(std::fabs(v), d + 1, dec);
+
+        // The last kept position is 10^p: d decimals, but no more than 7 significant digits. The
+        // rounded magnitude in units of 10^-d is the kept digits, one more when the first digit
+        // cut off is 5 or more, then p + d zeros; a leading 0 makes room for the carry.
+        const int p = std::max(-d, dec.exp10 - 7);
+        const int kept = dec.exp10 - p;
+        char scaled[2 * kWidest + 64];
+        int len = 0;
+        scaled[len++] = '0';
+        for (int i = 0; i < kept; ++i) scaled[len++] = i < dec.n ? dec.digits[i] : '0';
+        if (kept >= 0 && kept < dec.n && dec.digits[kept] >= '5') {
+            int i = len;
+            while (scaled[--i] == '9') scaled[i] = '0';
+            ++scaled[i];
+        }
+        for (int i = 0; i < p + d; ++i) scaled[len++] = '0';
+        int first = 0;
+        while (first < len && scaled[first] == '0') ++first;
+        const bool zero = first == len;
+        const int significant = len - first;
+
+        // Composed right to left as compose_short composes it.
+        char* at = out.end();
+        for (int i = 0; i < d; ++i) *--at = i < significant ? scaled[len - 1 - i] : '0';
+        *--at = '.';
+        if (significant > d) {
+            for (int i = len - 1 - d; i >= first; --i) *--at = scaled[i];
+        } else if (d == 0) {
+            *--at = '0';
+        }
+        if (std::signbit(v) && !zero) *--at = '-';
+        composed = std::string_view(at, static_cast<std::size_t>(out.end() - at));
+    }
+    if (composed.size() <= width) return composed;
+    return std::string_view(out.bytes, static_cast<std::size_t>(std::fill_n(out.bytes, width, '*') - out.bytes));
+}
+
+bool composable(float v, int w, int d) { return std::isfinite(v) && w <= kWidest && d <= kWidest; }
 
 }  // namespace
 
 std::size_t format_f(float v, int w, int d, char* field) {
     const auto width = static_cast<std::size_t>(w);
-    if (!std::isfinite(v) || w > kWidest || d > kWidest) return std::fill_n(field, width, '*'), width;
-    if (format_short(v, w, d, field)) return width;
-    Decimal dec;
-    decimal_down_to(std::fabs(v), d + 1, dec);
+    if (!composable(v, w, d)) return std::fill_n(field, width, '*'), width;
+    Composed out;
+    return right_aligned(compose_f(v, w, d, out), w, field);
+}
 
-    // The last kept position is 10^p: d decimals, but no more than 7 significant digits. The
-    // rounded magnitude in units of 10^-d is the kept digits, one more when the first digit cut
-    // off is 5 or more, then p + d zeros; a leading 0 makes room for the carry.
-    const int p = std::max(-d, dec.exp10 - 7);
-    const int kept = dec.exp10 - p;
-    char scaled[2 * kWidest + 64];
-    int len = 0;
-    scaled[len++] = '0';
-    for (int i = 0; i < kept; ++i) scaled[len++] = i < dec.n ? dec.digits[i] : '0';
-    if (kept >= 0 && kept < dec.n && dec.digits[kept] >= '5') {
-        int i = len;
-        while (scaled[--i] == '9') scaled[i] = '0';
-        ++scaled[i];
-    }
-    for (int i = 0; i < p + d; ++i) scaled[len++] = '0';
-    int first = 0;
-    while (first < len && scaled[first] == '0') ++first;
-    const bool zero = first == len;
-    const int significant = len - first;
-
-    // Composed right to left: d decimals, the point, the integer digits (none below 1, but a
-    // single 0 when there are no decimals either), a minus sign unless the rounded value is zero.
-    char out[2 * kWidest + 64];
-    int at = static_cast<int>(sizeof out);
-    for (int i = 0; i < d; ++i) out[--at] = i < significant ? scaled[len - 1 - i] : '0';
-    out[--at] = '.';
-    if (significant > d) {
-        for (int i = len - 1 - d; i >= first; --i) out[--at] = scaled[i];
-    } else if (d == 0) {
-        out[--at] = '0';
-    }
-    if (std::signbit(v) && !zero) out[--at] = '-';
-    return right_aligned(std::string_view(out + at, sizeof out - static_cast<std::size_t>(at)), w, field);
+std::string_view format_f_trimmed(float v, int w, int d, char* field) {
+    const auto width = static_cast<std::size_t>(w);
+    if (!composable(v, w, d)) return std::string_view(field, (std::fill_n(field, width, '*'), width));
+    Composed out;
+    const std::string_view composed = compose_f(v, w, d, out);
+    return std::string_view(field, static_cast<std::size_t>(std::copy(composed.begin(), composed.end(), field) - field));
 }
 
 std::string format_f(float v, int w, int d) {

@@ -97,6 +97,8 @@ private:
 std::string format_f(float v, int w, int d);
 // The same into `field`, which holds w bytes (w at most 100); returns w.
 std::size_t format_f(float v, int w, int d, char* field);
+// The same without the blanks before it, into `field`, which holds w bytes; the bytes written.
+std::string_view format_f_trimmed(float v, int w, int d, char* field);
 
 // A double as printf's %.df writes it, correctly rounded, with a leading zero below 1, whatever
 // the locale: the one form of the numbers of the ISO 5167-2:2003 result.
