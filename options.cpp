@@ -58,7 +58,7 @@ const char* const kUsage =
 
 Command parse_options(int argc, char** argv, Options& options, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard };
+           kNoFormulaGuard, kUncertainty };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -68,6 +68,7 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
         {"separator", required_argument, nullptr, kSeparator},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
+        {"uncertainty", no_argument, nullptr, kUncertainty},
         {"pdf", required_argument, nullptr, kPdf},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
@@ -130,6 +131,9 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
             case kIso2003:
                 options.iso2003 = true;
                 break;
+            case kUncertainty:
+                options.uncertainty = true;
+                break;
             case kPdf:
                 options.pdf = true;
                 options.pdf_output = optarg;
@@ -160,6 +164,10 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
     }
     if (optind < argc) {
         error = std::string("unexpected operand '") + argv[optind] + "'";
+        return Command::usage_error;
+    }
+    if (options.uncertainty && !options.iso2003) {
+        error = "'--uncertainty' goes with '--iso2003'";
         return Command::usage_error;
     }
     if (batch_only && !options.batch) {

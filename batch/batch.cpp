@@ -40,6 +40,28 @@ const char* iso2003_name(std::size_t k) {
     return k < kIso2003 - 1 ? sizing::kIso2003Names[k] : "CHECK_2003";
 }
 
+// The groups of result columns that may follow the block, in their order: in a file with a
+// BORE_INSTALLED column the question and the legacy rating, before the 2003 columns; with them
+// the 2003 rating; with --uncertainty the 2003 uncertainty and the instruments given.
+enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kGroups };
+const std::vector<std::string> kGroupNames[kGroups] = {
+    {"SOLVED", "DP_RATED", "DP_AV_RATED", "QMAX_RATED"},
+    {},  // the 2003 block, by iso2003_name
+    {"DP_RATED_2003", "QMAX_RATED_2003"},
+    {"U_C_2003", "U_EPS_2003", "U_QM_2003", "U_GIVEN"},
+};
+std::vector<std::string> group_names(Group g) {
+    if (g != kIso2003Group) return kGroupNames[g];
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < kIso2003; ++k) names.emplace_back(iso2003_name(k));
+    return names;
+}
+
+// The rating's input columns, which no question asks: the installed bore, and the instruments'
+// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
+constexpr const char* kBoreColumn = "BORE_INSTALLED";
+constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+
 // How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
 // the file's separator.
 sizing::CellForm cell_form(Encoding e, char separator) {
@@ -50,16 +72,25 @@ sizing::CellForm cell_form(Encoding e, char separator) {
 // program are to be dropped.
 struct Header {
     std::array<std::optional<std::size_t>, kFields> at;
+    std::optional<std::size_t> bore;                      // BORE_INSTALLED
+    std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
-    // The column of one of the 16 number conditions, whose cells are never guarded.
+    // The column of one of the 16 number conditions or of the rating's numbers, whose cells are
+    // never guarded.
     bool number(std::size_t i) const {
         for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
-        return false;
+        return bore == i || std::find(instruments.begin(), instruments.end(), i) != instruments.end();
     }
 };
+
+bool named(std::string_view cell, const char* name) {
+    const std::size_t b = cell.find_first_not_of(" \t"), e = cell.find_last_not_of(" \t");
+    return b != std::string_view::npos && e - b + 1 == std::strlen(name) &&
+           strncasecmp(cell.data() + b, name, e - b + 1) == 0;
+}
 
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
@@ -78,18 +109,28 @@ std::string read_header(const Row& row, Header& h) {
         if (block) {
             h.block_begin = i;
             h.block_end = i + kResults;
-            bool iso = h.block_end + kIso2003 <= row.size();
-            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == iso2003_name(k);
-            if (iso) h.block_end += kIso2003;
+            for (int g = 0; g < kGroups; ++g) {
+                const std::vector<std::string> names = group_names(Group(g));
+                bool follows = h.block_end + names.size() <= row.size();
+                for (std::size_t k = 0; k < names.size() && follows; ++k) follows = row[h.block_end + k] == names[k];
+                if (follows) h.block_end += names.size();
+            }
             break;
         }
     }
+    const auto take = [](std::optional<std::size_t>& at, std::size_t i, const char* name) {
+        if (at) return std::string("the column ") + name + " is named twice";
+        at = i;
+        return std::string();
+    };
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
-        if (const auto c = sizing::field_named(row[i])) {
-            if (h.at[*c]) return std::string("the column ") + kFieldNames[*c] + " is named twice";
-            h.at[*c] = i;
-        }
+        std::string twice;
+        if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
+        else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        for (std::size_t k = 0; k < h.instruments.size(); ++k)
+            if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+        if (!twice.empty()) return twice;
     }
     std::string missing;
     int count = 0;
@@ -140,20 +181,94 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason.
+// The question of a row and what its result columns are formed from.
+struct Answer {
+    bool rated = false;  // BORE_INSTALLED holds a value
+    sizing::Solved solved = sizing::Solved::bore;
+    float bore = 0;
+    sizing::Rating rating;
+    calc::iso2003::Instruments instruments;
+};
+
+bool blank(std::optional<std::string_view> cell) {
+    return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The conditions of a row into s, and for a rated row its bore and question; the instruments'
+// uncertainties. The error of the row, or empty.
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, bool guarded,
+                     const sizing::CellForm& form, State& s, Answer& a) {
+    const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
+        if (!at) return std::nullopt;
+        const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
+        return guarded ? unguarded(v) : v;
+    };
+    a.rated = !blank(cell(h.bore));
+    unsigned may_be_empty = 0;
+    if (a.rated) {
+        const bool dp = blank(c[sizing::DP]), qmax = blank(c[sizing::QMAX]);
+        if (dp == qmax) return std::string("error: ") + kBoreColumn + ": a rated row leaves one of DP and QMAX empty";
+        a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
+        may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
+    }
+    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
+    if (a.rated)
+        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+            return std::string("error: ") + kBoreColumn + ": " + why;
+    std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
+    for (std::size_t k = 0; k < h.instruments.size(); ++k) {
+        const auto u = cell(h.instruments[k]);
+        if (blank(u)) continue;
+        float percent = 0;
+        if (const char* why = sizing::read_percent(*u, percent, form))
+            return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
+        *given[k] = percent;
+    }
+    return {};
+}
+
+// The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
+// the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check, TextField text_field) {
+std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok, const State& s, const Answer& a,
+                                                         std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
         for (std::size_t k = 0; k + 1 < kIso2003; ++k) writer.field("");
         writer.field("not computed");
-        return;
+        return std::nullopt;
+    }
+    const auto message = [&](textio::Text m) { join(check, m); };
+    if (a.rated) {
+        const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved);
+        // The bore is the given one; beta, C and eps at the rated point; no bore differs.
+        const std::optional<double> numbers[sizing::kIso2003Numbers] = {
+            r.rating.bore.beta, r.rating.bore.d * 1000, double(a.bore), r.rating.bore.C, r.rating.bore.eps};
+        for (int k = 0; k < sizing::kIso2003Numbers; ++k)
+            writer.field(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
+                                                 : std::string());
+        sizing::rating_2003_messages(r, message);
+        text_field(check);
+        for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+            writer.field(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
+                                                         : std::string());
+        return sizing::uncertainty(r, a.instruments);
     }
     const sizing::Iso2003 r = sizing::iso2003(s);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
         writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
-    calc::iso2003_messages(r.beside, [&](textio::Text m) { join(check, m); });
+    calc::iso2003_messages(r.beside, message);
     text_field(check);
+    return sizing::uncertainty(r, a.instruments);
+}
+
+// The uncertainty columns: the three figures where the standard states them, and the
+// instruments given where there is a 2003 result.
+void uncertainty_fields(Writer& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+    const bool stated = u && u->stated;
+    for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
+        writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
+    writer.field(u ? sizing::given_names(u->given) : std::string());
 }
 
 int fail(const std::string& what) {
@@ -377,8 +492,12 @@ int run(const Options& options, ReportPage report) {
     for (std::size_t i = 0; i < header.fields; ++i)
         if (header.kept(i)) writer.text(cell(row[i]));
     for (std::size_t k = 0; k < kResults; ++k) writer.field(result_name(k));
-    if (options.iso2003)
-        for (std::size_t k = 0; k < kIso2003; ++k) writer.field(iso2003_name(k));
+    // The groups after the block that this file and these options call for.
+    const bool groups[kGroups] = {header.bore.has_value(), options.iso2003, options.iso2003 && header.bore,
+                                  options.uncertainty};
+    for (int g = 0; g < kGroups; ++g)
+        if (groups[g])
+            for (const std::string& name : group_names(Group(g))) writer.field(name);
     record_done(false);
 
     // The printer, when the report pages are asked for: one text layer for the whole batch, so
@@ -398,6 +517,7 @@ int run(const Options& options, ReportPage report) {
     while (results.error() == 0 && printer_report.empty() && read_whole(row)) {
         ++rows;
         State s;
+        Answer answer;
         status.clear();
         check.clear();
         if (row.too_long) status = "error: row: longer than 1 MiB";
@@ -409,13 +529,21 @@ int run(const Options& options, ReportPage report) {
         else if (row.size() != header.fields)
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
-        else if (const auto refused = sizing::read_conditions(cells(row, header, options.formula_guard),
-                                                              cell_form(reader.encoding(), reader.separator()), s))
-            status = "error: " + refused->text();
+        else
+            status = read_row(cells(row, header, options.formula_guard), row, header, options.formula_guard,
+                              cell_form(reader.encoding(), reader.separator()), s, answer);
         if (status.empty()) {
             try {
-                sizing::size(s, [&](textio::Text m) { join(check, m); });
-                status = "ok";
+                const auto message = [&](textio::Text m) { join(check, m); };
+                if (!answer.rated) {
+                    sizing::size(s, message);
+                    status = "ok";
+                } else if (answer.rating = sizing::rate(s, answer.bore, answer.solved, message);
+                           answer.rating.refusal() != calc::rating::Refusal::none) {
+                    status = std::string("error: rating: ") + sizing::rating_refusal(answer.rating.refusal());
+                } else {
+                    status = "ok";
+                }
             } catch (const textio::ProgramEnd& e) {
                 status = sizing::failed_status(e.report);
             }
@@ -433,8 +561,10 @@ int run(const Options& options, ReportPage report) {
         }
         writer.text(status);
         // Each number is the report's printed field without its blanks.
-        for (const sizing::Quantity& q : sizing::kQuantities)
-            writer.field(is_ok && shown(s, q) ? sizing::printed(s, q, field) : std::string_view());
+        for (const sizing::Quantity& q : sizing::kQuantities) {
+            const bool shown = answer.rated ? sizing::shown(s, q, answer.rating) : sizing::shown(s, q);
+            writer.field(is_ok && shown ? sizing::printed(s, q, field) : std::string_view());
+        }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
             if (reader.encoding() != Encoding::cp932 && !cp932.empty()) {
@@ -445,7 +575,17 @@ int run(const Options& options, ReportPage report) {
             }
         };
         text_field(check);
-        if (options.iso2003) iso2003_fields(writer, is_ok, s, check, text_field);
+        if (header.bore) {
+            writer.field(is_ok ? sizing::kSolvedNames[int(answer.solved)] : "");
+            const auto numbers = sizing::rated_numbers(answer.rating);
+            for (const std::optional<double>& n : numbers)
+                writer.field(is_ok && answer.rated && n ? sizing::printed_rated(*n) : std::string());
+        }
+        std::optional<calc::iso2003::Uncertainty> u;
+        if (options.iso2003) u = iso2003_fields(writer, is_ok, s, answer, check, text_field);
+        if (options.iso2003 && header.bore && !(is_ok && answer.rated))
+            for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer.field("");
+        if (options.uncertainty) uncertainty_fields(writer, u);
 
         // A row's page follows its record, written out first: PRN holds no page of a row that
         // the results lack.

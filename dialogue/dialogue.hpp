@@ -10,7 +10,8 @@
 namespace dialogue {
 
 struct Settings {
-    bool iso2003 = false;  // the check screen also shows the ISO 5167-2:2003 bore
+    bool iso2003 = false;  // the ISO 5167-2:2003 bore on a screen after the check screen
+    bool uncertainty = false;  // with iso2003: the uncertainty of its flow from C and eps
 };
 
 // The dialogue driver: banner, print question, identification, condition entry, calculation,
