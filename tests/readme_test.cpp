@@ -57,4 +57,23 @@ TEST(Readme, TheFirstSessionGivesTheReportAndTheBlockShownThere) {
     EXPECT_EQ(test::joined(text_lines(block)), test::joined(block_after(readme, "<!-- the ISO 5167-2:2003 block")));
 }
 
+// The batch example of "Rating an installed plate": its file run, each record shown from the DP
+// column on after its TAGNO, as the README leaves the columns before DP out.
+TEST(Readme, TheInstalledPlatesGiveTheResultsShownThere) {
+    const std::string readme = test::read_file(ORIFICE_SOURCE_DIR "/README.md");
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    const test::Outcome o = test::run_program(test::joined(block_after(readme, "<!-- plates.csv")), s);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> shown;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t dp = 0;
+        for (int k = 0; k < 18; ++k) dp = line.find(',', dp) + 1;
+        shown.push_back(line.substr(0, line.find(',')) + ",..." + line.substr(dp - 1));
+    }
+    EXPECT_EQ(test::joined(shown), test::joined(block_after(readme, "<!-- the results of plates.csv")));
+}
+
 }  // namespace
