@@ -38,7 +38,7 @@ constexpr float to_float(long double x) { return static_cast<float>(x); }
 
 }  // namespace
 
-Rating rate(State& s, float bore, Solved solved, const checks::Message& message) {
+calc::rating::Conditions rating_steps(State& s) {
     temperature_step(s);
     pressure_step(s);
     const calc::rating::Conditions c = calc::rating::rating_conditions(s);
@@ -46,6 +46,12 @@ Rating rate(State& s, float bore, Solved solved, const checks::Message& message)
     s.GAMMA1 = c.GAMMA1;
     s.CTEP = c.CTEP;
     s.CTEO = c.CTEO;
+    s.Dt = to_float(((numeric::wide(s.T1) - 20) * numeric::wide(s.CTEP) + 1) * numeric::wide(s.D20));
+    return c;
+}
+
+Rating rate(State& s, float bore, Solved solved, const checks::Message& message) {
+    const calc::rating::Conditions c = rating_steps(s);
     Rating r;
     r.solved = solved;
     if (solved == Solved::qmax) {
@@ -120,6 +126,19 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved) {
     }
     numeric::begin();
     return r;
+}
+
+const char* rating_2003_refusal(const Rating2003& r) {
+    using calc::rating::Refusal;
+    if (!r.covered) return "vena-contracta taps are not covered by ISO 5167-2:2003";
+    switch (r.rating.no_rating) {
+        case iso::NoRating::bore_not_smaller: return rating_refusal(Refusal::bore_not_smaller);
+        case iso::NoRating::pressure: return rating_refusal(Refusal::dp_not_below_p);
+        case iso::NoRating::no_root: return rating_refusal(Refusal::no_flow);
+        case iso::NoRating::not_finite: return rating_refusal(Refusal::not_finite);
+        case iso::NoRating::none: break;
+    }
+    return nullptr;
 }
 
 void rating_2003_messages(const Rating2003& r, const checks::Message& message) {

@@ -172,6 +172,9 @@ struct Rating {
 // QAV, and the solved QMAX or DP), so that they print in the sizing's fields. A failing step ends
 // the program as in the sizing; a refused rating leaves s's results as they were.
 Rating rate(State& s, float bore, Solved solved, const checks::Message& message);
+// The steps of rate() before the rating: the vapour, the pressure, GDRY, GAMMA1, CTEP, CTEO and
+// the pipe bore Dt at T1 into s; the conditions of the rating.
+calc::rating::Conditions rating_steps(State& s);
 
 // The numbers that a rated tag shows: the sizing-only ones (EAB2, AB2, BETA2, XU, XD, QCAL, E1,
 // E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
@@ -185,7 +188,7 @@ inline constexpr Printed kRatedField{9, 2};
 std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r);
 std::string printed_rated(double v);
 
-// The rating of the same plate by ISO 5167-2:2003, on a state that rate() has rated: the mass
+// The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
 // flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;
 // `value` the solved DP (mmH2O) or QMAX (Nm3/h), pl the pressure loss of 5.4 (mmH2O).
 struct Rating2003 {
@@ -196,6 +199,8 @@ struct Rating2003 {
     bool rated() const { return covered && rating.no_rating == calc::iso2003::NoRating::none; }
 };
 Rating2003 rate_2003(const State& s, float bore, Solved solved);
+// Why there is no 2003 rating, as rating_refusal says it; nullptr when rated.
+const char* rating_2003_refusal(const Rating2003& r);
 // Why there is no 2003 rating, or the limits of use not met, one text each.
 void rating_2003_messages(const Rating2003& r, const checks::Message& message);
 

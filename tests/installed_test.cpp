@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include <orifice/orifice.hpp>
+
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
 
@@ -14,15 +16,9 @@ using Record = std::map<std::string, std::string>;
 
 // The records of a batch output by column name.
 std::vector<Record> records(const std::string& bytes) {
-    std::size_t at = 0;
-    batch::Reader r(
-        [&](char* buf, std::size_t n) {
-            n = std::min(n, bytes.size() - at);
-            bytes.copy(buf, n, at);
-            at += n;
-            return n;
-        },
-        batch::Dialect{});
+    std::istringstream in(bytes);
+    batch::Reader r([&](char* buf, std::size_t n) { return static_cast<std::size_t>(in.read(buf, n).gcount()); },
+                    batch::Dialect{});
     batch::Row row;
     std::vector<std::string> header;
     std::vector<Record> out;
@@ -163,6 +159,95 @@ TEST(InstalledPlates, UncertaintyWithoutIso2003IsAUsageError) {
     const test::Outcome o = batch(kHeader, {"--uncertainty"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "orifice: '--uncertainty' goes with '--iso2003'");
+}
+
+// The conditions of a record for the library; an empty number cell is 0.
+orifice::Conditions conditions_of(const Record& r) {
+    const auto real = [&](const char* name) { return r.at(name).empty() ? 0.0 : std::stod(r.at(name)); };
+    const auto code = [&](const char* name) { return std::stoi(r.at(name)); };
+    orifice::Conditions c;
+    c.tag_no = r.at("TAGNO");
+    c.seiban = r.at("SEIBAN");
+    c.fluid = r.at("FLUID");
+    c.gas = orifice::Gas(code("IGAS"));
+    c.tap = orifice::Tap(code("ITAP"));
+    c.qmax = real("QMAX");
+    c.qav = real("QAV");
+    c.normal_density = real("GAMMAN");
+    c.humidity = real("PHAI");
+    c.temperature = real("T1");
+    c.pressure_unit = orifice::PressureUnit(code("IPUNIT"));
+    c.pressure = real("P1");
+    c.compressibility = real("K");
+    c.viscosity = real("IITA");
+    c.kappa = real("KAPPA");
+    c.pipe_material = orifice::Material(code("IMATP"));
+    c.pipe_bore = real("D20");
+    c.plate_material = orifice::Material(code("IMATO"));
+    c.differential_pressure = real("DP");
+    return c;
+}
+
+std::string joined_check(const std::vector<std::string>& check) {
+    std::string s;
+    for (const std::string& m : check) (s += s.empty() ? "" : " / ") += m;
+    return s;
+}
+
+// The printed field of a value, empty where it is not shown.
+std::string field(const orifice::Value& v) { return v.shown ? v.printed : std::string(); }
+
+// Each rated row of the installed plates, and the refusals, through --batch --iso2003
+// --uncertainty and through rate() in both editions with U_DP 0.5 %: the same status and every
+// field the same.
+TEST(InstalledPlates, TheBatchRowsAreThoseOfRate) {
+    std::string input = file("tests/data/installed-plates.csv");
+    input.insert(input.find('\n'), ",U_DP");
+    for (std::size_t at = input.find('\n'); (at = input.find('\n', at + 1)) != std::string::npos; at += 4)
+        input.insert(at, ",0.5");
+    for (const char* refused : {"R-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,,100,0.5\n",
+                                "R-2,J,AIR,1,4,,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,12000,54.663,0.5\n",
+                                "R-3,J,AIR,1,4,,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,54.663,0.5\n"})
+        input += refused;
+    const test::Outcome o = batch(input, {"--iso2003", "--uncertainty"});
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 10u) << o.err;
+    orifice::Options options;
+    options.uncertainty = true;
+    options.instruments.differential_pressure = 0.5;
+    for (const Record& r : got) {
+        SCOPED_TRACE(r.at("TAGNO") + " " + r.at("SOLVED"));
+        const orifice::Solve solve = r.at("DP").empty() ? orifice::Solve::dp : orifice::Solve::qmax;
+        const orifice::Conditions c = conditions_of(r);
+        const double bore = std::stod(r.at("BORE_INSTALLED"));
+        const orifice::Rating legacy = orifice::rate(c, bore, solve, orifice::Edition::legacy_1991, options);
+        EXPECT_EQ(legacy.status_text, r.at("STATUS"));
+        for (const orifice::Column& col : orifice::kColumns)
+            EXPECT_EQ(field(legacy.results.*col.value), r.at(col.name)) << col.name;
+        EXPECT_EQ(field(legacy.dp_rated), r.at("DP_RATED"));
+        EXPECT_EQ(field(legacy.dp_av_rated), r.at("DP_AV_RATED"));
+        EXPECT_EQ(field(legacy.qmax_rated), r.at("QMAX_RATED"));
+        EXPECT_EQ(joined_check(legacy.check), r.at("CHECK"));
+        EXPECT_FALSE(legacy.uncertainty);
+
+        const orifice::Rating iso = orifice::rate(c, bore, solve, orifice::Edition::iso_2003, options);
+        if (legacy.status != orifice::Status::ok) continue;
+        const bool rated = iso.status == orifice::Status::ok;
+        EXPECT_EQ(rated, r.at("ITAP") != "4") << iso.status_text;
+        EXPECT_EQ(rated ? joined_check(iso.check) : "vena-contracta taps are not covered by ISO 5167-2:2003",
+                  rated ? r.at("CHECK_2003") : iso.refusal.rule);
+        EXPECT_EQ(field(iso.results.beta), r.at("BETA_2003"));
+        EXPECT_EQ(field(iso.results.c), r.at("C_2003"));
+        EXPECT_EQ(field(iso.results.eps), r.at("EPS_2003"));
+        EXPECT_EQ(field(iso.results.bore_t), r.at("BORE_T_2003"));
+        EXPECT_EQ(field(iso.results.bore_20), r.at("BORE_20_2003"));
+        EXPECT_EQ(field(iso.dp_rated), r.at("DP_RATED_2003"));
+        EXPECT_EQ(field(iso.qmax_rated), r.at("QMAX_RATED_2003"));
+        const std::array<std::string, 3> none;
+        EXPECT_EQ(iso.uncertainty ? iso.uncertainty->printed : none,
+                  (std::array<std::string, 3>{r.at("U_C_2003"), r.at("U_EPS_2003"), r.at("U_QM_2003")}));
+        EXPECT_EQ(iso.uncertainty ? iso.uncertainty->given : "", r.at("U_GIVEN"));
+    }
 }
 
 }  // namespace
