@@ -91,6 +91,19 @@ void failed(const textio::ProgramEnd& e, Result& result) {
     result.failure.exit_status = e.status;
 }
 
+// The batch column of the first instrument uncertainty that is not 0 or more, or nullptr: the
+// rule of the batch's U_D20, U_BORE, U_DP and U_RHO1 cells.
+const char* refused_instrument(const Options& options) {
+    if (!options.uncertainty) return nullptr;
+    const Instruments& u = options.instruments;
+    const std::pair<const std::optional<double>&, const char*> given[] = {
+        {u.pipe_bore, "U_D20"}, {u.bore, "U_BORE"}, {u.differential_pressure, "U_DP"}, {u.density, "U_RHO1"}};
+    for (const auto& [v, column] : given)
+        if (v && !(*v >= 0)) return column;
+    return nullptr;
+}
+constexpr const char* kNegative = "negative";
+
 calc::iso2003::Instruments instruments_of(const Instruments& u) {
     return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
 }
@@ -220,6 +233,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
         return rating_refused(sizing::kFieldNames[r->field], r->reason);
     float d20 = 0;
     if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
+    if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
     Rating out;
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check;
@@ -248,6 +262,12 @@ Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
         if (const auto r = read(conditions, s)) return refused(*r);
+        if (const char* column = refused_instrument(options)) {
+            Result result;
+            result.status_text = std::string("error: ") + column + ": " + kNegative;
+            result.refusal = {column, kNegative};
+            return result;
+        }
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;
