@@ -8,7 +8,9 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -551,6 +553,31 @@ py::list texts(const std::vector<std::string>& lines) {
 }
 
 
+// An optional member of an object that Python holds, as a reference that keeps the object alive;
+// None when empty.
+template <class Owner, class T>
+auto optional_member(std::optional<T> Owner::*member) {
+    return [member](py::object self) -> py::object {
+        const Owner& o = self.cast<const Owner&>();
+        if (!(o.*member)) return py::none();
+        return py::cast(&*(o.*member), py::return_value_policy::reference_internal, self);
+    };
+}
+
+// The results of a Result or a Rating as floats by their lower-case column names, None where
+// the object is not ok or the value is not shown.
+template <class Owner>
+void def_results(py::class_<Owner>& owner, const std::function<std::string(const char* column)>& doc) {
+    for (const orifice::Column& col : orifice::kColumns)
+        owner.def_property_readonly(
+            lower(col.name).c_str(),
+            [value = col.value](const Owner& r) -> py::object {
+                const orifice::Value& v = r.results.*value;
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+            },
+            doc(col.name).c_str());
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_orifice, m) {
@@ -620,12 +647,7 @@ PYBIND11_MODULE(_orifice, m) {
                         : std::string("<orifice.Uncertainty not stated>");
     });
     iso.def_property_readonly(
-        "uncertainty",
-        [](py::object self) -> py::object {
-            const orifice::Iso2003& i = self.cast<const orifice::Iso2003&>();
-            if (!i.uncertainty) return py::none();
-            return py::cast(&*i.uncertainty, py::return_value_policy::reference_internal, self);
-        },
+        "uncertainty", optional_member(&orifice::Iso2003::uncertainty),
         "With uncertainty=True, the uncertainty of the 2003 flow at this bore (an Uncertainty); else None");
 
     py::class_<orifice::Rating> rating(m, "Rating", rating_doc);
@@ -655,14 +677,7 @@ PYBIND11_MODULE(_orifice, m) {
                 return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
             },
             (std::string(column) + " (its _2003 column for the 2003 edition); None where not solved").c_str());
-    for (const orifice::Column& col : orifice::kColumns)
-        rating.def_property_readonly(
-            lower(col.name).c_str(),
-            [value = col.value](const orifice::Rating& r) -> py::object {
-                const orifice::Value& v = r.results.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
-            },
-            (std::string(col.name) + " at the rated point; None where a rating has none").c_str());
+    def_results(rating, [](const char* column) { return std::string(column) + " at the rated point; None where a rating has none"; });
     rating.def_property_readonly(
         "printed",
         [solved_values](const orifice::Rating& r) {
@@ -679,12 +694,7 @@ PYBIND11_MODULE(_orifice, m) {
         "check", [](const orifice::Rating& r) { return texts(r.check); },
         "1991: the range check of the tap type at the rated point; 2003: the limits of use not met");
     rating.def_property_readonly(
-        "uncertainty",
-        [](py::object self) -> py::object {
-            const orifice::Rating& r = self.cast<const orifice::Rating&>();
-            if (!r.uncertainty) return py::none();
-            return py::cast(&*r.uncertainty, py::return_value_policy::reference_internal, self);
-        },
+        "uncertainty", optional_member(&orifice::Rating::uncertainty),
         "2003 with uncertainty=True: the uncertainty of the rated flow (an Uncertainty); else None");
     rating.def("__repr__", [](const orifice::Rating& r) {
         const orifice::Value& v = r.solved == orifice::Solve::qmax ? r.qmax_rated : r.dp_rated;
@@ -701,14 +711,9 @@ PYBIND11_MODULE(_orifice, m) {
     result.def_property_readonly(
         "error", [](const orifice::Result& r) { return error_of(r, false, -1); },
         "None when ok; else the InputError or CalculationError that orifice.size raises for it");
-    for (const orifice::Column& col : orifice::kColumns)
-        result.def_property_readonly(
-            lower(col.name).c_str(),
-            [value = col.value](const orifice::Result& r) -> py::object {
-                const orifice::Value& v = r.results.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
-            },
-            (std::string(col.name) + ": " + result_doc(col.name) + ". None when the tag is not ok").c_str());
+    def_results(result, [](const char* column) {
+        return std::string(column) + ": " + result_doc(column) + ". None when the tag is not ok";
+    });
     result.def_property_readonly(
         "printed",
         [](const orifice::Result& r) {
@@ -740,12 +745,7 @@ PYBIND11_MODULE(_orifice, m) {
         },
         "The same page as the bytes of PRN, in code page 932; else None");
     result.def_property_readonly(
-        "iso2003",
-        [](py::object self) -> py::object {
-            const orifice::Result& r = self.cast<const orifice::Result&>();
-            if (!r.iso2003) return py::none();
-            return py::cast(&*r.iso2003, py::return_value_policy::reference_internal, self);
-        },
+        "iso2003", optional_member(&orifice::Result::iso2003),
         "With iso2003=True, the ISO 5167-2:2003 bore of an ok tag (an Iso2003); else None");
     result.def("__repr__", [](const orifice::Result& r) {
         const std::string s = r.status == orifice::Status::ok ? "ok, BORE_20 " + r.results.bore_20.printed : r.status_text;

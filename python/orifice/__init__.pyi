@@ -39,10 +39,8 @@ class Iso2003:
     messages: list[str]
     uncertainty: Optional[Uncertainty]
 
-class Result:
-    status: str
-    ok: bool
-    error: Union[InputError, CalculationError, None]
+class _Results:
+    """The values of a Result or a Rating under their batch columns' lower-case names."""
     gamma1: Optional[float]
     gammad: Optional[float]
     pd: Optional[float]
@@ -64,6 +62,11 @@ class Result:
     qcal: Optional[float]
     e1: Optional[float]
     e2: Optional[float]
+
+class Result(_Results):
+    status: str
+    ok: bool
+    error: Union[InputError, CalculationError, None]
     printed: dict[str, str]
     check: list[str]
     report: Optional[str]
@@ -98,7 +101,7 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
 def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
              iso2003: bool = False) -> Result: ...
 
-class Rating:
+class Rating(_Results):
     status: str
     ok: bool
     error: Union[InputError, CalculationError, None]
@@ -107,27 +110,6 @@ class Rating:
     dp: Optional[float]
     dp_av: Optional[float]
     qmax: Optional[float]
-    gamma1: Optional[float]
-    gammad: Optional[float]
-    pd: Optional[float]
-    eps: Optional[float]
-    eab2: Optional[float]
-    ab2: Optional[float]
-    beta: Optional[float]
-    beta2: Optional[float]
-    c: Optional[float]
-    alpha: Optional[float]
-    pipe_t: Optional[float]
-    bore_t: Optional[float]
-    bore_20: Optional[float]
-    xu: Optional[float]
-    xd: Optional[float]
-    pl: Optional[float]
-    redmx: Optional[float]
-    redav: Optional[float]
-    qcal: Optional[float]
-    e1: Optional[float]
-    e2: Optional[float]
     printed: dict[str, str]
     check: list[str]
     uncertainty: Optional[Uncertainty]
