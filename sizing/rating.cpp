@@ -168,7 +168,7 @@ std::optional<iso::Uncertainty> uncertainty(const Rating2003& rated, const iso::
 
 void uncertainty_messages(const iso::Uncertainty& u, const checks::Message& message) {
     if (u.stated) return;
-    message("ISO 5167-2:2003 の使用範囲外で、U_QM はありません");
+    message("ISO 5167-2:2003 の使用範囲外で、不確かさはありません");
 }
 
 std::string given_names(unsigned given) {
