@@ -56,7 +56,17 @@ const char* const kUsage =
     "\n"
     "Of --help and --version the first given wins, and what follows it is ignored.\n";
 
-Command parse_options(int argc, char** argv, Options& options, std::string& error) {
+namespace {
+
+// What the scan saw that the check needs: the names of options that go with another.
+struct Seen {
+    const char* batch_only = nullptr;  // an option of the batch form, given without --batch
+    const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
+};
+
+// Scans the options into `options`, each argument checked on its own; run when the scan reached
+// the operands, help or version when one was seen, usage_error with its message.
+Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
            kNoFormulaGuard, kUncertainty };
     static const option longs[] = {
@@ -76,13 +86,11 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
     };
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
-    const char* batch_only = nullptr;  // an option of the batch form, given without --batch
-    const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
     for (;;) {
         const int c = getopt_long(argc, argv, ":", longs, nullptr);
         if (c == -1) break;
         for (const option& o : longs)
-            if (o.name && o.val == c && c != kPdf) beside_pdf = o.name;
+            if (o.name && o.val == c && c != kPdf) seen.beside_pdf = o.name;
         switch (c) {
             case kEncoding:
                 if (std::strcmp(optarg, "auto") == 0) options.encoding = textio::ConsoleChoice::automatic;
@@ -99,7 +107,7 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 break;
             case kOutput:
                 options.batch_options.output = optarg;
-                batch_only = "--output";
+                seen.batch_only = "--output";
                 break;
             case kInputEncoding:
                 if (std::strcmp(optarg, "utf-8") == 0) options.batch_options.input_encoding = batch::Encoding::utf8;
@@ -108,7 +116,7 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                     error = std::string("invalid argument '") + optarg + "' for '--input-encoding'";
                     return Command::usage_error;
                 }
-                batch_only = "--input-encoding";
+                seen.batch_only = "--input-encoding";
                 break;
             case kSeparator:
                 if (std::strcmp(optarg, ",") == 0) options.batch_options.separator = ',';
@@ -118,15 +126,15 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                     error = std::string("invalid argument '") + optarg + "' for '--separator'";
                     return Command::usage_error;
                 }
-                batch_only = "--separator";
+                seen.batch_only = "--separator";
                 break;
             case kNoFormulaGuard:
                 options.batch_options.formula_guard = false;
-                batch_only = "--no-formula-guard";
+                seen.batch_only = "--no-formula-guard";
                 break;
             case kReport:
                 options.batch_options.report = true;
-                batch_only = "--report";
+                seen.batch_only = "--report";
                 break;
             case kIso2003:
                 options.iso2003 = true;
@@ -151,27 +159,33 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
                 return Command::usage_error;
         }
     }
+    return Command::run;
+}
+
+// Checks the options together and takes the operands from `operand` on.
+Command check(int argc, char** argv, int operand, Options& options, const Seen& seen,
+              std::string& error) {
     if (options.pdf) {
-        if (beside_pdf) {
-            error = std::string("'--") + beside_pdf + "' does not go with '--pdf'";
+        if (seen.beside_pdf) {
+            error = std::string("'--") + seen.beside_pdf + "' does not go with '--pdf'";
             return Command::usage_error;
         }
         if (options.pdf_output.empty()) {
             error = "'--pdf' needs the name of the PDF file";
             return Command::usage_error;
         }
-        if (optind < argc) options.pdf_input = argv[optind++];
+        if (operand < argc) options.pdf_input = argv[operand++];
     }
-    if (optind < argc) {
-        error = std::string("unexpected operand '") + argv[optind] + "'";
+    if (operand < argc) {
+        error = std::string("unexpected operand '") + argv[operand] + "'";
         return Command::usage_error;
     }
     if (options.uncertainty && !options.iso2003) {
         error = "'--uncertainty' goes with '--iso2003'";
         return Command::usage_error;
     }
-    if (batch_only && !options.batch) {
-        error = std::string("'") + batch_only + "' goes with '--batch'";
+    if (seen.batch_only && !options.batch) {
+        error = std::string("'") + seen.batch_only + "' goes with '--batch'";
         return Command::usage_error;
     }
     if (options.batch && options.batch_options.input.empty()) {
@@ -184,4 +198,13 @@ Command parse_options(int argc, char** argv, Options& options, std::string& erro
         return Command::usage_error;
     }
     return Command::run;
+}
+
+}  // namespace
+
+Command parse_options(int argc, char** argv, Options& options, std::string& error) {
+    Seen seen;
+    const Command scanned = parse(argc, argv, options, seen, error);
+    if (scanned != Command::run) return scanned;
+    return check(argc, argv, optind, options, seen, error);
 }

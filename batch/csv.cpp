@@ -300,6 +300,211 @@ bool Reader::next(Row& row) {
     return false;
 }
 
+// The scan of one record, across the buffers it spans: its state between them, and one step for
+// each state. The fields decoded from a buffer are never longer than it (quotes and line ends only
+// drop out), plus the CR left waiting by the buffer before; so the room is made once per buffer
+// (with eight bytes over for the word copies) and the steps copy through the bare pointer of a
+// Cursor. Every step is inlined in the record's read, so that the scan and the cursor are locals
+// that stay in registers, as the bytes copied cannot alias them.
+struct Reader::Scan {
+    enum class State { field_start, unquoted, quoted, quote_seen, after_quote };
+
+    // Within one buffer: the next byte, the end, the start of the fields' bytes and the next byte
+    // of them, and the bytes copied or-ed (a top bit tells non-ASCII).
+    struct Cursor {
+        const char* p;
+        const char* const e;
+        char* const base;
+        char* o;
+        std::uint64_t high;
+    };
+
+    Reader& reader;
+    Row& row;
+    const UnquotedStops unquoted_stops;
+    const QuotedStops quoted_stops;
+    const bool cr_lines;
+    State st = State::field_start;
+    std::size_t len = 0;     // bytes of the fields so far
+    bool field_quoted = false;
+    bool cr = false;         // a CR outside quotes closed the last buffer: a line end if LF follows
+    bool any = false;        // the record has bytes besides its line end
+    bool ended = false;      // by a line end, rather than by the end of input
+    bool stray = false;
+    std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
+    std::uint64_t first_line;
+    std::uint64_t quote_line = 0;  // line ends before the last opening quote
+
+    Scan(Reader& r, Row& w)
+        : reader(r), row(w), unquoted_stops{r.separator_, r.unquoted_stops_},
+          quoted_stops{r.eol_, r.quoted_stops_}, cr_lines(r.eol_ == '\r'), first_line(r.lines_) {}
+
+    [[gnu::always_inline]] void end_field(const Cursor& c) {
+        row.marks_.push_back({static_cast<std::size_t>(c.o - c.base), field_quoted});
+        field_quoted = false;
+    }
+
+    // A line end (consumed): the record ends, unless the line was empty.
+    [[gnu::always_inline]] void line_end() {
+        ++reader.lines_;
+        if (any) {
+            ended = true;
+        } else {
+            first_line = reader.lines_;
+            st = State::field_start;
+        }
+    }
+
+    // A CR not followed by LF, outside quotes: data.
+    [[gnu::always_inline]] void cr_data(Cursor& c) {
+        *c.o++ = '\r';
+        any = true;
+        if (st == State::field_start) st = State::unquoted;
+        if (st == State::after_quote) stray = true;
+    }
+
+    [[gnu::always_inline]] void field_start(Cursor& c) {
+        if (*c.p == '"') {
+            ++c.p;
+            st = State::quoted;
+            field_quoted = true;
+            any = true;
+            quote_line = reader.lines_;
+            return;
+        }
+        st = State::unquoted;
+        unquoted(c);
+    }
+
+    // Unquoted data, and what follows a closing quote (a stray quote's data).
+    [[gnu::always_inline]] void unquoted(Cursor& c) {
+        const char* const run = c.p;
+        c.p = copy_run(unquoted_stops, c.p, c.e, c.o, c.high);
+        if (c.p != run) {
+            any = true;
+            if (st == State::after_quote) stray = true;
+        }
+        if (c.p == c.e) return;
+        const unsigned char b = byte(*c.p++);
+        if (b == byte(reader.separator_)) {
+            any = true;
+            end_field(c);
+            st = State::field_start;
+        } else if (b == '\n' || (b == '\r' && cr_lines)) {
+            line_end();
+        } else if (b == '\r') {
+            if (c.p == c.e) cr = true;
+            else if (*c.p == '\n') {
+                ++c.p;
+                line_end();
+            } else {
+                cr_data(c);
+            }
+        } else {  // '"'
+            *c.o++ = '"';
+            any = true;
+            stray = true;
+        }
+    }
+
+    [[gnu::always_inline]] void quoted(Cursor& c) {
+        c.p = copy_run(quoted_stops, c.p, c.e, c.o, c.high);
+        if (c.p == c.e) return;
+        const unsigned char b = byte(*c.p++);
+        if (b == byte(reader.eol_)) {
+            ++reader.lines_;
+            *c.o++ = reader.eol_;
+        } else {
+            st = State::quote_seen;
+        }
+    }
+
+    // A second quote is a quote of the data; anything else follows the closing quote.
+    [[gnu::always_inline]] void quote_seen(Cursor& c) {
+        if (*c.p == '"') {
+            ++c.p;
+            *c.o++ = '"';
+            st = State::quoted;
+        } else {
+            st = State::after_quote;
+        }
+    }
+
+    // The bytes of the reader's buffer, up to the record's end or the buffer's.
+    [[gnu::always_inline]] void buffer() {
+        // A record longer than that is not kept: its bytes and fields so far are dropped at each
+        // buffer, so that an endless line costs no more memory, and the row says so.
+        if (len > Row::longest) {
+            row.too_long = true;
+            len = 0;
+            row.marks_.clear();
+        }
+        const std::size_t need = len + static_cast<std::size_t>(reader.end_ - reader.pos_) + 1 + 8;
+        if (row.bytes_.size() < need) row.bytes_.resize(std::max(need, 2 * row.bytes_.size()));
+        Cursor c{reader.pos_, reader.end_, row.bytes_.data(), row.bytes_.data() + len, high};
+        if (cr) {
+            cr = false;
+            if (*c.p == '\n') {
+                ++c.p;
+                line_end();
+            } else {
+                cr_data(c);
+            }
+        }
+        while (c.p != c.e && !ended) {
+            switch (st) {
+                case State::field_start: field_start(c); break;
+                case State::unquoted:
+                case State::after_quote: unquoted(c); break;
+                case State::quoted: quoted(c); break;
+                case State::quote_seen: quote_seen(c); break;
+            }
+        }
+        reader.pos_ = c.p;
+        len = static_cast<std::size_t>(c.o - c.base);
+        high = c.high;
+    }
+
+    // The record's fields and flags once its bytes are read; false at the end of input before any.
+    [[gnu::always_inline]] bool finish() {
+        if (!ended) {
+            // End of input. A CR left waiting is the last line's end.
+            if (!any) {
+                row.fields_.clear();
+                return false;
+            }
+            row.unterminated_quote = st == State::quoted;
+        }
+        if (row.unterminated_quote) {
+            // The lines of the quoted field: its line bytes, and the line after the last, if any.
+            const std::uint64_t ends = reader.lines_ - quote_line;
+            const std::size_t field_start = row.marks_.empty() ? 0 : row.marks_.back().end;
+            const bool last_ended = len > field_start && row.bytes_[len - 1] == reader.eol_;
+            row.quote_line = quote_line + 1;
+            row.quote_lines = ends + (last_ended ? 0 : 1);
+        }
+        row.marks_.push_back({len, field_quoted});
+        row.stray_quote = stray;
+
+        const char* const base = row.bytes_.data();
+        row.fields_.resize(row.marks_.size());
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < row.marks_.size(); ++i) {
+            row.fields_[i] = std::string_view(base + start, row.marks_[i].end - start);
+            start = row.marks_[i].end;
+        }
+        row.line = first_line + 1;
+
+        if (reader.encoding_ == Encoding::unknown && (high & tops) != 0) {
+            // The separators, quotes and line ends are ASCII: the record is valid UTF-8 exactly
+            // when each of its fields is.
+            const bool utf8 = std::all_of(row.fields_.begin(), row.fields_.end(), valid_utf8);
+            reader.encoding_ = utf8 ? Encoding::utf8 : Encoding::cp932;
+        }
+        return true;
+    }
+};
+
 // One record as it stands in the file.
 bool Reader::read(Row& row) {
     row.marks_.clear();  // fields_ is resized at the end: the same size again costs nothing
@@ -311,179 +516,9 @@ bool Reader::read(Row& row) {
     row.stray_quote = false;
     row.too_long = false;
     if (!started_) start();
-
-    enum class State { field_start, unquoted, quoted, quote_seen, after_quote };
-    State st = State::field_start;
-    std::size_t len = 0;     // bytes of the fields so far
-    bool field_quoted = false;
-    bool cr = false;         // a CR outside quotes closed the last buffer: a line end if LF follows
-    bool any = false;        // the record has bytes besides its line end
-    bool ended = false;      // by a line end, rather than by the end of input
-    bool stray = false;
-    std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
-    std::uint64_t first_line = lines_;
-    std::uint64_t quote_line = 0;  // line ends before the last opening quote
-    const UnquotedStops unquoted{separator_, unquoted_stops_};
-    const QuotedStops quoted{eol_, quoted_stops_};
-    const bool cr_lines = eol_ == '\r';
-
-    // One buffer at a time. The fields decoded from a buffer are never longer than it (quotes
-    // and line ends only drop out), plus the CR left waiting by the buffer before; so the room is
-    // made once per buffer (with eight bytes over for the word copies) and the bytes are copied
-    // with a bare pointer.
-    while (!ended) {
-        if (pos_ == end_ && !refill()) break;
-        // A record longer than that is not kept: its bytes and fields so far are dropped at each
-        // buffer, so that an endless line costs no more memory, and the row says so.
-        if (len > Row::longest) {
-            row.too_long = true;
-            len = 0;
-            row.marks_.clear();
-        }
-        const char* p = pos_;
-        const char* const e = end_;
-        const std::size_t need = len + static_cast<std::size_t>(e - p) + 1 + 8;
-        if (row.bytes_.size() < need) row.bytes_.resize(std::max(need, 2 * row.bytes_.size()));
-        char* const base = row.bytes_.data();
-        char* o = base + len;
-        unsigned char c = 0;
-
-        const auto end_field = [&] {
-            row.marks_.push_back({static_cast<std::size_t>(o - base), field_quoted});
-            field_quoted = false;
-        };
-        // A line end (consumed): the record ends, unless the line was empty.
-        const auto line_end = [&] {
-            ++lines_;
-            if (any) {
-                ended = true;
-            } else {
-                first_line = lines_;
-                st = State::field_start;
-            }
-        };
-        // A CR not followed by LF, outside quotes: data.
-        const auto cr_data = [&] {
-            *o++ = '\r';
-            any = true;
-            if (st == State::field_start) st = State::unquoted;
-            if (st == State::after_quote) stray = true;
-        };
-
-        if (cr) {
-            cr = false;
-            if (*p == '\n') {
-                ++p;
-                line_end();
-            } else {
-                cr_data();
-            }
-        }
-        while (p != e && !ended) {
-            switch (st) {
-            case State::field_start:
-                if (*p == '"') {
-                    ++p;
-                    st = State::quoted;
-                    field_quoted = true;
-                    any = true;
-                    quote_line = lines_;
-                    break;
-                }
-                st = State::unquoted;
-                [[fallthrough]];
-            case State::unquoted:
-            case State::after_quote: {
-                const char* const run = p;
-                p = copy_run(unquoted, p, e, o, high);
-                if (p != run) {
-                    any = true;
-                    if (st == State::after_quote) stray = true;
-                }
-                if (p == e) break;
-                c = byte(*p++);
-                if (c == byte(separator_)) {
-                    any = true;
-                    end_field();
-                    st = State::field_start;
-                } else if (c == '\n' || (c == '\r' && cr_lines)) {
-                    line_end();
-                } else if (c == '\r') {
-                    if (p == e) cr = true;
-                    else if (*p == '\n') {
-                        ++p;
-                        line_end();
-                    } else {
-                        cr_data();
-                    }
-                } else {  // '"'
-                    *o++ = '"';
-                    any = true;
-                    stray = true;
-                }
-                break;
-            }
-            case State::quoted:
-                p = copy_run(quoted, p, e, o, high);
-                if (p == e) break;
-                c = byte(*p++);
-                if (c == byte(eol_)) {
-                    ++lines_;
-                    *o++ = eol_;
-                } else {
-                    st = State::quote_seen;
-                }
-                break;
-            case State::quote_seen:
-                // A second quote is a quote of the data; anything else follows the closing quote.
-                if (*p == '"') {
-                    ++p;
-                    *o++ = '"';
-                    st = State::quoted;
-                } else {
-                    st = State::after_quote;
-                }
-                break;
-            }
-        }
-        pos_ = p;
-        len = static_cast<std::size_t>(o - base);
-    }
-    if (!ended) {
-        // End of input. A CR left waiting is the last line's end.
-        if (!any) {
-            row.fields_.clear();
-            return false;
-        }
-        row.unterminated_quote = st == State::quoted;
-    }
-    if (row.unterminated_quote) {
-        // The lines of the quoted field: its line bytes, and the line after the last, if any.
-        const std::uint64_t ends = lines_ - quote_line;
-        const std::size_t field_start = row.marks_.empty() ? 0 : row.marks_.back().end;
-        const bool last_ended = len > field_start && row.bytes_[len - 1] == eol_;
-        row.quote_line = quote_line + 1;
-        row.quote_lines = ends + (last_ended ? 0 : 1);
-    }
-    row.marks_.push_back({len, field_quoted});
-    row.stray_quote = stray;
-
-    const char* const base = row.bytes_.data();
-    row.fields_.resize(row.marks_.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < row.marks_.size(); ++i) {
-        row.fields_[i] = std::string_view(base + start, row.marks_[i].end - start);
-        start = row.marks_[i].end;
-    }
-    row.line = first_line + 1;
-
-    if (encoding_ == Encoding::unknown && (high & tops) != 0) {
-        // The separators, quotes and line ends are ASCII: the record is valid UTF-8 exactly when
-        // each of its fields is.
-        const bool utf8 = std::all_of(row.fields_.begin(), row.fields_.end(), valid_utf8);
-        encoding_ = utf8 ? Encoding::utf8 : Encoding::cp932;
-    }
-    return true;
+    Scan scan(*this, row);
+    while (!scan.ended && (pos_ != end_ || refill())) scan.buffer();
+    return scan.finish();
 }
 
 // ---------------------------------------------------------------------------------------------

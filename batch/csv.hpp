@@ -123,6 +123,7 @@ private:
     void choose_separator(std::string_view first_line);
     void set_stops();
     bool read(Row& row);
+    struct Scan;
 
     Source source_;
     std::unique_ptr<char[]> buf_;

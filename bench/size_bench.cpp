@@ -4,17 +4,12 @@
 
 #include <orifice/orifice.hpp>
 
+#include "tests/worked_example.hpp"
+
 namespace {
 
-// The worked example (tests/worked_example.hpp) as the library's conditions.
-orifice::Conditions worked_example(orifice::Tap tap) {
-    return {.tap = tap, .qmax = 1000, .qav = 800, .normal_density = 1.293, .temperature = 20,
-            .pressure_unit = orifice::PressureUnit::mmH2O, .pressure = 1000, .compressibility = 1,
-            .viscosity = 0.018, .kappa = 1.4, .pipe_bore = 100, .differential_pressure = 2500};
-}
-
 void Size(benchmark::State& st) {
-    const orifice::Conditions c = worked_example(static_cast<orifice::Tap>(st.range(0)));
+    const orifice::Conditions c = test::worked_example_conditions(static_cast<orifice::Tap>(st.range(0)));
     for (auto _ : st) benchmark::DoNotOptimize(orifice::size(c));
 }
 

@@ -12,10 +12,6 @@ using namespace numeric;
 
 namespace {
 
-// Re = 4 W / (pi D mu) with W in kg/h, D in mm and mu in cP: 4 / (3600 pi) x 1E6 = 353.68,
-// rounded to 354 as the reports have it.
-constexpr int kReynoldsConstant = 354;
-
 // The discharge coefficient that the report shows for vena-contracta taps, whose correlation
 // gives the flow coefficient directly.
 constexpr float kVenaContractaC = 0.6f;

@@ -11,13 +11,6 @@ namespace calc {
 
 using namespace numeric;
 
-namespace {
-
-// The 10^6 of the Reynolds-number terms, (10^6 / ReD)^0.75 and sqrt(10^6 / ReD): whole, so exact.
-constexpr long double kReynoldsScale = 1000000;
-
-}  // namespace
-
 // Fixed once per calculation, before the passes; L1 is stored, as the reports have it, and
 // the terms of C take the stored value.
 TapGeometry tap_geometry(std::int32_t ITAP, float Dt) {

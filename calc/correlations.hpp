@@ -13,6 +13,9 @@ inline constexpr float kInch = 25.4f;
 
 namespace calc {
 
+// The 10^6 of the Reynolds-number terms, (10^6 / ReD)^0.75 and sqrt(10^6 / ReD): whole, so exact.
+inline constexpr long double kReynoldsScale = 1000000;
+
 // Tap distances over the pipe bore, L1 upstream and L2 downstream, and the whole coefficient CK
 // of the term beta^4 / (1 - beta^4). Flange taps sit one inch (kInch) from the plate; above a
 // bore of 58.62 mm, where 25.4 / Dt falls below 0.039 / 0.09, CK = 0.09 L1 continues the 0.039

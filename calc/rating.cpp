@@ -45,7 +45,7 @@ struct Plate {
     long double alpha(long double r) const { return a0 + a1 * r; }
     // (1E6 / Re)^power at the mass flow W.
     long double reynolds_term(long double W) const {
-        const long double q = 1e6L / (re_per_mass * W);
+        const long double q = kReynoldsScale / (re_per_mass * W);
         return power == 0.5L ? std::sqrt(q) : std::exp(power * std::log(q));
     }
     Expansion expansion(long double DP) const {
@@ -75,7 +75,7 @@ Refusal plate_of(const Conditions& c, long double d20, Plate& p) {
     p.kappa = wide(c.KAPPA);
     p.flow_factor = kFlowConstantDecimal * b2 * p.Dt * p.Dt * std::sqrt(wide(c.GAMMA1));
     p.mass_per_flow = wide(c.GAMMAN) / (wide(c.GDRY) / wide(c.GAMMA1));
-    p.re_per_mass = 354 / (p.Dt * wide(c.IITA));
+    p.re_per_mass = kReynoldsConstant / (p.Dt * wide(c.IITA));
     p.approach = std::sqrt(1 - p.beta4);
     if (c.ITAP == Tap::vena_contracta) {
         const VenaContractaAlphaTerms t = unrounded_vena_contracta_alpha(p.beta, p.Dt);

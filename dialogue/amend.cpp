@@ -32,6 +32,12 @@ const Text kUnitBox[] = {
     "*********************",
 };
 
+// The items of the menu.
+namespace Item {
+constexpr std::int32_t flows = 1, differential_pressure = 2, pipe_bore = 3, pressure_unit = 4,
+                       pipe_material = 5, plate_material = 6;
+}
+
 template <class Accept>
 std::int32_t read_code(Io& io, Text prompt, Accept accepted) {
     for (;;) {
@@ -68,19 +74,19 @@ void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNI
     io.clear_screen();
     io.box(kConsole, '0', 0, kMenu);
     io.empty_line();
-    switch (read_code(io, " 番号を選んで下さい。(1 ･･･ 6): ",
-                      [](std::int32_t v) { return v >= 1 && v <= 6; })) {
-        case 1:
+    const auto an_item = [](std::int32_t v) { return v >= Item::flows && v <= Item::plate_material; };
+    switch (read_code(io, " 番号を選んで下さい。(1 ･･･ 6): ", an_item)) {
+        case Item::flows:
             QMAX = read_real(io, sizing::QMAX, " 最大流量 Qmax.(m3/h): ");
             QAV = read_real(io, sizing::QAV, " 平均流量 Qav. (m3/h): ");
             break;
-        case 2:
+        case Item::differential_pressure:
             DP = read_real(io, sizing::DP, " 差圧(Delta-P) DP(mmH2O): ");
             break;
-        case 3:
+        case Item::pipe_bore:
             D20 = read_real(io, sizing::D20, " 管内径 D(mm): ");
             break;
-        case 4:
+        case Item::pressure_unit:
             io.empty_line();
             io.box(kConsole, ' ', 1, kUnitBox);
             io.empty_line();
@@ -92,10 +98,10 @@ void AMEND(Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNI
             P1 = P;
             P = working_pressure(IPUNIT, P1);
             break;
-        case 5:
+        case Item::pipe_material:
             IMATP = read_material(io, sizing::IMATP, " 配管の材質を選んで下さい：");
             break;
-        case 6:
+        case Item::plate_material:
             IMATO = read_material(io, sizing::IMATO, " オリフィスの材質を選んで下さい：");
             break;
     }

@@ -14,22 +14,12 @@
 #include <vector>
 
 #include "batch/csv.hpp"
+#include "fuzz/csv_records.hpp"
 
 namespace {
 
-struct Record {
-    std::vector<std::string> fields;
-    std::vector<bool> quoted;
-    std::uint64_t number, line;
-    bool unterminated_quote, stray_quote;
-    bool operator==(const Record&) const = default;
-};
-
-struct File {
-    std::vector<Record> records;
-    batch::Encoding encoding;
-    bool bom;
-};
+using fuzz::File;
+using fuzz::Record;
 
 std::string_view input;
 
@@ -46,25 +36,13 @@ bool utf16(std::string_view bytes) {
 
 File read_all(std::string_view bytes, const std::vector<std::size_t>& sizes,
               batch::Encoding forced) {
-    std::size_t turn = 0;
-    batch::Reader reader(
-        [&](char* buf, std::size_t n) {
-            std::size_t k = std::min({n, sizes[turn++ % sizes.size()], bytes.size()});
-            bytes.copy(buf, k);
-            bytes.remove_prefix(k);
-            return k;
-        },
-        forced);
+    batch::Reader reader(fuzz::pieces_of(bytes, sizes), forced);
     const std::size_t most = bytes.size() + 1;  // every record but an empty last one takes a byte
     File f;
     batch::Row row;
     while (reader.next(row)) {
         if (f.records.size() == most) fail("more records than bytes");
-        Record r{{}, {}, row.number, row.line, row.unterminated_quote, row.stray_quote};
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            r.fields.emplace_back(row[i]);
-            r.quoted.push_back(row.quoted(i));
-        }
+        Record r = fuzz::record_of(row);
         if (r.fields.empty()) fail("a record without fields");
         if (r.number != f.records.size() + 1) fail("record numbers");
         if (!f.records.empty() && r.line < f.records.back().line) fail("lines go back");

@@ -315,7 +315,7 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     }
 
     const Py_ssize_t count = tags < 0 ? 1 : tags;
-    constexpr Py_ssize_t kChunk = 256;
+    constexpr Py_ssize_t kChunk = 256;  // tags sized between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
     // What is given once is taken once.
     orifice::Conditions common;

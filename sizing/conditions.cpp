@@ -171,10 +171,13 @@ const char* read_double(Field f, double v, float& real) {
     const double a = std::fabs(v);
     if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
         // Half the spacing of the floats around `near`, less two spacings of the doubles there:
-        // the doubles within one spacing of v then lie between the same two midpoints.
-        const double half = std::ldexp(1.0, std::ilogb(near) - 24);
-        const double margin = std::ldexp(1.0, std::ilogb(v) - 51);
-        const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << 23) == 0;
+        // the doubles within one spacing of v then lie between the same two midpoints. A float
+        // has 24 significant bits (23 stored), a double 53.
+        constexpr int float_bits = std::numeric_limits<float>::digits;
+        constexpr int double_bits = std::numeric_limits<double>::digits;
+        const double half = std::ldexp(1.0, std::ilogb(near) - float_bits);
+        const double margin = std::ldexp(1.0, std::ilogb(v) - (double_bits - 2));
+        const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << (float_bits - 1)) == 0;
         if (std::fabs(v - near) < (power_of_two ? half / 2 : half) - margin) {
             real = near;
             return accepted(f, real) ? nullptr : refusal(f);

@@ -1,6 +1,7 @@
 // The amendment menu end to end: its box, refused answers that repeat only the prompt, the unit
 // box, the catalogue, and the recalculation that follows.
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 using test::run_program;
 using test::SameBytes;
@@ -11,8 +12,7 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 
 // Dry-gas worked example with corner taps up to the check screen's PAUSE, then item 3 of the
 // next-processing menu.
-const std::string kToAmend =
-    "2\nTAG\nJOB\nAIR\n1\n1\n1000\n800\n1.293\n20\n2\n1000\n1\n0.018\n1.4\n1\n100\n1\n2500\n\n3\n";
+const std::string kToAmend = test::worked_example_text({"2", "TAG", "JOB", "AIR"}, {"", "3"});
 
 const std::string kMenu =
     "\x1b[2J\r\n\r\n****************************"

@@ -1,6 +1,7 @@
 // The batch form on the real built program: every number of a row is the digits of the printed
 // report of the dialogue for the same answers, PRN of --report is the PRN of the equivalent
 // dialogue session, and the CSV, the errors and the exit statuses.
+#include <algorithm>
 #include <map>
 
 #include "batch/csv.hpp"
@@ -97,6 +98,25 @@ struct Case {
 
 const std::string kOk = "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500";
 
+// The fields of a line of plain cells, split at its commas.
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == ',') fields.emplace_back();
+        else fields.back().push_back(c);
+    }
+    return fields;
+}
+
+// The row kOk with each field F (a column of kHeader) set to v, as a line of the file.
+std::string row_with(std::initializer_list<std::pair<std::string, std::string>> changes) {
+    const std::vector<std::string> columns = split(kHeader);
+    Conditions row = split(kOk);
+    for (const auto& [column, value] : changes)  // at(): a column not in kHeader throws
+        row.at(static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin())) = value;
+    return csv_line(row);
+}
+
 TEST(Batch, CsvFormsErrorsAndStatuses) {
     const std::string h = std::string(kHeader) + "\n";
     const Case cases[] = {
@@ -115,23 +135,23 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
          ",\"error: PHAI: no such column, and the gas is wet\","},
         {"too few fields", h + "FT-1,J,AIR,1\n", {}, 1, "FT-1,J,AIR,1,,,,,,,,,,,,,,,,\"error: row: 4 fields, the header has 19\","},
         {"too many fields", h + kOk + ",x\n", {}, 1, "2500,\"error: row: 20 fields, the header has 19\","},
-        {"an empty cell", h + "FT-1,J,AIR,1,1,1000,800,1.293,,,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1, "error: T1: empty,"},
-        {"a comma inside a quoted number", h + "FT-1,J,AIR,1,1,\"1,000\",800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+        {"an empty cell", h + row_with({{"T1", ""}}), {}, 1, "error: T1: empty,"},
+        {"a comma inside a quoted number", h + row_with({{"QMAX", "\"1,000\""}}), {}, 1,
          "error: QMAX: a comma ends the number early,"},
-        {"a real of 11 characters", h + "FT-1,J,AIR,1,1,1000.000000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+        {"a real of 11 characters", h + row_with({{"QMAX", "1000.000000"}}), {}, 1,
          "error: QMAX: longer than 10 characters,"},
-        {"a code of 3 characters", h + "FT-1,J,AIR,1,001,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+        {"a code of 3 characters", h + row_with({{"ITAP", "001"}}), {}, 1,
          "error: ITAP: longer than 2 characters,"},
-        {"a text of 21 bytes", h + "FT-123456789012345678,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+        {"a text of 21 bytes", h + row_with({{"TAGNO", "FT-123456789012345678"}}), {}, 1,
          "error: TAGNO: longer than 20 bytes,"},
-        {"not a number", h + "FT-1,J,AIR,1,1,1000,8OO,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1, "error: QAV: not a number,"},
-        {"a refused tap type", h + "FT-1,J,AIR,1,5,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+        {"not a number", h + row_with({{"QAV", "8OO"}}), {}, 1, "error: QAV: not a number,"},
+        {"a refused tap type", h + row_with({{"ITAP", "5"}}), {}, 1,
          "error: ITAP: not a tap type 1 to 4,"},
-        {"a refused material", h + "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,10,100,1,2500\n", {}, 1,
+        {"a refused material", h + row_with({{"IMATP", "10"}}), {}, 1,
          "error: IMATP: not a material 1 to 9,"},
         {"blanks around a field, the typed forms of the dialogue",
-         h + "FT-1,J,AIR, 1 ,1,1E3,8D2,1.293,, 20 ,2,1+3,1,0.018,1.4,1,100,1,2500\n", {}, 0, ",ok,1.3214,"},
-        {"a math failure", h + "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,-20000,1,0.018,1.4,1,100,1,2500\n", {}, 1,
+         h + row_with({{"IGAS", " 1 "}, {"QMAX", "1E3"}, {"QAV", "8D2"}, {"T1", " 20 "}, {"P1", "1+3"}}), {}, 0, ",ok,1.3214,"},
+        {"a math failure", h + row_with({{"P1", "-20000"}}), {}, 1,
          ",failed: run-time error M6201: MATH - sqrt: DOMAIN error,"},
         {"an unterminated quote", h + kOk + "\n\"FT-2,J", {}, 1, "\"error: row: unterminated quote, opened on line 3\""},
         {"a row of 2 MiB, in bounded memory; the row after it is read as ever",
@@ -162,8 +182,8 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
 TEST(Batch, EncodingsAndTheOutputRunAgain) {
     // A CP932 file: its texts in the report as they are, its output CP932 too; the check's
     // messages in CP932.
-    const std::string cp932 = std::string(kHeader) + "\n" + test::sjis("流量計") +
-                              ",J,AIR,1,3,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,30,1,2500\n";
+    const std::string cp932 = std::string(kHeader) + "\n" +
+                              row_with({{"TAGNO", test::sjis("流量計")}, {"ITAP", "3"}, {"D20", "30"}});
     test::Spawn s;
     s.args = {"--batch", "-", "--report"};
     test::Outcome o = test::run_program(cp932, s);
@@ -172,7 +192,8 @@ TEST(Batch, EncodingsAndTheOutputRunAgain) {
     EXPECT_NE(o.out.find(test::sjis("管内径(Dt)が適用範囲を満足しません / BETA が適用範囲を満足しません")),
               std::string::npos);
     // A UTF-8 file with a byte order mark: the output keeps the mark and speaks UTF-8.
-    const std::string utf8 = "\xEF\xBB\xBF" + std::string(kHeader) + "\n流量計,J,AIR,1,3,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,30,1,2500\n";
+    const std::string utf8 = "\xEF\xBB\xBF" + std::string(kHeader) + "\n" +
+                             row_with({{"TAGNO", "流量計"}, {"ITAP", "3"}, {"D20", "30"}});
     s.args = {"--batch", "-"};
     o = test::run_program(utf8, s);
     EXPECT_EQ(o.out.substr(0, 3), "\xEF\xBB\xBF");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/csv.hpp"
+#include "fuzz/csv_records.hpp"
 
 using batch::Encoding;
 
@@ -20,29 +21,11 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-struct Record {
-    Fields fields;
-    std::vector<bool> quoted;
-    std::uint64_t number, line;
-    bool unterminated_quote, stray_quote;
-    bool operator==(const Record&) const = default;
-};
-
-struct File {
-    std::vector<Record> records;
-    Encoding encoding;
-    bool bom;
-};
+using fuzz::File;
+using fuzz::Record;
 
 // A source that hands out at most `chunk` bytes per read.
-batch::Source chunks_of(std::string_view bytes, std::size_t chunk) {
-    return [bytes, chunk](char* buf, std::size_t n) mutable {
-        const std::size_t k = std::min({n, chunk, bytes.size()});
-        bytes.copy(buf, k);
-        bytes.remove_prefix(k);
-        return k;
-    };
-}
+batch::Source chunks_of(std::string_view bytes, std::size_t chunk) { return fuzz::pieces_of(bytes, {chunk}); }
 
 File read_all(std::string_view bytes, std::size_t chunk = batch::Reader::buffer_size,
               Encoding forced = Encoding::unknown) {
@@ -50,10 +33,7 @@ File read_all(std::string_view bytes, std::size_t chunk = batch::Reader::buffer_
     File f;
     batch::Row row;
     while (reader.next(row)) {
-        Record r{Fields(row.fields().begin(), row.fields().end()), {}, row.number, row.line,
-                 row.unterminated_quote, row.stray_quote};
-        for (std::size_t i = 0; i < row.size(); ++i) r.quoted.push_back(row.quoted(i));
-        f.records.push_back(r);
+        f.records.push_back(fuzz::record_of(row));
     }
     EXPECT_EQ(row.size(), 0u) << "the end of input leaves the row empty";
     EXPECT_FALSE(reader.next(row)) << "the end of input stays the end";

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 using test::run_program;
 using test::SameBytes;
@@ -34,7 +35,7 @@ const std::string kEndOfFile = "\r\nrun-time error F6501: READ(CON)\r\n- end of 
 // Answers from the print question to the differential pressure: the dry-gas worked example with
 // corner taps.
 std::string session(const std::string& print) {
-    return print + "\nTAG-1\nJOB-2\nAIR\n1\n1\n1000\n800\n1.293\n20\n2\n1000\n1\n0.018\n1.4\n1\n100\n1\n2500\n";
+    return test::worked_example_text({print, "TAG-1", "JOB-2", "AIR"});
 }
 
 TEST(Driver, BannerAndPrintQuestionWithRefusedAnswers) {

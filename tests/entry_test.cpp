@@ -1,6 +1,7 @@
 // Condition entry end to end: every question of a dry and a wet gas, refused and unconvertible
 // answers, on the built program with a scripted console.
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 using test::run_program;
 using test::SameBytes;
@@ -46,7 +47,7 @@ std::string rest_of_entry() {
 
 TEST(ConditionEntry, DryGasAsksEveryQuestionButTheHumidity) {
     const auto o =
-        run_program(kIdent + "1\n1\n1000\n800\n1.293\n20\n2\n1000\n1\n0.018\n1.4\n1\n100\n1\n2500\n");
+        run_program(kIdent + test::worked_example_text());
     EXPECT_TRUE(SameBytes(entry_output(o.out),
                           kGasQuestion + kTapQuestion + q("最大流量 Qmax.(Nm3/h): ") +
                               q("平均流量 Qave.(Nm3/h): ") +

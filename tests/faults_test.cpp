@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 using test::Outcome;
 using test::run_program;
@@ -20,16 +21,19 @@ using test::Spawn;
 
 namespace {
 
+enum Line : std::size_t { kDp = 18, kCheckPause = 19, kFinalMenu = 22 };
+
 // One calculation, its report printed (or, with "2" first, shown), then STOP.
 std::vector<std::string> one_report(const char* print = "1", const char* dp = "2500") {
-    return {print, "TAG-1", "JOB-2", "AIR", "1", "1", "1000", "800", "1.293", "20", "2", "1000",
-            "1", "0.018", "1.4", "1", "100", "1", dp,
-            "",   // check screen PAUSE
-            "1",  // next-processing menu: continue
-            "",   // paper PAUSE (printed) or the PAUSE after the report (shown)
-            "3"};
+    std::vector<std::string> lines = test::worked_example_answers(
+        {print, "TAG-1", "JOB-2", "AIR"},
+        {"",    // check screen PAUSE
+         "1",   // next-processing menu: continue
+         "",    // paper PAUSE (printed) or the PAUSE after the report (shown)
+         "3"});
+    lines[kDp] = dp;
+    return lines;
 }
-enum Line : std::size_t { kCheckPause = 19, kFinalMenu = 22 };
 
 // The same report, then an amendment of the differential pressure to 2000 and its report.
 std::vector<std::string> two_reports(const std::string& second_check_pause) {

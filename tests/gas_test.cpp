@@ -35,21 +35,28 @@ TEST(GasState, SaturatedVapourFollowsTheSteamTable) {
     }
 }
 
+// A dry gas of GAMMAN 1.293 Kg/Nm3 and K 1 at T1 deg C and P mmH2O gauge, its vapour step taken
+// and its density step computed.
+State dry_gas(float t1, float p) {
+    State s;
+    s.T1 = t1;
+    s.P = p;
+    s.GAMMAN = 1.293f;
+    s.K = 1;
+    s.PHAI = 0;
+    calc::vapour_step(s);
+    numeric::begin();
+    calc::density_step(s);
+    return s;
+}
+
 // The density step at 40 deg C, 5000 mmH2O gauge, GAMMAN 1.293, K 1; the dry gas at its
 // partial pressure, the vapour adding PHAI x GAMMAD. By hand: dry, (5000 + 10332) 1.293 x 273.15
 // / (313.15 x 10332) = 1.6736; wet at 80 %, with the steam table's 753.05 Kg/m2 and
 // 1 / 19.515 = 0.051243 Kg/m3, GDRY = (15332 - 0.8 x 753.05) 1.293 x 273.15 / (313.15 x 10332)
 // = 1.6079 and GAMMA1 = 1.6079 + 0.8 x 0.051243 = 1.6489.
 TEST(GasState, DryAndWetGasAtFortyDegrees) {
-    State dry;
-    dry.T1 = 40;
-    dry.P = 5000;
-    dry.GAMMAN = 1.293f;
-    dry.K = 1;
-    dry.PHAI = 0;
-    calc::vapour_step(dry);
-    numeric::begin();
-    calc::density_step(dry);
+    const State dry = dry_gas(40, 5000);
     EXPECT_NEAR(dry.GAMMA1, 1.6736f, 0.0005f);
     EXPECT_EQ(dry.GAMMA1, dry.GDRY);
 
@@ -70,15 +77,7 @@ TEST(GasState, DryAndWetGasAtFortyDegrees) {
 }
 
 TEST(GasState, TheNormalStateGivesTheNormalDensity) {
-    State s;
-    s.T1 = 0;
-    s.P = 0;
-    s.GAMMAN = 1.293f;
-    s.K = 1;
-    calc::vapour_step(s);
-    numeric::begin();
-    calc::density_step(s);
-    EXPECT_EQ(s.GAMMA1, 1.293f);
+    EXPECT_EQ(dry_gas(0, 0).GAMMA1, 1.293f);
 }
 
 // GDRY evaluated in extended precision from the stored operands and rounded once. The formula

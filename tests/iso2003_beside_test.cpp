@@ -30,7 +30,8 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
         EXPECT_NEAR(iso.conditions.p1, 111128.9578, 1e-6);
         EXPECT_EQ(iso.conditions.dp, 24516.625);
         EXPECT_NEAR(iso.conditions.qm, 0.35916666666, 1e-8) << "GAMMAN is the float 1.293f";
-        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(s.GAMMA1));
+        // GAMMA1 of the worked example, 0x1.5246dp+0 = 1.3213930 (its report prints 1.3214).
+        EXPECT_EQ(iso.conditions.rho1, static_cast<double>(0x1.5246dp+0f));
         EXPECT_NEAR(iso.conditions.mu, 1.8e-5, 1e-12);
         EXPECT_EQ(iso.conditions.D, 0.1);
         ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
@@ -62,8 +63,7 @@ TEST(Iso2003Beside, TheBoreAt20DegCTakesThePlatesExpansion) {
         << " expected, " << iso.d20 << " got";
 }
 
-const char* const kSession[] = {"2", "FT-1", "J", "AIR", "1", "1", "1000", "800", "1.293", "20",
-                                "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500", "", "3"};
+const std::vector<std::string> kSession = test::worked_example_answers({"2", "FT-1", "J", "AIR"}, {"", "3"});
 
 const std::string kBlock =
     "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
@@ -84,7 +84,7 @@ const std::string kPause = "\r\nPause - Please enter a blank line (to continue) 
 // block and its empty line, a PAUSE of its own (which takes one more answer line). Without the
 // screen, the session is byte for byte the one without the option.
 TEST(Iso2003Beside, TheBlockHasAScreenOfItsOwnOnRequestOnly) {
-    std::vector<std::string> answers(std::begin(kSession), std::end(kSession));
+    std::vector<std::string> answers = kSession;
     const test::Outcome without = test::run_program(test::joined(answers));
     answers.insert(answers.end() - 1, "");  // the block's PAUSE
     const struct {
@@ -109,7 +109,7 @@ TEST(Iso2003Beside, TheBlockHasAScreenOfItsOwnOnRequestOnly) {
 // The longest 2003 screen: no limit of use met, and so no uncertainty stated
 // (a 30 mm pipe, a tiny flow), stays within 24 lines of an 80x25 terminal.
 TEST(Iso2003Beside, TheBlocksScreenNeverPassesTwentyFourLines) {
-    std::vector<std::string> answers(std::begin(kSession), std::end(kSession));
+    std::vector<std::string> answers = kSession;
     answers[6] = "0.5";    // QMAX
     answers[7] = "0.4";    // QAV
     answers[16] = "30";    // D20

@@ -14,6 +14,7 @@
 
 #include "pdf/pdf.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -166,8 +167,7 @@ PdfRun make_pdf(const std::string* prn, std::vector<std::string> args = {"--pdf"
 // The README session's answers: FT-101, corner taps, the report printed. `tag` and `fluid`
 // replace its TAG number and fluid name.
 std::string readme_answers(const std::string& tag = "FT-101", const std::string& fluid = "AIR") {
-    return "1\n" + tag + "\nJ-2024-07\n" + fluid +
-           "\n1\n1\n1000\n800\n1.293\n20\n2\n1000\n1\n0.018\n1.4\n1\n100\n1\n2500\n\n1\n\n3\n";
+    return test::worked_example_text({"1", tag, "J-2024-07", fluid}, {"", "1", "", "3"});
 }
 std::string readme_prn() { return test::run_program(readme_answers()).prn; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 using test::Outcome;
 using test::run_program;
@@ -15,9 +16,7 @@ using test::Spawn;
 namespace {
 
 // Two printed reports, the second after an amendment of the differential pressure, then STOP.
-const std::vector<std::string> kTwoReports = {
-    "1",    "TAG-1", "JOB-2", "AIR", "1",   "1",   "1000", "800",  "1.293", "20", "2", "1000",
-    "1",    "0.018", "1.4",   "1",   "100", "1",   "2500",
+const std::vector<std::string> kTwoReports = test::worked_example_answers({"1", "TAG-1", "JOB-2", "AIR"}, {
     "",     // check screen PAUSE
     "1",    // next-processing menu: continue
     "",     // paper PAUSE; the first report goes to PRN
@@ -28,7 +27,7 @@ const std::vector<std::string> kTwoReports = {
     "1",    // next-processing menu: continue
     "",     // paper PAUSE; the second report
     "3",    // final menu: STOP
-};
+});
 
 std::vector<std::string> first(std::size_t n) { return {kTwoReports.begin(), kTwoReports.begin() + n}; }
 

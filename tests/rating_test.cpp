@@ -125,8 +125,11 @@ TEST(Rating1991, EveryRowOfTheTable) {
     }
 }
 
-// The mass flow (kg/h) of the flow equation with its coefficients formed anew from the
-// correlations: C (or ALPHA) at beta, Dt and Re, EPS at DP / PABS.
+// The solver against its equation: the mass flow (kg/h) of the flow equation as the reference
+// table's README writes it (W = 0.012522 EPS ALPHA beta^2 Dt^2 sqrt(DP GAMMA1), Re = 354 W /
+// (Dt IITA)), with its coefficients formed anew at the solution from the correlations, which the
+// table checks on their own. What these tests catch is a solution that does not solve: a wrong
+// point for C or EPS, a stop before convergence, the wrong root.
 long double equation_flow(const rating::Conditions& c, long double beta, long double Dt, long double Re,
                           long double DP) {
     const long double b4 = std::pow(beta, 4);

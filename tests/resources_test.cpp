@@ -6,6 +6,7 @@
 
 #include "dialogue/dialogue.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 using test::run_in_process;
 using test::run_program;
@@ -14,8 +15,7 @@ namespace {
 
 // A whole session, one answer per line: console report, dry gas, corner taps, then STOP.
 std::vector<std::string> session() {
-    return {"2",    "TAG-1", "JOB-2", "AIR", "1", "1",  "1000", "800", "1.293", "20", "2",  "1000",
-            "1",    "0.018", "1.4",   "1",   "100", "1", "2500", "",    "1",     "",   "3"};
+    return test::worked_example_answers({"2", "TAG-1", "JOB-2", "AIR"}, {"", "1", "", "3"});
 }
 enum Line : std::size_t { kPrint = 0, kTag = 1, kQmax = 6, kCheckPause = 19, kNextMenu = 20 };
 

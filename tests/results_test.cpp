@@ -1,19 +1,31 @@
 // The check screen and the report end to end: every line as its layout gives it, blanks counted,
-// with the values of the same conditions computed in-process.
+// with the printed figures of golden sessions of the same conditions.
 #include <cstring>
+#include <map>
 #include <sstream>
 
-#include "calc/calc.hpp"
 #include "tests/support.hpp"
 
 using test::run_program;
 using test::SameBytes;
-using textio::format_f;
 
 namespace {
 
 std::string b(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string f(float v, int w, int d) { return format_f(v, w, d); }
+
+// The printed fields of a report by their symbol (REDMX and REDAV for the two RED lines), each
+// as wide as its field.
+using Figures = std::map<std::string, std::string>;
+
+// Dry gas, corner taps, the worked example: tests/golden-sessions/0238/out, lines 121-154.
+const Figures kWorkedFigures = {
+    {"QMAX", "  1000.00"}, {"QAV", "   800.00"}, {"T1", "  20.00"}, {"P1", "  1000.00"},
+    {"GAMMA-N", "  1.2930"}, {"IITA", "  .0180"}, {"K", "  1.0000"}, {"KAPPA", "   1.400"},
+    {"D20", "   100.00"}, {"DP", "  2500.00"}, {"GAMMA1", "  1.3214"}, {"EPS", "  .95265"},
+    {"EAB2", "  .17965"}, {"AB2", "  .18858"}, {"BETA", "  .54663"}, {"BETA**2", "  .29880"},
+    {"C", "  .60502"}, {"ALPHA", "  .63113"}, {"Dt", "  100.000"}, {"dt", "   54.663"},
+    {"d20", "   54.663"}, {"PL", " 1706.685"}, {"REDMX", "    254290.0"}, {"REDAV", "    203430.0"},
+    {"Qcal", "   1000.000"}, {"E1", " 1.000000"}, {"E2", " 1.000000"}};
 
 struct Conditions {
     int gas, tap;
@@ -37,41 +49,24 @@ std::string answers(const Conditions& c, int print, const std::string& ident) {
     return s.str();
 }
 
-// The state the program reaches for these conditions, the report-time quantities included.
-State computed(const Conditions& c) {
-    State s;
-    s.IGAS = c.gas;
-    s.ITAP = c.tap;
-    s.QMAX = c.qmax;
-    s.QAV = c.qav;
-    s.GAMMAN = c.gamman;
-    s.PHAI = c.gas == 2 ? c.phai : 0;
-    s.T1 = c.t1;
-    s.IPUNIT = c.unit;
-    s.P1 = c.p1;
-    s.P = c.unit == 1 ? c.p1 * 10000 : c.p1;
-    s.K = c.k;
-    s.IITA = c.iita;
-    s.KAPPA = c.kappa;
-    s.IMATP = c.pipe;
-    s.D20 = c.d20;
-    s.IMATO = c.plate;
-    s.DP = c.dp;
-    calc::vapour_step(s);
-    calc::calculate(s);
-    return s;
-}
-
 const Conditions kWorkedCorner = {1, 1, 1000, 800, 1.293f, 0, 20, 2, 1000, 1, 0.018f, 1.4f, 1, 100, 1, 2500};
 
-std::string value_lines(const State& s) {
-    return "\r\n" + b(6) + "管内径（使用状態）" + b(11) + "Dt" + b(6) + f(s.Dt, 9, 3) + b(5) + "(mm)" +
-           "\r\n" + b(6) + "絞り径（使用状態）" + b(11) + "dt" + b(6) + f(s.dt, 9, 3) + b(5) + "(mm)" +
-           "\r\n" + b(6) + "絞り径（20 DEG-C）" + b(11) + "d20" + b(5) + f(s.d20, 9, 3) + b(5) + "(mm)" +
-           "\r\n" + b(6) + "絞り直径比" + b(19) + "BETA" + b(7) + f(s.BETA, 8, 5) +
-           "\r\n" + b(6) + "レイノルズ数（最大流量時）" + b(3) + "RED" + f(s.REDMX, 12, 1) +
-           "\r\n" + b(6) + b(12) + "（平均流量時）" + b(3) + "RED" + f(s.REDAV, 12, 1);
+// The bores' lines.
+std::string bore_lines(const Figures& v) {
+    return "\r\n" + b(6) + "管内径（使用状態）" + b(11) + "Dt" + b(6) + v.at("Dt") + b(5) + "(mm)" +
+           "\r\n" + b(6) + "絞り径（使用状態）" + b(11) + "dt" + b(6) + v.at("dt") + b(5) + "(mm)" +
+           "\r\n" + b(6) + "絞り径（20 DEG-C）" + b(11) + "d20" + b(5) + v.at("d20") + b(5) + "(mm)";
 }
+
+std::string reynolds_lines(const Figures& v) {
+    return "\r\n" + b(6) + "レイノルズ数（最大流量時）" + b(3) + "RED" + v.at("REDMX") +
+           "\r\n" + b(6) + b(12) + "（平均流量時）" + b(3) + "RED" + v.at("REDAV");
+}
+
+std::string beta_line(const Figures& v) { return "\r\n" + b(6) + "絞り直径比" + b(19) + "BETA" + b(7) + v.at("BETA"); }
+
+// The value lines of the check screen.
+std::string value_lines(const Figures& v) { return bore_lines(v) + beta_line(v) + reynolds_lines(v); }
 
 const std::string kHeader =
     "\x1b[2J\r\n\r\n" + b(6) + "****************************" +
@@ -90,37 +85,35 @@ std::string check_screen(const std::string& out) {
 }
 
 TEST(CheckScreen, WithinTheRangeOfApplicationNoMessageStandsBeforeTheValues) {
-    const State s = computed(kWorkedCorner);
     const auto o = run_program(answers(kWorkedCorner, 2, "T\nS\nF\n"));
     // Header box, the empty line, the value lines, the empty line, PAUSE.
-    EXPECT_TRUE(SameBytes(check_screen(o.out), kHeader + "\r\n" + value_lines(s) + "\r\n" + kPause));
+    EXPECT_TRUE(SameBytes(check_screen(o.out), kHeader + "\r\n" + value_lines(kWorkedFigures) + "\r\n" + kPause));
 }
 
 TEST(CheckScreen, AllFourMessagesOfDAndD2TapsInTheirOrder) {
-    // A 30 mm pipe with a tiny flow: orifice bore, pipe bore, BETA and Reynolds number all fail.
-    const Conditions c = {1, 2, 1, 0.8f, 1.293f, 0, 20, 2, 1000, 1, 0.1f, 1.4f, 1, 30, 1, 2500};
-    const State s = computed(c);
-    ASSERT_LT(s.dt, 12.5f);
-    ASSERT_LT(s.BETA, 0.2f);
-    const auto o = run_program(answers(c, 2, "T\nS\nF\n"));
+    // A 21 mm pipe with a tiny flow: orifice bore, pipe bore, BETA and Reynolds number all fail.
+    // The session and its figures: tests/golden-sessions/0029, out lines 95-100.
+    const Figures v = {{"Dt", "   21.114"}, {"dt", "    2.887"}, {"d20", "    2.888"},
+                       {"BETA", "  .13674"}, {"REDMX", "      1540.0"}, {"REDAV", "       480.0"}};
+    const auto o = run_program(test::read_file(ORIFICE_SOURCE_DIR "/tests/golden-sessions/0029/in"));
     const std::string messages =
         "\r\n\r\n      絞り径(dt)が適用範囲を満足しません"
         "\r\n\r\n      管内径(Dt)が適用範囲を満足しません"
         "\r\n\r\n      BETA が適用範囲を満足しません"
         "\r\n\r\n      Red(ﾚｲﾉﾙｽﾞ･ｽｳ)が適用範囲を外れています。";
     EXPECT_TRUE(SameBytes(check_screen(o.out),
-                          kHeader + messages + "\r\n" + value_lines(s) + "\r\n" + kPause));
+                          kHeader + messages + "\r\n" + value_lines(v) + "\r\n" + kPause));
 }
 
 // The report laid out record by record: `first_advance` is what its opening '0' record sends.
-std::string report(const Conditions& c, const State& s, const std::string& tag,
+std::string report(const Conditions& c, const Figures& v, const std::string& tag,
                    const std::string& job, const std::string& fluid, const std::string& first_advance) {
     const char* tap_names[] = {"", "コ－ナ－タップ", "Ｄ・Ｄ／２タップ", "フランジタップ", "縮　流タップ"};
     const char* materials[] = {"", "SS41P(SS41 SGP STPG etc.)", "SCPH2(SCPH2 SCPH21 MCB etc.)",
                                "FC20(FC20 FCBM SC49 etc.)", "SUS410(SUS410 SUS430 SUS630 SUS440A etc.)",
                                "SUS310(SUS310S NAR-A NAR-B etc.)", "SUS304(SUS304 SUS309 etc.)",
                                "SUS316(SUS316 SUS317 SUS347 etc.)", "HC(H-C etc.)", "TITAN(Titan etc.)"};
-    auto a20 = [](const std::string& t) { return t + b(20 - static_cast<int>(t.size())); };
+    auto a20 = [](const std::string& t) { return t + b(20 - static_cast<int>(test::sjis(t).size())); };
     std::string r = first_advance + b(18) + "*************************************" +
                     "\r\n" + b(18) + "*                                   *" +
                     "\r\n" + b(18) + "*   「オリフィスの絞り径」の計算    *" +
@@ -136,64 +129,60 @@ std::string report(const Conditions& c, const State& s, const std::string& tag,
                     "\r\n" + b(6) + "配 管 の 材 質：" + b(13) + materials[c.pipe] +
                     "\r\n" + b(6) + "オリフィスタップ：" + b(11) + tap_names[c.tap] +
                     "\r\n" + b(6) + "オリフィス材質：" + b(13) + materials[c.plate] +
-                    "\r\n" + b(6) + "最大流量" + b(21) + "QMAX" + b(3) + f(c.qmax, 9, 2) + b(6) + "(Nm3/h)" +
-                    "\r\n" + b(6) + "平均流量" + b(21) + "QAV" + b(4) + f(c.qav, 9, 2) + b(6) + "(Nm3/h)" +
-                    "\r\n" + b(6) + "流体の温度" + b(19) + "T1" + b(7) + f(c.t1, 7, 2) + b(6) + "(DEG-C)";
+                    "\r\n" + b(6) + "最大流量" + b(21) + "QMAX" + b(3) + v.at("QMAX") + b(6) + "(Nm3/h)" +
+                    "\r\n" + b(6) + "平均流量" + b(21) + "QAV" + b(4) + v.at("QAV") + b(6) + "(Nm3/h)" +
+                    "\r\n" + b(6) + "流体の温度" + b(19) + "T1" + b(7) + v.at("T1") + b(6) + "(DEG-C)";
     if (c.unit == 1)
-        r += "\r\n" + b(6) + "流体の圧力" + b(19) + "P1" + b(7) + f(c.p1, 7, 2) + b(6) + "(Kg/cm2-G)";
+        r += "\r\n" + b(6) + "流体の圧力" + b(19) + "P1" + b(7) + v.at("P1") + b(6) + "(Kg/cm2-G)";
     else
-        r += "\r\n" + b(6) + "流体の圧力" + b(19) + "P1" + b(5) + f(c.p1, 9, 2) + b(6) + "(mmH2O)";
-    r += "\r\n" + b(6) + "流体の密度" + b(19) + "GAMMA-N" + b(3) + f(c.gamman, 8, 4) + b(4) + "(Kg/Nm3)";
+        r += "\r\n" + b(6) + "流体の圧力" + b(19) + "P1" + b(5) + v.at("P1") + b(6) + "(mmH2O)";
+    r += "\r\n" + b(6) + "流体の密度" + b(19) + "GAMMA-N" + b(3) + v.at("GAMMA-N") + b(4) + "(Kg/Nm3)";
     if (c.gas == 2) {
-        r += "\r\n" + b(6) + "相対湿度" + b(21) + "PHAI" + b(6) + f(c.phai, 6, 2) + b(6) + "(%)";
-        r += "\r\n" + b(6) + "飽和水蒸気密度" + b(15) + "GAMMA-D" + b(3) + f(s.GAMMAD, 8, 4) + b(4) + "(Kg/ m3)";
-        r += "\r\n" + b(6) + "飽和水蒸気圧" + b(17) + "PD" + b(7) + f(s.PD, 7, 2) + b(6) + "(Kg/m2)";
+        r += "\r\n" + b(6) + "相対湿度" + b(21) + "PHAI" + b(6) + v.at("PHAI") + b(6) + "(%)";
+        r += "\r\n" + b(6) + "飽和水蒸気密度" + b(15) + "GAMMA-D" + b(3) + v.at("GAMMA-D") + b(4) + "(Kg/ m3)";
+        r += "\r\n" + b(6) + "飽和水蒸気圧" + b(17) + "PD" + b(7) + v.at("PD") + b(6) + "(Kg/m2)";
     }
-    r += "\r\n" + b(6) + "流体の粘度" + b(19) + "IITA" + b(7) + f(c.iita, 7, 4) + b(4) + "(cP)" +
-         "\r\n" + b(6) + "流体の圧縮係数" + b(15) + "K" + b(9) + f(c.k, 8, 4) +
-         "\r\n" + b(6) + "比熱比" + b(23) + "KAPPA" + b(4) + f(c.kappa, 8, 3) +
-         "\r\n" + b(6) + "管内径" + b(23) + "D20" + b(4) + f(c.d20, 9, 2) + b(6) + "(mm)" +
-         "\r\n" + b(6) + "差  圧" + b(23) + "DP" + b(5) + f(c.dp, 9, 2) + b(6) + "(mmH2O)" +
+    r += "\r\n" + b(6) + "流体の粘度" + b(19) + "IITA" + b(7) + v.at("IITA") + b(4) + "(cP)" +
+         "\r\n" + b(6) + "流体の圧縮係数" + b(15) + "K" + b(9) + v.at("K") +
+         "\r\n" + b(6) + "比熱比" + b(23) + "KAPPA" + b(4) + v.at("KAPPA") +
+         "\r\n" + b(6) + "管内径" + b(23) + "D20" + b(4) + v.at("D20") + b(6) + "(mm)" +
+         "\r\n" + b(6) + "差  圧" + b(23) + "DP" + b(5) + v.at("DP") + b(6) + "(mmH2O)" +
          "\r\n\r\n" + b(6) + "*** 計算結果 ***" +
          "\r\n\r\n" + b(6) + "計算定数" + b(33) + "0.012522" +
-         "\r\n" + b(6) + "流体の密度" + b(19) + "GAMMA1" + b(4) + f(s.GAMMA1, 8, 4) + b(4) + "(Kg/m3)" +
-         "\r\n" + b(6) + "流体の膨張補正係数" + b(11) + "EPS" + b(8) + f(s.EPS, 8, 5) +
-         "\r\n" + b(6) + "EAB**2" + b(23) + "EAB2" + b(7) + f(s.EAB2, 8, 5) +
-         "\r\n" + b(6) + "AB **2" + b(23) + "AB2" + b(8) + f(s.AB2, 8, 5) +
-         "\r\n" + b(6) + "絞り直径比" + b(19) + "BETA" + b(7) + f(s.BETA, 8, 5) +
-         "\r\n" + b(6) + "絞り比(=m)" + b(19) + "BETA**2" + b(4) + f(s.BETA2, 8, 5) +
-         "\r\n" + b(6) + "流出係数（Ｃ）" + b(15) + "C" + b(10) + f(c.tap == 4 ? 0.6f : s.C, 8, 5) +
-         "\r\n" + b(6) + "流量係数" + b(21) + "ALPHA" + b(6) + f(s.ALPHA, 8, 5) +
-         "\r\n" + b(6) + "管内径（使用状態）" + b(11) + "Dt" + b(6) + f(s.Dt, 9, 3) + b(5) + "(mm)" +
-         "\r\n" + b(6) + "絞り径（使用状態）" + b(11) + "dt" + b(6) + f(s.dt, 9, 3) + b(5) + "(mm)" +
-         "\r\n" + b(6) + "絞り径（20 DEG-C）" + b(11) + "d20" + b(5) + f(s.d20, 9, 3) + b(5) + "(mm)";
+         "\r\n" + b(6) + "流体の密度" + b(19) + "GAMMA1" + b(4) + v.at("GAMMA1") + b(4) + "(Kg/m3)" +
+         "\r\n" + b(6) + "流体の膨張補正係数" + b(11) + "EPS" + b(8) + v.at("EPS") +
+         "\r\n" + b(6) + "EAB**2" + b(23) + "EAB2" + b(7) + v.at("EAB2") +
+         "\r\n" + b(6) + "AB **2" + b(23) + "AB2" + b(8) + v.at("AB2") +
+         "\r\n" + b(6) + "絞り直径比" + b(19) + "BETA" + b(7) + v.at("BETA") +
+         "\r\n" + b(6) + "絞り比(=m)" + b(19) + "BETA**2" + b(4) + v.at("BETA**2") +
+         "\r\n" + b(6) + "流出係数（Ｃ）" + b(15) + "C" + b(10) + v.at("C") +
+         "\r\n" + b(6) + "流量係数" + b(21) + "ALPHA" + b(6) + v.at("ALPHA") +
+         "\r\n" + b(6) + "管内径（使用状態）" + b(11) + "Dt" + b(6) + v.at("Dt") + b(5) + "(mm)" +
+         "\r\n" + b(6) + "絞り径（使用状態）" + b(11) + "dt" + b(6) + v.at("dt") + b(5) + "(mm)" +
+         "\r\n" + b(6) + "絞り径（20 DEG-C）" + b(11) + "d20" + b(5) + v.at("d20") + b(5) + "(mm)";
     if (c.tap == 2 || c.tap == 4) {
-        r += "\r\n" + b(6) + "タップ位置（上流側）" + b(9) + "XU" + b(6) + f(s.XU, 9, 3) + b(5) + "(mm)";
-        r += "\r\n" + b(6) + b(10) + "（下流側）" + b(9) + "XD" + b(6) + f(s.XD, 9, 3) + b(5) + "(mm)";
+        r += "\r\n" + b(6) + "タップ位置（上流側）" + b(9) + "XU" + b(6) + v.at("XU") + b(5) + "(mm)";
+        r += "\r\n" + b(6) + b(10) + "（下流側）" + b(9) + "XD" + b(6) + v.at("XD") + b(5) + "(mm)";
     }
-    State q = s;
-    calc::report_discharge_coefficient(q);
-    calc::check_flow(q);
-    r += "\r\n" + b(6) + "圧力損失" + b(21) + "PL" + b(6) + f(s.PL, 9, 3) + b(5) + "(mmH2O)" +
-         "\r\n" + b(6) + "レイノルズ数（最大流量時）" + b(3) + "RED" + f(s.REDMX, 12, 1) +
-         "\r\n" + b(6) + b(12) + "（平均流量時）" + b(3) + "RED" + f(s.REDAV, 12, 1) +
-         "\r\n" + b(6) + "計算流量（計算値）" + b(11) + "Qcal" + b(2) + f(q.Qcal, 11, 3) + b(5) + "(Nm3/h)" +
+    r += "\r\n" + b(6) + "圧力損失" + b(21) + "PL" + b(6) + v.at("PL") + b(5) + "(mmH2O)" +
+         "\r\n" + b(6) + "レイノルズ数（最大流量時）" + b(3) + "RED" + v.at("REDMX") +
+         "\r\n" + b(6) + b(12) + "（平均流量時）" + b(3) + "RED" + v.at("REDAV") +
+         "\r\n" + b(6) + "計算流量（計算値）" + b(11) + "Qcal" + b(2) + v.at("Qcal") + b(5) + "(Nm3/h)" +
          "\r\n" + b(6) + "Qcal=0.012522*EPS*AB2" +
          "\r\n" + b(10) + "*Dt*Dt*SQRT(DP*GAMMA1)/GAMMAN" +
-         "\r\n\r\n" + b(6) + "面積膨張係数（配管）" + b(9) + "E1" + b(9) + f(s.E1, 9, 6) +
-         "\r\n" + b(6) + b(6) + "（オリフィス）" + b(9) + "E2" + b(9) + f(s.E2, 9, 6) +
+         "\r\n\r\n" + b(6) + "面積膨張係数（配管）" + b(9) + "E1" + b(9) + v.at("E1") +
+         "\r\n" + b(6) + b(6) + "（オリフィス）" + b(9) + "E2" + b(9) + v.at("E2") +
          "\r\n" +
          "\r\n\f\b \r";
     return r;
 }
 
 TEST(Report, DryGasCornerTapsOnTheConsole) {
-    const State s = computed(kWorkedCorner);
     const auto o = run_program(answers(kWorkedCorner, 2, "FT-101\nJ-2026-7\nAIR\n") + "\n1\n\n3\n");
     ASSERT_EQ(o.status, 0);
     // The report follows the clear screen that the report step writes after the menu read.
     const std::string expected = "\x1b[2J" +
-                                 report(kWorkedCorner, s, "FT-101", "J-2026-7", "AIR", "\r\n\r\n") +
+                                 report(kWorkedCorner, kWorkedFigures, "FT-101", "J-2026-7", "AIR", "\r\n\r\n") +
                                  "\r\n" + kPause;  // the empty line, then PAUSE on a new line
     const std::size_t at = o.out.find(test::sjis(expected));
     EXPECT_NE(at, std::string::npos) << "report not found as laid out";
@@ -202,18 +191,27 @@ TEST(Report, DryGasCornerTapsOnTheConsole) {
         EXPECT_TRUE(SameBytes(o.out.substr(start == std::string::npos ? 0 : start - 4),
                               expected.substr(4)));
     }
-    // The worked example's figures, to the digits the report shows.
-    EXPECT_NE(o.out.find(test::sjis("BETA" + b(7) + "  .54")), std::string::npos);
 }
 
 TEST(Report, WetGasVenaContractaTapsIntoPrn) {
-    const Conditions c = {2, 4, 1200, 900, 1.25f, 80, 40, 1, 0.35f, 0.98f, 0.0175f, 1.38f, 6, 150, 7, 1800};
-    const State s = computed(c);
-    const auto o = run_program(answers(c, 1, "TAG-W\nSEI-4\nBIOGAS\n") + "\n1\n\n3\n");
+    // The conditions of tests/golden-sessions/0120, its answers in their plain forms, and the
+    // figures of its prn, lines 19-57: a saturation pressure too wide for its field among them.
+    const Conditions c = {2, 4, 4035.8f, 3154.2f, 1.4034f, 2, 242, 1, 0, 1.03125f, 0.0204f, 1.3134f, 8, 835, 3, 63.9f};
+    const Figures v = {
+        {"QMAX", "  4035.80"}, {"QAV", "  3154.20"}, {"T1", " 242.00"}, {"P1", "    .00"},
+        {"GAMMA-N", "  1.4034"}, {"PHAI", "  2.00"}, {"GAMMA-D", " 17.3697"}, {"PD", "*******"},
+        {"IITA", "  .0204"}, {"K", "  1.0313"}, {"KAPPA", "   1.313"}, {"D20", "   835.00"},
+        {"DP", "    63.90"}, {"GAMMA1", "   .5748"}, {"EPS", "  .99866"}, {"EAB2", "  .26904"},
+        {"AB2", "  .26940"}, {"BETA", "  .63539"}, {"BETA**2", "  .40373"}, {"C", "  .60000"},
+        {"ALPHA", "  .66728"}, {"Dt", "  837.354"}, {"dt", "  532.050"}, {"d20", "  530.730"},
+        {"XU", "  835.000"}, {"XD", "  429.696"}, {"PL", "   36.778"}, {"REDMX", "    296670.0"},
+        {"REDAV", "    231860.0"}, {"Qcal", "   4035.801"}, {"E1", " 1.005639"}, {"E2", " 1.004973"}};
+    const std::string ident = "a,b,c\nﾁｯｿｶﾞｽ\n窒素ガス\n";
+    const auto o = run_program(test::sjis(answers(c, 1, ident) + "\n1\n\n3\n"));
     ASSERT_EQ(o.status, 0);
     ASSERT_TRUE(o.prn_exists);
     // The first '0' record finds no open line; CR LF ends the open new-page line at program end.
-    EXPECT_TRUE(SameBytes(o.prn, report(c, s, "TAG-W", "SEI-4", "BIOGAS", "\r\n") + "\r\n"));
+    EXPECT_TRUE(SameBytes(o.prn, report(c, v, "a,b,c", "ﾁｯｿｶﾞｽ", "窒素ガス", "\r\n") + "\r\n"));
 }
 
 }  // namespace

@@ -16,13 +16,12 @@
 #include <map>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
-const char* const kAnswers[] = {
-    "1", "流量計器\x7f", "J-1", "空気", "1", "1", "1000", "800", "1.293", "20", "2", "1000", "1",
-    "0.018", "1.4", "1", "100", "1", "2500", "", "1", "", "3",
-};
+const std::vector<std::string> kAnswers =
+    test::worked_example_answers({"1", "流量計器\x7f", "J-1", "空気"}, {"", "1", "", "3"});
 
 struct Terminal {
     std::string out;  // everything the program wrote to the terminal
@@ -131,7 +130,7 @@ std::map<int, char> ascii_by_column(const std::string& utf8) {
 }
 
 TEST(Terminal, Utf8ScreensKeepTheColumnsAndTypedJapaneseReachesTheReport) {
-    const std::string answers = test::joined({std::begin(kAnswers), std::end(kAnswers)});
+    const std::string answers = test::joined(kAnswers);
     const Terminal term = run_on_terminal(answers);
     EXPECT_EQ(term.status, 0);
     EXPECT_FALSE(term.iutf8_after) << "the terminal's settings are restored";

@@ -3,6 +3,8 @@
 // 20 deg C and 1000 mmH2O gauge, GAMMAN 1.293 Kg/Nm3, K 1, 0.018 cP, kappa 1.4, a 100 mm pipe,
 // 2500 mmH2O at 1000 Nm3/h, 800 Nm3/h on average. At 20 deg C the materials do not matter.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <orifice/orifice.hpp>
 
@@ -31,6 +33,25 @@ inline State worked_example(std::int32_t itap) {
     s.IMATO = 6;
     calc::vapour_step(s);
     return s;
+}
+
+// The same conditions as console answers, one a line from the gas type to the differential
+// pressure (a dry gas has no humidity question), with the lines `before` and `after` around them.
+inline std::vector<std::string> worked_example_answers(std::vector<std::string> before = {},
+                                                       const std::vector<std::string>& after = {}) {
+    for (const char* answer : {"1", "1", "1000", "800", "1.293", "20", "2", "1000", "1", "0.018",
+                               "1.4", "1", "100", "1", "2500"})
+        before.push_back(answer);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+// The same answers as the text of a keyboard: each line followed by a line feed.
+inline std::string worked_example_text(const std::vector<std::string>& before = {},
+                                       const std::vector<std::string>& after = {}) {
+    std::string text;
+    for (const std::string& line : worked_example_answers(before, after)) text += line + "\n";
+    return text;
 }
 
 // The same conditions for the library, SS41P pipe and SUS304 plate.
