@@ -99,8 +99,9 @@ int known_names(const Row& row) {
     return known;
 }
 
-// The error of a header, or empty.
-std::string read_header(const Row& row, Header& h) {
+// The error of a header, or empty. The instruments' columns are the rating's only with
+// --uncertainty.
+std::string read_header(const Row& row, Header& h, bool uncertainty) {
     h.fields = row.size();
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
@@ -128,7 +129,7 @@ std::string read_header(const Row& row, Header& h) {
         std::string twice;
         if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
         else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
-        for (std::size_t k = 0; k < h.instruments.size(); ++k)
+        for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
             if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
     }
@@ -195,9 +196,10 @@ bool blank(std::optional<std::string_view> cell) {
 }
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
-// uncertainties. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, bool guarded,
+// uncertainties that the header has. The error of the row, or empty.
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
                      const sizing::CellForm& form, State& s, Answer& a) {
+    const bool guarded = options.formula_guard;
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
@@ -478,7 +480,7 @@ int run(const Options& options, ReportPage report) {
         return fail(in_name + " has no header");
     }
     Header header;
-    if (const std::string e = read_header(row, header); !e.empty()) return fail(in_name + ": " + e);
+    if (const std::string e = read_header(row, header, options.uncertainty); !e.empty()) return fail(in_name + ": " + e);
     Writer writer(results.sink(), reader.bom(), reader.separator(), options.formula_guard);
     // A cell as read, less the guard of an earlier output when the results are guarded.
     const auto cell = [&](std::string_view c) { return options.formula_guard ? unguarded(c) : c; };
@@ -530,7 +532,7 @@ int run(const Options& options, ReportPage report) {
             status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                      std::to_string(header.fields);
         else
-            status = read_row(cells(row, header, options.formula_guard), row, header, options.formula_guard,
+            status = read_row(cells(row, header, options.formula_guard), row, header, options,
                               cell_form(reader.encoding(), reader.separator()), s, answer);
         if (status.empty()) {
             try {

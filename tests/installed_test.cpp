@@ -103,8 +103,9 @@ std::string row(const std::string& qmax, const std::string& dp, const std::strin
     return "T,J,AIR,1,1," + qmax + ",800,1.293,,20,2,1000,1,0.018,1.4,1,100,1," + dp + "," + bore + "," + u_dp + "\n";
 }
 
-// One row for each refusal that a face can meet: of the question, of the bore's and the
-// uncertainty's cells, and of the rating itself (P 1000 mmH2O G: 11332 mmH2O absolute).
+// One row for each refusal that a face can meet: of the question, of the bore's and (with
+// --uncertainty, which reads U_DP) the uncertainty's cells, and of the rating itself (P 1000
+// mmH2O G: 11332 mmH2O absolute).
 TEST(InstalledPlates, ARatingWithoutAnswerIsRefusedWithItsReason) {
     const struct {
         std::string row;
@@ -120,7 +121,7 @@ TEST(InstalledPlates, ARatingWithoutAnswerIsRefusedWithItsReason) {
     };
     std::string input = kHeader;
     for (const auto& c : cases) input += c.row;
-    const test::Outcome o = batch(input);
+    const test::Outcome o = batch(input, {"--iso2003", "--uncertainty"});
     EXPECT_EQ(o.status, 1);
     const std::vector<Record> got = records(o.out);
     ASSERT_EQ(got.size(), std::size(cases));
