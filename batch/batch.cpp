@@ -622,8 +622,8 @@ private:
             (is_ok ? ok_ : status[0] == 'e' ? errors_ : failures_) += 1;
             write(status, s, a);
             // A row's page follows its record, written out first: PRN holds no page of a row
-            // that the results lack.
-            const bool paged = is_ok && io_;
+            // that the results lack. The report page is a sizing's: a rated row has none.
+            const bool paged = is_ok && io_ && !a.rated;
             if (!record_done(paged)) break;
             if (paged) page(s);
             progress.row(rows_);

@@ -1,6 +1,7 @@
 // Installed plates through the batch form, on the real built program: a BORE_INSTALLED row is
 // rated, its DP (or QMAX) with the range check at the rated point; a rating without an answer
 // is refused with its reason; the 2003 uncertainty columns; a results file run again.
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -154,6 +155,17 @@ TEST(InstalledPlates, TheUncertaintyColumnsAndARunOnTheResults) {
 
     const test::Outcome again = batch(o.out, {"--iso2003", "--uncertainty"});
     EXPECT_EQ(again.out, o.out);
+}
+
+// --report pages the sized row only: PRN holds one page, the sized FT-101's (its d20 54.663).
+TEST(InstalledPlates, ARatedRowHasNoReportPage) {
+    test::Spawn s;
+    s.args = {"--batch", "-", "--report"};
+    const test::Outcome o = test::run_program(kHeader + row("", "2500", "54.663") + row("1000", "2500", ""), s);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string prn = test::utf8(o.prn);
+    EXPECT_EQ(std::count(prn.begin(), prn.end(), '\f'), 1);
+    EXPECT_NE(prn.find("d20        54.663"), std::string::npos) << prn;
 }
 
 TEST(InstalledPlates, UncertaintyWithoutIso2003IsAUsageError) {
