@@ -66,7 +66,7 @@ struct Options {
     // With iso2003 for size(), or the 2003 edition for rate(): the uncertainty of the 2003 flow,
     // with the instruments' uncertainties given.
     bool uncertainty = false;
-    Instruments instruments;
+    Instruments instruments{};
 };
 
 // The uncertainty of a 2003 result, %: U_C of C (ISO 5167-2:2003 5.3.3.1), U_EPS of eps
