@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (options.batch) {
         options.batch_options.iso2003 = options.iso2003;
+        options.batch_options.uncertainty = options.uncertainty;
         {
             // The standard streams and signals as the dialogue has them: closed descriptors read
             // /dev/null, a failed write is reported instead of a silent death (a closed pipe, a
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     }
     {
         textio::SystemDevices system(options.encoding);
-        const dialogue::Settings settings{options.iso2003};
+        const dialogue::Settings settings{options.iso2003, options.uncertainty};
         status = textio::run(system.devices(), [&](textio::Io& io) { dialogue::program(io, settings); });
     }
     // With the devices gone and all they changed restored, a signal that ended the run ends

@@ -68,7 +68,7 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard };
+           kNoFormulaGuard, kUncertainty };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -78,6 +78,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"separator", required_argument, nullptr, kSeparator},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
+        {"uncertainty", no_argument, nullptr, kUncertainty},
         {"pdf", required_argument, nullptr, kPdf},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
@@ -138,6 +139,9 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kIso2003:
                 options.iso2003 = true;
                 break;
+            case kUncertainty:
+                options.uncertainty = true;
+                break;
             case kPdf:
                 options.pdf = true;
                 options.pdf_output = optarg;
@@ -174,6 +178,10 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
     }
     if (operand < argc) {
         error = std::string("unexpected operand '") + argv[operand] + "'";
+        return Command::usage_error;
+    }
+    if (options.uncertainty && !options.iso2003) {
+        error = "'--uncertainty' goes with '--iso2003'";
         return Command::usage_error;
     }
     if (seen.batch_only && !options.batch) {

@@ -10,6 +10,7 @@
 struct Options {
     textio::ConsoleChoice encoding = textio::ConsoleChoice::automatic;  // of the dialogue
     bool iso2003 = false;  // the ISO 5167-2:2003 bore beside the legacy one
+    bool uncertainty = false;  // with iso2003: the uncertainty of the 2003 flow
     bool batch = false;    // --batch FILE: the batch form instead of the dialogue
     batch::Options batch_options;
     bool pdf = false;               // --pdf OUT [FILE]: the PDF of a printer file, a mode of its own

@@ -1,4 +1,4 @@
-// The batch driver: header, rows, results, summary.
+// The batch driver: open, header, rows (each read, sized or rated, written, paged), summary.
 #include "batch/batch.hpp"
 
 #include <fcntl.h>
@@ -40,6 +40,28 @@ const char* iso2003_name(std::size_t k) {
     return k < kIso2003 - 1 ? sizing::kIso2003Names[k] : "CHECK_2003";
 }
 
+// The groups of result columns that may follow the block, in their order: in a file with a
+// BORE_INSTALLED column the question and the legacy rating, before the 2003 columns; with them
+// the 2003 rating; with --uncertainty the 2003 uncertainty and the instruments given.
+enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kGroups };
+const std::vector<std::string> kGroupNames[kGroups] = {
+    {"SOLVED", "DP_RATED", "DP_AV_RATED", "QMAX_RATED"},
+    {},  // the 2003 block, by iso2003_name
+    {"DP_RATED_2003", "QMAX_RATED_2003"},
+    {"U_C_2003", "U_EPS_2003", "U_QM_2003", "U_GIVEN"},
+};
+std::vector<std::string> group_names(Group g) {
+    if (g != kIso2003Group) return kGroupNames[g];
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < kIso2003; ++k) names.emplace_back(iso2003_name(k));
+    return names;
+}
+
+// The rating's input columns, which no question asks: the installed bore, and the instruments'
+// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
+constexpr const char* kBoreColumn = "BORE_INSTALLED";
+constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+
 // How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
 // the file's separator.
 sizing::CellForm cell_form(Encoding e, char separator) {
@@ -50,16 +72,25 @@ sizing::CellForm cell_form(Encoding e, char separator) {
 // program are to be dropped.
 struct Header {
     std::array<std::optional<std::size_t>, kFields> at;
+    std::optional<std::size_t> bore;                      // BORE_INSTALLED
+    std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
-    // The column of one of the 16 number conditions, whose cells are never guarded.
+    // The column of one of the 16 number conditions or of the rating's numbers, whose cells are
+    // never guarded.
     bool number(std::size_t i) const {
         for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
-        return false;
+        return bore == i || std::find(instruments.begin(), instruments.end(), i) != instruments.end();
     }
 };
+
+bool named(std::string_view cell, const char* name) {
+    const std::size_t b = cell.find_first_not_of(" \t"), e = cell.find_last_not_of(" \t");
+    return b != std::string_view::npos && e - b + 1 == std::strlen(name) &&
+           strncasecmp(cell.data() + b, name, e - b + 1) == 0;
+}
 
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
@@ -68,8 +99,9 @@ int known_names(const Row& row) {
     return known;
 }
 
-// The error of a header, or empty.
-std::string read_header(const Row& row, Header& h) {
+// The error of a header, or empty. The instruments' columns are the rating's only with
+// --uncertainty.
+std::string read_header(const Row& row, Header& h, bool uncertainty) {
     h.fields = row.size();
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
@@ -78,18 +110,28 @@ std::string read_header(const Row& row, Header& h) {
         if (block) {
             h.block_begin = i;
             h.block_end = i + kResults;
-            bool iso = h.block_end + kIso2003 <= row.size();
-            for (std::size_t k = 0; k < kIso2003 && iso; ++k) iso = row[h.block_end + k] == iso2003_name(k);
-            if (iso) h.block_end += kIso2003;
+            for (int g = 0; g < kGroups; ++g) {
+                const std::vector<std::string> names = group_names(Group(g));
+                bool follows = h.block_end + names.size() <= row.size();
+                for (std::size_t k = 0; k < names.size() && follows; ++k) follows = row[h.block_end + k] == names[k];
+                if (follows) h.block_end += names.size();
+            }
             break;
         }
     }
+    const auto take = [](std::optional<std::size_t>& at, std::size_t i, const char* name) {
+        if (at) return std::string("the column ") + name + " is named twice";
+        at = i;
+        return std::string();
+    };
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
-        if (const auto c = sizing::field_named(row[i])) {
-            if (h.at[*c]) return std::string("the column ") + kFieldNames[*c] + " is named twice";
-            h.at[*c] = i;
-        }
+        std::string twice;
+        if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
+        else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
+            if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+        if (!twice.empty()) return twice;
     }
     std::string missing;
     int count = 0;
@@ -140,20 +182,95 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason.
+// The question of a row and what its result columns are formed from.
+struct Answer {
+    bool rated = false;  // BORE_INSTALLED holds a value
+    sizing::Solved solved = sizing::Solved::bore;
+    float bore = 0;
+    sizing::Rating rating;
+    calc::iso2003::Instruments instruments;
+};
+
+bool blank(std::optional<std::string_view> cell) {
+    return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The conditions of a row into s, and for a rated row its bore and question; the instruments'
+// uncertainties that the header has. The error of the row, or empty.
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
+                     const sizing::CellForm& form, State& s, Answer& a) {
+    const bool guarded = options.formula_guard;
+    const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
+        if (!at) return std::nullopt;
+        const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
+        return guarded ? unguarded(v) : v;
+    };
+    a.rated = !blank(cell(h.bore));
+    unsigned may_be_empty = 0;
+    if (a.rated) {
+        const bool dp = blank(c[sizing::DP]), qmax = blank(c[sizing::QMAX]);
+        if (dp == qmax) return std::string("error: ") + kBoreColumn + ": a rated row leaves one of DP and QMAX empty";
+        a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
+        may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
+    }
+    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
+    if (a.rated)
+        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+            return std::string("error: ") + kBoreColumn + ": " + why;
+    std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
+    for (std::size_t k = 0; k < h.instruments.size(); ++k) {
+        const auto u = cell(h.instruments[k]);
+        if (blank(u)) continue;
+        float percent = 0;
+        if (const char* why = sizing::read_percent(*u, percent, form))
+            return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
+        *given[k] = percent;
+    }
+    return {};
+}
+
+// The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
+// the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-void iso2003_fields(Writer& writer, bool ok, const State& s, std::string& check, TextField text_field) {
+std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok, const State& s, const Answer& a,
+                                                         std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
         for (std::size_t k = 0; k + 1 < kIso2003; ++k) writer.field("");
         writer.field("not computed");
-        return;
+        return std::nullopt;
+    }
+    const auto message = [&](textio::Text m) { join(check, m); };
+    if (a.rated) {
+        const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved);
+        // The bore is the given one; beta, C and eps at the rated point; no bore differs.
+        const std::optional<double> numbers[sizing::kIso2003Numbers] = {
+            r.rating.bore.beta, r.rating.bore.d * 1000, double(a.bore), r.rating.bore.C, r.rating.bore.eps};
+        for (int k = 0; k < sizing::kIso2003Numbers; ++k)
+            writer.field(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
+                                                 : std::string());
+        sizing::rating_2003_messages(r, message);
+        text_field(check);
+        for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+            writer.field(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
+                                                         : std::string());
+        return sizing::uncertainty(r, a.instruments);
     }
     const sizing::Iso2003 r = sizing::iso2003(s);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
         writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
-    calc::iso2003_messages(r.beside, [&](textio::Text m) { join(check, m); });
+    calc::iso2003_messages(r.beside, message);
     text_field(check);
+    return sizing::uncertainty(r, a.instruments);
+}
+
+// The uncertainty columns: the three figures where the standard states them, and the
+// instruments given where there is a 2003 result.
+void uncertainty_fields(Writer& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+    const bool stated = u && u->stated;
+    for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
+        writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
+    writer.field(u ? sizing::given_names(u->given) : std::string());
 }
 
 int fail(const std::string& what) {
@@ -322,196 +439,268 @@ struct Descriptor {
     }
 };
 
-}  // namespace
+// One batch in its steps: the files opened, the header read and written, the rows, the summary.
+// A step that ends the batch early gives its exit status.
+class Batch {
+public:
+    Batch(const Options& options, ReportPage report) : options_(options), report_(report) {}
 
-int run(const Options& options, ReportPage report) {
-    // A PRN that cannot take the pages stops the batch before anything is read or written.
-    if (options.report) {
-        if (const std::string why = textio::check_printer_file(); !why.empty()) {
-            std::fputs(textio::stop_report("F6422", "WRITE(PRN)", "cannot open: " + why).c_str(), stderr);
-            return 2;
-        }
+    int run() {
+        if (const std::optional<int> status = open()) return *status;
+        if (const std::optional<int> status = header()) return *status;
+        rows();
+        return summary();
     }
-    const bool from_stdin = options.input == "-";
-    const Descriptor in{from_stdin ? 0 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return fail("cannot read " + options.input + ": " + std::strerror(errno));
-    if (!options.output.empty()) {
-        struct stat in_st {}, out_st {};
-        if (fstat(in.fd, &in_st) == 0 && stat(options.output.c_str(), &out_st) == 0 &&
-            in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
-            return fail("the output " + options.output + " is the input file");
-    }
-    Results results;
-    if (const std::string e = results.open(options.output); !e.empty()) return fail(e);
-    const std::string in_name = from_stdin ? "standard input" : options.input;
 
-    // A read cut short by a termination signal is no end of the input.
-    const std::unique_ptr<textio::ByteSource> source = textio::descriptor_source(in.fd);
-    Dialect dialect;
-    dialect.encoding = options.input_encoding;
-    dialect.separator = options.separator;
-    dialect.score = known_names;
-    dialect.skip_empty = true;
-    Reader reader([&](char* buf, std::size_t n) { return source->read(buf, n); }, dialect);
-    const auto read_whole = [&](Row& r) {
-        return reader.next(r) && source->failure().empty() && textio::caught_signal() == 0;
-    };
-    Row row;
-    if (!read_whole(row)) {
-        if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
-        if (!source->failure().empty()) return fail("cannot read " + in_name + ": " + source->failure());
-        return fail(in_name + " has no header");
-    }
-    Header header;
-    if (const std::string e = read_header(row, header); !e.empty()) return fail(in_name + ": " + e);
-    Writer writer(results.sink(), reader.bom(), reader.separator(), options.formula_guard);
-    // A cell as read, less the guard of an earlier output when the results are guarded.
-    const auto cell = [&](std::string_view c) { return options.formula_guard ? unguarded(c) : c; };
-    const auto record_done = [&](bool now) {
-        writer.end_record();
-        writer.flush();
-        return results.record_done(now);
-    };
-
-    // The input's columns, less an earlier result block, then the results.
-    for (std::size_t i = 0; i < header.fields; ++i)
-        if (header.kept(i)) writer.text(cell(row[i]));
-    for (std::size_t k = 0; k < kResults; ++k) writer.field(result_name(k));
-    if (options.iso2003)
-        for (std::size_t k = 0; k < kIso2003; ++k) writer.field(iso2003_name(k));
-    record_done(false);
-
-    // The printer, when the report pages are asked for: one text layer for the whole batch, so
-    // that PRN holds what one dialogue session printing these pages would leave.
-    textio::Devices printer_only;
-    printer_only.open_printer = textio::open_printer_file;
-    std::optional<textio::Io> io;
-    if (options.report) io.emplace(printer_only);
-
-    std::uint64_t rows = 0, ok = 0, errors = 0, failures = 0;
-    std::uint64_t quote_line = 0, quote_lines = 0;  // of an unterminated quote
-    std::uint64_t first_page = 0, last_page = 0;  // the rows whose pages went to PRN
-    std::string printer_report;                   // of a PRN that failed
-    Progress progress;
-    std::string status, check, text;
-    sizing::FieldBytes field;
-    while (results.error() == 0 && printer_report.empty() && read_whole(row)) {
-        ++rows;
-        State s;
-        status.clear();
-        check.clear();
-        if (row.too_long) status = "error: row: longer than 1 MiB";
-        else if (row.unterminated_quote) {
-            status = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
-            quote_line = row.quote_line;
-            quote_lines = row.quote_lines;
-        }
-        else if (row.size() != header.fields)
-            status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
-                     std::to_string(header.fields);
-        else if (const auto refused = sizing::read_conditions(cells(row, header, options.formula_guard),
-                                                              cell_form(reader.encoding(), reader.separator()), s))
-            status = "error: " + refused->text();
-        if (status.empty()) {
-            try {
-                sizing::size(s, [&](textio::Text m) { join(check, m); });
-                status = "ok";
-            } catch (const textio::ProgramEnd& e) {
-                status = sizing::failed_status(e.report);
+private:
+    // A PRN that cannot take the pages stops the batch before anything is read or written; then
+    // the input, and the results, which are never the input.
+    std::optional<int> open() {
+        if (options_.report) {
+            if (const std::string why = textio::check_printer_file(); !why.empty()) {
+                std::fputs(textio::stop_report("F6422", "WRITE(PRN)", "cannot open: " + why).c_str(), stderr);
+                return 2;
             }
         }
-        const bool is_ok = status == "ok";
-        (is_ok ? ok : status[0] == 'e' ? errors : failures) += 1;
-
-        // A short row is padded with empty fields, a long one loses its extra fields; of a row
-        // too long to keep only the status is written.
-        for (std::size_t i = 0; i < header.fields; ++i) {
-            if (!header.kept(i)) continue;
-            const std::string_view c = i < row.size() && !row.too_long ? row[i] : std::string_view();
-            if (header.number(i)) writer.field(c);
-            else writer.text(cell(c));
+        const bool from_stdin = options_.input == "-";
+        in_.fd = from_stdin ? 0 : ::open(options_.input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in_.fd < 0) return fail("cannot read " + options_.input + ": " + std::strerror(errno));
+        if (!options_.output.empty()) {
+            struct stat in_st {}, out_st {};
+            if (fstat(in_.fd, &in_st) == 0 && stat(options_.output.c_str(), &out_st) == 0 &&
+                in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
+                return fail("the output " + options_.output + " is the input file");
         }
-        writer.text(status);
+        if (const std::string e = results_.open(options_.output); !e.empty()) return fail(e);
+        in_name_ = from_stdin ? "standard input" : options_.input;
+        // A read cut short by a termination signal is no end of the input.
+        source_ = textio::descriptor_source(in_.fd);
+        Dialect dialect;
+        dialect.encoding = options_.input_encoding;
+        dialect.separator = options_.separator;
+        dialect.score = known_names;
+        dialect.skip_empty = true;
+        reader_.emplace([this](char* buf, std::size_t n) { return source_->read(buf, n); }, dialect);
+        return std::nullopt;
+    }
+
+    bool read_whole(Row& r) { return reader_->next(r) && source_->failure().empty() && textio::caught_signal() == 0; }
+
+    // A cell as read, less the guard of an earlier output when the results are guarded.
+    std::string_view cell(std::string_view c) const { return options_.formula_guard ? unguarded(c) : c; }
+
+    bool record_done(bool now) {
+        writer_->end_record();
+        writer_->flush();
+        return results_.record_done(now);
+    }
+
+    // The header read, and written: the input's columns, less an earlier result block, then the
+    // results, with the groups after the block that this file and these options call for.
+    std::optional<int> header() {
+        if (!read_whole(row_)) {
+            if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
+            if (!source_->failure().empty()) return fail("cannot read " + in_name_ + ": " + source_->failure());
+            return fail(in_name_ + " has no header");
+        }
+        if (const std::string e = read_header(row_, header_, options_.uncertainty); !e.empty())
+            return fail(in_name_ + ": " + e);
+        writer_.emplace(results_.sink(), reader_->bom(), reader_->separator(), options_.formula_guard);
+        for (std::size_t i = 0; i < header_.fields; ++i)
+            if (header_.kept(i)) writer_->text(cell(row_[i]));
+        for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
+        const bool groups[kGroups] = {header_.bore.has_value(), options_.iso2003, options_.iso2003 && header_.bore,
+                                      options_.uncertainty};
+        for (int g = 0; g < kGroups; ++g)
+            if (groups[g])
+                for (const std::string& name : group_names(Group(g))) writer_->field(name);
+        record_done(false);
+        return std::nullopt;
+    }
+
+    // The status of the row at hand, its conditions in s: its refusal, or the outcome of its
+    // sizing or rating, whose check messages go to check_.
+    std::string answer(State& s, Answer& a) {
+        std::string status;
+        if (row_.too_long) {
+            status = "error: row: longer than 1 MiB";
+        } else if (row_.unterminated_quote) {
+            status = "error: row: unterminated quote, opened on line " + std::to_string(row_.quote_line);
+            quote_line_ = row_.quote_line;
+            quote_lines_ = row_.quote_lines;
+        } else if (row_.size() != header_.fields) {
+            status = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
+                     std::to_string(header_.fields);
+        } else {
+            status = read_row(cells(row_, header_, options_.formula_guard), row_, header_, options_,
+                              cell_form(reader_->encoding(), reader_->separator()), s, a);
+        }
+        if (!status.empty()) return status;
+        try {
+            const auto message = [&](textio::Text m) { join(check_, m); };
+            if (!a.rated) {
+                sizing::size(s, message);
+                return "ok";
+            }
+            a.rating = sizing::rate(s, a.bore, a.solved, message);
+            if (a.rating.refusal() != calc::rating::Refusal::none)
+                return std::string("error: rating: ") + sizing::rating_refusal(a.rating.refusal());
+            return "ok";
+        } catch (const textio::ProgramEnd& e) {
+            return sizing::failed_status(e.report);
+        }
+    }
+
+    // The record of the row at hand: its cells (a short row padded with empty fields, a long one
+    // without its extra fields, of a row too long to keep only the status), then its results.
+    void write(const std::string& status, State& s, const Answer& a) {
+        const bool is_ok = status == "ok";
+        for (std::size_t i = 0; i < header_.fields; ++i) {
+            if (!header_.kept(i)) continue;
+            const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
+            if (header_.number(i)) writer_->field(c);
+            else writer_->text(cell(c));
+        }
+        writer_->text(status);
         // Each number is the report's printed field without its blanks.
-        for (const sizing::Quantity& q : sizing::kQuantities)
-            writer.field(is_ok && shown(s, q) ? sizing::printed(s, q, field) : std::string_view());
+        for (const sizing::Quantity& q : sizing::kQuantities) {
+            const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
+            writer_->field(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
+        }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
-            if (reader.encoding() != Encoding::cp932 && !cp932.empty()) {
-                textio::cp932_to_utf8(cp932, text);
-                writer.text(text);
+            if (reader_->encoding() != Encoding::cp932 && !cp932.empty()) {
+                textio::cp932_to_utf8(cp932, text_);
+                writer_->text(text_);
             } else {
-                writer.text(cp932);
+                writer_->text(cp932);
             }
         };
-        text_field(check);
-        if (options.iso2003) iso2003_fields(writer, is_ok, s, check, text_field);
+        text_field(check_);
+        if (header_.bore) {
+            writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
+            for (const std::optional<double>& n : sizing::rated_numbers(a.rating))
+                writer_->field(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
+        }
+        std::optional<calc::iso2003::Uncertainty> u;
+        if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
+        if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
+            for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer_->field("");
+        if (options_.uncertainty) uncertainty_fields(*writer_, u);
+    }
 
-        // A row's page follows its record, written out first: PRN holds no page of a row that
-        // the results lack.
-        const bool paged = is_ok && io;
-        if (!record_done(paged)) break;
-        if (paged) {
+    // The report page of an ok row. A PRN that fails stops the batch: the row without its page
+    // is not done, and its record is taken back where it can be.
+    void page(State& s) {
+        try {
+            s.IOUT = textio::kPrinter;
+            io_->connect_printer();
+            report_(*io_, s);
+            last_page_ = rows_;
+            if (first_page_ == 0) first_page_ = rows_;
+        } catch (const textio::ProgramEnd& e) {
+            printer_report_ = e.report;
+            results_.take_back_last();
+            --rows_;
+            --ok_;
+        }
+    }
+
+    void rows() {
+        // The printer, when the report pages are asked for: one text layer for the whole batch,
+        // so that PRN holds what one dialogue session printing these pages would leave.
+        printer_only_.open_printer = textio::open_printer_file;
+        if (options_.report) io_.emplace(printer_only_);
+        Progress progress;
+        while (results_.error() == 0 && printer_report_.empty() && read_whole(row_)) {
+            ++rows_;
+            State s;
+            Answer a;
+            check_.clear();
+            const std::string status = answer(s, a);
+            const bool is_ok = status == "ok";
+            (is_ok ? ok_ : status[0] == 'e' ? errors_ : failures_) += 1;
+            write(status, s, a);
+            // A row's page follows its record, written out first: PRN holds no page of a row
+            // that the results lack. The report page is a sizing's: a rated row has none.
+            const bool paged = is_ok && io_ && !a.rated;
+            if (!record_done(paged)) break;
+            if (paged) page(s);
+            progress.row(rows_);
+        }
+        progress.clear();
+        if (io_) {
             try {
-                s.IOUT = textio::kPrinter;
-                io->connect_printer();
-                report(*io, s);
-                last_page = rows;
-                if (first_page == 0) first_page = rows;
+                io_->finish();
             } catch (const textio::ProgramEnd& e) {
-                // The row without its page is not done: its record is taken back where it can be.
-                printer_report = e.report;
-                results.take_back_last();
-                --rows;
-                --ok;
+                if (printer_report_.empty()) printer_report_ = e.report;
             }
         }
-        progress.row(rows);
     }
-    progress.clear();
-    if (io) {
-        try {
-            io->finish();
-        } catch (const textio::ProgramEnd& e) {
-            if (printer_report.empty()) printer_report = e.report;
+
+    // The results kept, or the reason they are not; the summary on standard error; the exit
+    // status.
+    int summary() {
+        // A read that the signal cut short is no read error.
+        const int stop_signal = textio::caught_signal();
+        const bool read_failed = !source_->failure().empty() && stop_signal == 0;
+        const bool stopped = stop_signal != 0 || !printer_report_.empty();
+        if (results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped)) results_.keep();
+        if (results_.error() != 0) {
+            // The pages went out after their records, which are lost with the temporary file only.
+            const bool lost = results_.replacing();
+            results_.discard();
+            if (results_.error() == EPIPE && options_.output.empty()) return 2;  // the reader has gone
+            std::string line = "cannot write " + results_.name() + ": " + results_.reason();
+            if (lost && last_page_ != 0)
+                line += "; PRN holds the pages of rows " + std::to_string(first_page_) + " to " +
+                        std::to_string(last_page_) + ", which the results lack";
+            return fail(line);
         }
+        if (read_failed) return fail("cannot read " + in_name_ + ": " + source_->failure());
+        std::fputs(printer_report_.c_str(), stderr);
+        std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
+                     static_cast<unsigned long long>(rows_), static_cast<unsigned long long>(ok_),
+                     static_cast<unsigned long long>(errors_), static_cast<unsigned long long>(failures_));
+        if (stop_signal != 0)
+            std::fprintf(stderr, "; stopped by %s after row %llu", signal_name(stop_signal).c_str(),
+                         static_cast<unsigned long long>(rows_));
+        else if (!printer_report_.empty())
+            std::fprintf(stderr, "; stopped by PRN after row %llu (%s)", static_cast<unsigned long long>(rows_),
+                         last_page_ ? ("the last page written: row " + std::to_string(last_page_)).c_str()
+                                    : "no page written");
+        // The rows that an unterminated quote swallowed are in its field, not counted.
+        if (quote_lines_ > 1)
+            std::fprintf(stderr, "; the quote opened on line %llu held the %llu lines to the end of the file",
+                         static_cast<unsigned long long>(quote_line_), static_cast<unsigned long long>(quote_lines_));
+        std::fputc('\n', stderr);
+        if (stopped) return 2;
+        return errors_ || failures_ ? 1 : 0;
     }
-    // A read that the signal cut short is no read error.
-    const int stop_signal = textio::caught_signal();
-    const bool read_failed = !source->failure().empty() && stop_signal == 0;
-    const bool stopped = stop_signal != 0 || !printer_report.empty();
-    if (results.error() == 0 && !read_failed && (rows > 0 || !stopped)) results.keep();
-    if (results.error() != 0) {
-        // The pages went out after their records, which are lost with the temporary file only.
-        const bool lost = results.replacing();
-        results.discard();
-        if (results.error() == EPIPE && options.output.empty()) return 2;  // the reader has gone
-        std::string line = "cannot write " + results.name() + ": " + results.reason();
-        if (lost && last_page != 0)
-            line += "; PRN holds the pages of rows " + std::to_string(first_page) + " to " +
-                    std::to_string(last_page) + ", which the results lack";
-        return fail(line);
-    }
-    if (read_failed)
-        return fail("cannot read " + in_name + ": " + source->failure());
-    std::fputs(printer_report.c_str(), stderr);
-    std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
-                 static_cast<unsigned long long>(rows), static_cast<unsigned long long>(ok),
-                 static_cast<unsigned long long>(errors), static_cast<unsigned long long>(failures));
-    if (stop_signal != 0)
-        std::fprintf(stderr, "; stopped by %s after row %llu", signal_name(stop_signal).c_str(),
-                     static_cast<unsigned long long>(rows));
-    else if (!printer_report.empty())
-        std::fprintf(stderr, "; stopped by PRN after row %llu (%s)", static_cast<unsigned long long>(rows),
-                     last_page ? ("the last page written: row " + std::to_string(last_page)).c_str()
-                               : "no page written");
-    // The rows that an unterminated quote swallowed are in its field, not counted.
-    if (quote_lines > 1)
-        std::fprintf(stderr, "; the quote opened on line %llu held the %llu lines to the end of the file",
-                     static_cast<unsigned long long>(quote_line), static_cast<unsigned long long>(quote_lines));
-    std::fputc('\n', stderr);
-    if (stopped) return 2;
-    return errors || failures ? 1 : 0;
-}
+
+    const Options& options_;
+    ReportPage report_;
+    Descriptor in_{-1};
+    Results results_;
+    std::string in_name_;
+    std::unique_ptr<textio::ByteSource> source_;
+    std::optional<Reader> reader_;
+    Header header_;
+    std::optional<Writer> writer_;
+    textio::Devices printer_only_;
+    std::optional<textio::Io> io_;
+
+    Row row_;  // at hand
+    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0;
+    std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
+    std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
+    std::string printer_report_;                    // of a PRN that failed
+    std::string check_, text_;                      // of the row at hand
+    sizing::FieldBytes field_;
+};
+
+}  // namespace
+
+int run(const Options& options, ReportPage report) { return Batch(options, report).run(); }
 
 }  // namespace batch

@@ -19,6 +19,7 @@ struct Options {
     bool formula_guard = true;                    // text cells that would be formulas get a '
     bool report = false;                          // each ok row's report page appended to PRN
     bool iso2003 = false;                         // the ISO 5167-2:2003 columns after CHECK
+    bool uncertainty = false;                     // with iso2003: the 2003 uncertainty columns
 };
 
 // The report page of one calculation, as the dialogue writes it to unit s.IOUT.

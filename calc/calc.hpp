@@ -74,6 +74,10 @@ struct Iso2003 {
     unsigned unmet = 0;            // iso2003::Limit bits
 };
 Iso2003 iso2003_beside(const State& s);
+// The conditions of the state in SI, as ISO 2003 takes them (D and D/2 taps for vena-contracta):
+// qm from QMAX, dp from DP, D from Dt. 1 mmH2O = kGravity Pa.
+inline constexpr double kGravity = 9.80665;
+iso2003::Conditions iso2003_conditions(const State& s);
 // The reason of a missing result, or the limits of use not met, one text each.
 void iso2003_messages(const Iso2003& r, const std::function<void(textio::Text)>& message);
 

@@ -8,23 +8,16 @@ namespace calc {
 
 namespace {
 
-constexpr double kGravity = 9.80665;  // standard acceleration of gravity: 1 mmH2O = 9.80665 Pa
-
 // A stored float as an operand of the SI conversion, which runs in double (exact).
 constexpr double to_double(float x) { return x; }
 
 }  // namespace
 
-// The legacy conditions in SI: the mass flow through the plate, vapour included for a wet gas,
-// qm = QMAX GAMMAN (GAMMA1 / GDRY) / 3600 kg/s; rho1 = GAMMA1; mu = IITA 1E-3 Pa s; the absolute
-// upstream pressure and DP in Pa; the pipe bore at operating temperature in m. The bore found is
-// taken to 20 deg C as the legacy bore is, with the plate's coefficient CTEO.
-Iso2003 iso2003_beside(const State& s) {
-    numeric::begin();
-    Iso2003 r;
-    if (s.ITAP == Tap::vena_contracta) return r;
-    r.covered = true;
-    r.conditions = {
+// The mass flow through the plate, vapour included for a wet gas, qm = QMAX GAMMAN (GAMMA1 /
+// GDRY) / 3600 kg/s; rho1 = GAMMA1; mu = IITA 1E-3 Pa s; the absolute upstream pressure and DP
+// in Pa; the pipe bore at operating temperature in m.
+iso2003::Conditions iso2003_conditions(const State& s) {
+    return {
         s.ITAP == Tap::corner ? iso2003::Taps::corner
         : s.ITAP == Tap::flange ? iso2003::Taps::flange
                                 : iso2003::Taps::d_and_d2,
@@ -36,6 +29,15 @@ Iso2003 iso2003_beside(const State& s) {
         to_double(s.DP) * kGravity,
         to_double(s.Dt) / 1000,
     };
+}
+
+// The bore found is taken to 20 deg C as the legacy bore is, with the plate's coefficient CTEO.
+Iso2003 iso2003_beside(const State& s) {
+    numeric::begin();
+    Iso2003 r;
+    if (s.ITAP == Tap::vena_contracta) return r;
+    r.covered = true;
+    r.conditions = iso2003_conditions(s);
     r.bore = iso2003::solve(r.conditions);
     if (r.bore.no_bore == iso2003::NoBore::none) {
         r.dt = r.bore.d * 1000;

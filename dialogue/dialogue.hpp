@@ -10,7 +10,8 @@
 namespace dialogue {
 
 struct Settings {
-    bool iso2003 = false;  // the check screen also shows the ISO 5167-2:2003 bore
+    bool iso2003 = false;  // the ISO 5167-2:2003 bore on a screen after the check screen
+    bool uncertainty = false;  // with iso2003: the uncertainty of its flow from C and eps
 };
 
 // The dialogue driver: banner, print question, identification, condition entry, calculation,
@@ -20,7 +21,8 @@ void program(textio::Io& io, const Settings& settings);
 // The sixteen condition questions, from the gas condition to the differential pressure.
 void condition_entry(textio::Io& io, State& s);
 // The applicability-check screen: header box, the range-of-application messages, the bore,
-// diameter-ratio and Reynolds-number lines, with the settings the ISO 5167-2:2003 block, PAUSE.
+// diameter-ratio and Reynolds-number lines, PAUSE; with the settings then the ISO 5167-2:2003
+// block on a screen of its own (cleared), with its own PAUSE.
 void check_screen(textio::Io& io, const State& s, const Settings& settings);
 // The amendment menu: changes one group of conditions.
 void AMEND(textio::Io& io, std::int32_t& IMATP, std::int32_t& IMATO, std::int32_t& IPUNIT,

@@ -23,9 +23,11 @@ const Text kCheckHeader[] = {
 }  // namespace
 
 // ISO 5167-2:2003 for the same conditions, in the column plan of the value lines: the bores with
-// 4 decimals, BETA, C and EPS with 6, the difference of d20 from the legacy bore, then why there
-// is no result or which limits of use are not met.
-void iso2003_block(Io& io, const State& s) {
+// 4 decimals, BETA, C and EPS with 6, the difference of d20 from the legacy bore, with
+// `uncertainty` the uncertainty of the flow from C and EPS alone, then why there is no result or
+// which limits of use are not met. At most 14 lines: with the clear screen's two and the PAUSE
+// the screen never passes 24.
+void iso2003_block(Io& io, const State& s, bool uncertainty) {
     using textio::D;
     const sizing::Iso2003 r = sizing::iso2003(s);
     const auto number = [&](int w, sizing::Iso2003Number n) {
@@ -40,6 +42,13 @@ void iso2003_block(Io& io, const State& s) {
         io.record(kConsole, ' ', {X{6}, "流体の膨張補正係数", X{11}, "EPS", X{5}, number(12, sizing::EPS_2003)});
         io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_MM), X{4}, "(mm)"});
         io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_PCT), X{4}, "(%)"});
+        if (uncertainty) {
+            const calc::iso2003::Uncertainty u = *sizing::uncertainty(r, {});
+            if (u.stated)
+                io.record(kConsole, ' ', {X{6}, "流量の不確かさ（Ｃ・EPS）", X{4}, "U_QM", X{3},
+                                          D{10, sizing::kUncertaintyDecimals, u.U_QM}, X{5}, "(%)"});
+            sizing::uncertainty_messages(u, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
+        }
     }
     calc::iso2003_messages(r.beside, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
     io.empty_line();
@@ -59,8 +68,13 @@ void check_screen(Io& io, const State& s, const Settings& settings) {
     sizing::beta_line(io, kConsole, s);
     sizing::reynolds_lines(io, kConsole, s);
     io.empty_line();
-    if (settings.iso2003) iso2003_block(io, s);
     io.pause();
+    // The 2003 block on a screen of its own, so that neither screen scrolls off 80x25.
+    if (settings.iso2003) {
+        io.clear_screen();
+        iso2003_block(io, s, settings.uncertainty);
+        io.pause();
+    }
 }
 
 }  // namespace dialogue

@@ -2,10 +2,12 @@
 // conditions. The first byte picks the options: bit 0 --iso2003; bits 1-2 the input encoding (as
 // the file shows, --input-encoding=utf-8, --input-encoding=cp932, or UTF-16 with its byte order
 // mark, each byte one code unit, big endian when bit 7 is set); bits 3-4 the separator (found
-// from the header, --separator=, ; or tab); bit 5 --report; bit 6 --no-formula-guard.
+// from the header, --separator=, ; or tab); bit 5 --report; bit 6 --no-formula-guard; bits 0 and
+// 7 together --uncertainty.
 //
 // Checked: the exit status is 0, 1 or 2; every record of the results has the width of their
-// header, whose last field is CHECK (CHECK_2003 with --iso2003); and batch::run leaves no file
+// header, whose last field is CHECK (CHECK_2003 with --iso2003, U_GIVEN with --uncertainty; the
+// rated QMAX_RATED or QMAX_RATED_2003 of a file with BORE_INSTALLED); and batch::run leaves no file
 // descriptor open. The run takes place in a directory of its own, where PRN is written.
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,14 +74,14 @@ batch::Source memory(std::string_view bytes) {
 
 // The records of the results read with each separator in turn: the one whose first record ends
 // in `last` is theirs (the byte before it is the separator written, so only one can).
-void check_results(const std::string& results, std::string_view last) {
+void check_results(const std::string& results, std::string_view last, std::string_view rated_last) {
     int found = 0;
     for (const char separator : {',', ';', '\t'}) {
         batch::Dialect d;
         d.separator = separator;
         batch::Reader reader(memory(results), d);
         batch::Row row;
-        if (!reader.next(row) || row.fields().back() != last) continue;
+        if (!reader.next(row) || (row.fields().back() != last && row.fields().back() != rated_last)) continue;
         ++found;
         const std::size_t width = row.size();
         while (reader.next(row)) {
@@ -118,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.input = directory + "/conditions.csv";
     options.output = directory + "/results.csv";
     options.iso2003 = pick & 1;
+    options.uncertainty = (pick & 1) && (pick & 0x80);
     std::string bytes(file);
     switch ((pick >> 1) & 3) {
         case 1: options.input_encoding = batch::Encoding::utf8; break;
@@ -157,7 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1 && status != 2) fail("exit status");
     if (open_descriptors() != before) fail("a file descriptor left open");
     const std::string results = read_file(options.output);
-    if (!results.empty()) check_results(results, options.iso2003 ? "CHECK_2003" : "CHECK");
+    if (!results.empty() && options.uncertainty) check_results(results, "U_GIVEN", "U_GIVEN");
+    else if (!results.empty() && options.iso2003) check_results(results, "CHECK_2003", "QMAX_RATED_2003");
+    else if (!results.empty()) check_results(results, "CHECK", "QMAX_RATED");
     else if (status != 2) fail("no results without a failure");
     return 0;
 }

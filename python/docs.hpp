@@ -8,14 +8,17 @@ with the digits of the program's printed report.
 
     size(...)       sizes one tag from keywords, or many tags in one call
     size_row(row)   sizes one row of the batch form, a mapping of its column names to cells
+    rate(...)       rates an installed plate: the DP at a flow, or the flow at a DP
     Result          what both return: floats, the printed fields, the check, the report
+    Rating          what rate returns: the solved quantity and the values at the rated point
+    Uncertainty     the uncertainty of an ISO 5167-2:2003 flow
     InputError      a condition that the program's question would not accept (a ValueError)
     CalculationError  a calculation that ends as the program ends with a run-time error
 
 A float is taken as the decimal that repr() writes, rounded once to the program's single
 precision as its F10.0 field rounds a typed answer: 1.293 means what typing 1.293 means.)";
 
-constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', report=False, iso2003=False, errors='raise')
+constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 --
 
 Sizes the orifice bore of one tag, or of many in one call, and returns a Result (a list of
@@ -48,6 +51,9 @@ Names of codes are taken in any letter case. A number is a float or an int (nump
 Options:
     report     True: Result.report holds the report page, as the dialogue prints it
     iso2003    True: Result.iso2003 holds the ISO 5167-2:2003 bore beside it
+    uncertainty  True with iso2003: Result.iso2003.uncertainty holds the uncertainty of its flow,
+               with the instruments' uncertainties u_pipe_bore, u_bore, u_differential_pressure
+               and u_density (%, as for rate())
     errors     "raise" (the default): a refused condition raises InputError, a failed
                calculation CalculationError; "keep": the Result is returned all the same, with its
                status and error
@@ -88,5 +94,33 @@ constexpr const char* calculation_error_doc = R"(A calculation that ends as the 
 Attributes: code ("M6201"); lines, the two lines of the program's report
 ("run-time error M6201: MATH", "- sqrt: DOMAIN error"); exit_status, the program's exit status
 after it; index, the tag's index in a call of many, or None.)";
+
+constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+
+Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
+conditions of size(), and returns a Rating. Give one of qmax and differential_pressure: without
+differential_pressure the DP at qmax is solved (and at qav, when qav is given); without qmax the
+flow at differential_pressure.
+
+    edition    "1991": the equations of this program's sizing, solved to convergence, with C (or
+               ALPHA) at the Reynolds number of the flow rated and EPS at the DP rated;
+               "2003": ISO 5167-2:2003, C at the flow's own Re_D (vena-contracta taps are not
+               covered)
+    uncertainty  True with "2003": Rating.uncertainty holds the uncertainty of the rated flow
+    u_pipe_bore, u_bore, u_differential_pressure, u_density
+               the instruments' uncertainties in % (the batch's U_D20, U_BORE, U_DP, U_RHO1),
+               each 0 or more; one not given counts 0 (the same keywords go to size())
+    errors     "raise" (the default): a refused condition or a rating without an answer raises
+               InputError (its field "rating" for the latter), a failed calculation
+               CalculationError; "keep": the Rating is returned all the same)";
+
+constexpr const char* rating_doc = R"(The rating of one installed plate, as the batch form's rated row: status, the solved DP or
+QMAX (dp, dp_av, qmax, and their printed fields), the values at the rated point under the names
+of Result, the check there, and for the 2003 edition on request the uncertainty.)";
+
+constexpr const char* uncertainty_doc = R"(The uncertainty of an ISO 5167-2:2003 flow, %: u_c of C (ISO 5167-2:2003 5.3.3.1), u_eps of
+the expansibility (5.3.3.2) and u_qm of the mass flow (ISO 5167-1:2003 clause 8) with the
+instruments' uncertainties given. Outside the limits of use the standard states none: stated
+is False and the figures None.)";
 
 }  // namespace

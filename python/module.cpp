@@ -8,7 +8,9 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -372,6 +374,113 @@ orifice::Result size_row(py::handle row, bool report, bool iso2003) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The keywords of a call: the conditions, then the options of the function, then the
+// instruments' uncertainties. A keyword's name is found by the identity of its interned str
+// first, as a call names it, then by its text.
+
+const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
+
+std::vector<PyObject*> interned_names(std::initializer_list<const char*> options) {
+    std::vector<PyObject*> names;
+    for (const Keyword& k : keywords) names.push_back(PyUnicode_InternFromString(k.name));
+    for (const char* option : options) names.push_back(PyUnicode_InternFromString(option));
+    for (const char* option : instrument_names) names.push_back(PyUnicode_InternFromString(option));
+    return names;
+}
+
+std::vector<py::object> arguments_of(const std::string& function, const std::vector<PyObject*>& names,
+                                     const py::args& positional, const py::kwargs& named) {
+    if (!positional.empty()) throw py::type_error(function + "() takes keyword arguments only");
+    std::vector<py::object> arguments(names.size());
+    for (auto [key, value] : named) {
+        auto at = std::find(names.begin(), names.end(), key.ptr());
+        if (at == names.end())
+            at = std::find_if(names.begin(), names.end(), [&](PyObject* n) { return PyUnicode_Compare(n, key.ptr()) == 0; });
+        if (at == names.end())
+            throw py::type_error(function + "() got an unexpected keyword argument '" + py::str(key).cast<std::string>() + "'");
+        arguments[static_cast<std::size_t>(at - names.begin())] = py::reinterpret_borrow<py::object>(value);
+    }
+    return arguments;
+}
+
+bool truth(const py::object& o) {
+    const int yes = o ? PyObject_IsTrue(o.ptr()) : 0;
+    if (yes < 0) throw py::error_already_set();
+    return yes == 1;
+}
+
+// The uncertainty option (the fourth after the conditions) and the instruments' uncertainties
+// (the last four), each a number or None.
+void instruments_of(const std::vector<py::object>& arguments, orifice::Options& options) {
+    const std::size_t first = arguments.size() - std::size(instrument_names);
+    options.uncertainty = truth(arguments[keywords.size() + 3]);
+    std::optional<double>* const given[] = {&options.instruments.pipe_bore, &options.instruments.bore,
+                                            &options.instruments.differential_pressure, &options.instruments.density};
+    for (std::size_t k = 0; k < std::size(instrument_names); ++k) {
+        const py::object& o = arguments[first + k];
+        if (!o || o.is_none()) continue;
+        if (PyUnicode_Check(o.ptr()) || PyBytes_Check(o.ptr())) throw py::type_error(std::string(instrument_names[k]) + ": a number");
+        const double v = PyFloat_AsDouble(o.ptr());
+        if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+        *given[k] = v;
+    }
+}
+
+// The error of a rating that is not ok, None for an ok one.
+py::object error_of(const orifice::Rating& r) {
+    orifice::Result result;
+    result.status = r.status;
+    result.refusal = r.refusal;
+    result.failure = r.failure;
+    return error_of(result, true, -1);
+}
+
+// rate(): one tag. Of qmax and differential_pressure the one not given (or None) is solved; a qav
+// not given is none (no DP at QAV).
+py::object rate(std::vector<py::object>& arguments) {
+    const auto at = [&](const char* name) {
+        for (std::size_t i = 0; i < keywords.size(); ++i)
+            if (std::strcmp(keywords[i].name, name) == 0) return i;
+        return keywords.size();
+    };
+    const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
+    const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
+    if (missing(qmax) == missing(dp))
+        raise(make_input_error("BORE_INSTALLED", "a rated row leaves one of DP and QMAX empty", nullptr, -1));
+    const orifice::Solve solve = missing(qmax) ? orifice::Solve::qmax : orifice::Solve::dp;
+    for (std::size_t i : {qmax, dp, qav})
+        if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+        if (keywords[i].required && missing(i))
+            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
+    auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+    if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
+    const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
+    if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
+    const double bore = option(0).cast<double>();
+    const Errors on_error = option(2) ? errors_of(py::str(option(2))) : Errors::raise;
+    orifice::Options options;
+    instruments_of(arguments, options);
+
+    std::vector<Values> values(keywords.size());
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        values[i].take(arguments[i], false);
+        if (values[i].length() >= 0) throw py::type_error(std::string("rate() rates one tag: ") + keywords[i].name + " is a sequence");
+    }
+    orifice::Conditions c;
+    const bool humidity = take_conditions(c, values, false, 0, -1);
+    if (c.gas == orifice::Gas::wet && !humidity) raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", -1));
+    std::unique_ptr<orifice::Rating> r;
+    {
+        py::gil_scoped_release unlocked;
+        r.reset(new orifice::Rating(orifice::rate(
+            c, bore, solve, edition == "2003" ? orifice::Edition::iso_2003 : orifice::Edition::legacy_1991, options)));
+    }
+    if (on_error == Errors::raise && r->status != orifice::Status::ok) raise(error_of(*r));
+    return py::cast(r.release(), py::return_value_policy::take_ownership);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The texts of help().
 
 struct Doc {
@@ -444,6 +553,31 @@ py::list texts(const std::vector<std::string>& lines) {
 }
 
 
+// An optional member of an object that Python holds, as a reference that keeps the object alive;
+// None when empty.
+template <class Owner, class T>
+auto optional_member(std::optional<T> Owner::*member) {
+    return [member](py::object self) -> py::object {
+        const Owner& o = self.cast<const Owner&>();
+        if (!(o.*member)) return py::none();
+        return py::cast(&*(o.*member), py::return_value_policy::reference_internal, self);
+    };
+}
+
+// The results of a Result or a Rating as floats by their lower-case column names, None where
+// the object is not ok or the value is not shown.
+template <class Owner>
+void def_results(py::class_<Owner>& owner, const std::function<std::string(const char* column)>& doc) {
+    for (const orifice::Column& col : orifice::kColumns)
+        owner.def_property_readonly(
+            lower(col.name).c_str(),
+            [value = col.value](const Owner& r) -> py::object {
+                const orifice::Value& v = r.results.*value;
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+            },
+            doc(col.name).c_str());
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_orifice, m) {
@@ -484,6 +618,90 @@ PYBIND11_MODULE(_orifice, m) {
         return i.found ? "<orifice.Iso2003 BORE_20_2003 " + i.printed[2] + ">" : std::string("<orifice.Iso2003 no bore>");
     });
 
+    py::class_<orifice::Uncertainty> uncertainty(m, "Uncertainty", uncertainty_doc);
+    uncertainty.def_readonly("stated", &orifice::Uncertainty::stated,
+                             "False outside the limits of use of ISO 5167-2:2003, where it states none");
+    const std::pair<const char*, double orifice::Uncertainty::*> figures[] = {
+        {"u_c", &orifice::Uncertainty::u_c}, {"u_eps", &orifice::Uncertainty::u_eps}, {"u_qm", &orifice::Uncertainty::u_qm}};
+    const char* const figure_columns[] = {"U_C_2003", "U_EPS_2003", "U_QM_2003"};
+    for (std::size_t n = 0; n < std::size(figures); ++n)
+        uncertainty.def_property_readonly(
+            figures[n].first,
+            [value = figures[n].second](const orifice::Uncertainty& u) -> py::object {
+                return u.stated ? py::object(py::float_(u.*value)) : py::none();
+            },
+            (std::string(figure_columns[n]) + ", %; None when not stated").c_str());
+    uncertainty.def_property_readonly(
+        "printed",
+        [figure_columns](const orifice::Uncertainty& u) {
+            py::dict d;
+            if (u.stated)
+                for (std::size_t n = 0; n < u.printed.size(); ++n) d[figure_columns[n]] = u.printed[n];
+            return d;
+        },
+        "The three figures with 3 decimals by batch column (U_C_2003 ...), empty when not stated");
+    uncertainty.def_readonly("given", &orifice::Uncertainty::given,
+                             "U_GIVEN: the instruments' uncertainties given (\"U_DP\" ...), or \"none\"");
+    uncertainty.def("__repr__", [](const orifice::Uncertainty& u) {
+        return u.stated ? "<orifice.Uncertainty U_QM_2003 " + u.printed[2] + ", given " + u.given + ">"
+                        : std::string("<orifice.Uncertainty not stated>");
+    });
+    iso.def_property_readonly(
+        "uncertainty", optional_member(&orifice::Iso2003::uncertainty),
+        "With uncertainty=True, the uncertainty of the 2003 flow at this bore (an Uncertainty); else None");
+
+    py::class_<orifice::Rating> rating(m, "Rating", rating_doc);
+    rating.def_property_readonly(
+        "status", [](const orifice::Rating& r) { return utf8(r.status_text); },
+        "The batch form's STATUS: \"ok\", \"error: FIELD: rule\", \"error: rating: reason\" or \"failed: ...\"");
+    rating.def_property_readonly(
+        "ok", [](const orifice::Rating& r) { return r.status == orifice::Status::ok; }, "True when the plate was rated");
+    rating.def_property_readonly(
+        "error", [](const orifice::Rating& r) { return error_of(r); },
+        "None when ok; else the InputError or CalculationError that orifice.rate raises for it");
+    rating.def_property_readonly(
+        "solved", [](const orifice::Rating& r) { return r.solved == orifice::Solve::qmax ? "QMAX" : "DP"; },
+        "The batch's SOLVED: \"DP\" (at QMAX and QAV) or \"QMAX\" (at DP)");
+    rating.def_property_readonly(
+        "edition", [](const orifice::Rating& r) { return r.edition == orifice::Edition::iso_2003 ? "2003" : "1991"; },
+        "\"1991\" or \"2003\"");
+    const std::tuple<const char*, const char*, orifice::Value orifice::Rating::*> solved_values[] = {
+        {"dp", "DP_RATED", &orifice::Rating::dp_rated},
+        {"dp_av", "DP_AV_RATED", &orifice::Rating::dp_av_rated},
+        {"qmax", "QMAX_RATED", &orifice::Rating::qmax_rated}};
+    for (const auto& [name, column, value] : solved_values)
+        rating.def_property_readonly(
+            name,
+            [value = value](const orifice::Rating& r) -> py::object {
+                const orifice::Value& v = r.*value;
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+            },
+            (std::string(column) + " (its _2003 column for the 2003 edition); None where not solved").c_str());
+    def_results(rating, [](const char* column) { return std::string(column) + " at the rated point; None where a rating has none"; });
+    rating.def_property_readonly(
+        "printed",
+        [solved_values](const orifice::Rating& r) {
+            py::dict d;
+            if (r.status != orifice::Status::ok) return d;
+            for (const auto& [name, column, value] : solved_values)
+                if ((r.*value).shown) d[column] = (r.*value).printed;
+            for (const orifice::Column& col : orifice::kColumns)
+                if ((r.results.*col.value).shown) d[col.name] = (r.results.*col.value).printed;
+            return d;
+        },
+        "The printed fields by batch column (\"DP_RATED\": \"2640.83\", \"BETA\": \".54663\"), those shown");
+    rating.def_property_readonly(
+        "check", [](const orifice::Rating& r) { return texts(r.check); },
+        "1991: the range check of the tap type at the rated point; 2003: the limits of use not met");
+    rating.def_property_readonly(
+        "uncertainty", optional_member(&orifice::Rating::uncertainty),
+        "2003 with uncertainty=True: the uncertainty of the rated flow (an Uncertainty); else None");
+    rating.def("__repr__", [](const orifice::Rating& r) {
+        const orifice::Value& v = r.solved == orifice::Solve::qmax ? r.qmax_rated : r.dp_rated;
+        const std::string s = r.status == orifice::Status::ok ? "ok, " + std::string(r.solved == orifice::Solve::qmax ? "QMAX " : "DP ") + v.printed : r.status_text;
+        return utf8("<orifice.Rating " + s + ">");
+    });
+
     py::class_<orifice::Result> result(m, "Result", result_doc_text);
     result.def_property_readonly(
         "status", [](const orifice::Result& r) { return utf8(r.status_text); },
@@ -493,14 +711,9 @@ PYBIND11_MODULE(_orifice, m) {
     result.def_property_readonly(
         "error", [](const orifice::Result& r) { return error_of(r, false, -1); },
         "None when ok; else the InputError or CalculationError that orifice.size raises for it");
-    for (const orifice::Column& col : orifice::kColumns)
-        result.def_property_readonly(
-            lower(col.name).c_str(),
-            [value = col.value](const orifice::Result& r) -> py::object {
-                const orifice::Value& v = r.results.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
-            },
-            (std::string(col.name) + ": " + result_doc(col.name) + ". None when the tag is not ok").c_str());
+    def_results(result, [](const char* column) {
+        return std::string(column) + ": " + result_doc(column) + ". None when the tag is not ok";
+    });
     result.def_property_readonly(
         "printed",
         [](const orifice::Result& r) {
@@ -532,49 +745,36 @@ PYBIND11_MODULE(_orifice, m) {
         },
         "The same page as the bytes of PRN, in code page 932; else None");
     result.def_property_readonly(
-        "iso2003",
-        [](py::object self) -> py::object {
-            const orifice::Result& r = self.cast<const orifice::Result&>();
-            if (!r.iso2003) return py::none();
-            return py::cast(&*r.iso2003, py::return_value_policy::reference_internal, self);
-        },
+        "iso2003", optional_member(&orifice::Result::iso2003),
         "With iso2003=True, the ISO 5167-2:2003 bore of an ok tag (an Iso2003); else None");
     result.def("__repr__", [](const orifice::Result& r) {
         const std::string s = r.status == orifice::Status::ok ? "ok, BORE_20 " + r.results.bore_20.printed : r.status_text;
         return utf8("<orifice.Result " + s + ">");
     });
 
-    // size(): the keywords are taken by the routines above. A keyword's name is found by the
-    // identity of its interned str first, as a call names it, then by its text.
-    static std::vector<PyObject*> names;
-    for (const Keyword& k : keywords) names.push_back(PyUnicode_InternFromString(k.name));
-    for (const char* option : {"report", "iso2003", "errors"}) names.push_back(PyUnicode_InternFromString(option));
+    // size() and rate(): the keywords are taken by the routines above, then the options.
+    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});
+    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty"});
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
-            if (!positional.empty()) throw py::type_error("size() takes keyword arguments only");
-            std::vector<py::object> arguments(names.size());
-            for (auto [key, value] : named) {
-                auto at = std::find(names.begin(), names.end(), key.ptr());
-                if (at == names.end())
-                    at = std::find_if(names.begin(), names.end(), [&](PyObject* n) { return PyUnicode_Compare(n, key.ptr()) == 0; });
-                if (at == names.end())
-                    throw py::type_error("size() got an unexpected keyword argument '" + py::str(key).cast<std::string>() + "'");
-                arguments[static_cast<std::size_t>(at - names.begin())] = py::reinterpret_borrow<py::object>(value);
-            }
+            const std::vector<py::object> arguments = arguments_of("size", size_names, positional, named);
             for (std::size_t i = 0; i < keywords.size(); ++i)
                 if (keywords[i].required && (!arguments[i] || arguments[i].is_none()))
                     throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
-            auto truth = [](const py::object& o) {
-                const int yes = o ? PyObject_IsTrue(o.ptr()) : 0;
-                if (yes < 0) throw py::error_already_set();
-                return yes == 1;
-            };
-            const orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
+            orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
+            instruments_of(arguments, options);
             return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
         },
         size_doc);
+    m.def(
+        "rate",
+        [](py::args positional, py::kwargs named) -> py::object {
+            std::vector<py::object> arguments = arguments_of("rate", rate_names, positional, named);
+            return rate(arguments);
+        },
+        rate_doc);
     m.def(
         "size_row",
         [](py::handle row, bool report, bool iso2003) { return size_row(row, report, iso2003); },

@@ -136,12 +136,32 @@ const char* read_code(Field f, std::string_view cell, std::int32_t& code, const 
     return accepted(f, code) ? nullptr : refusal(f);
 }
 
-const char* read_decimal(Field f, std::string_view decimal, float& real) {
+namespace {
+
+const char* read_decimal(const Rule& rule, std::string_view decimal, float& real) {
     const textio::Conv conv = textio::parse_real(decimal, static_cast<int>(decimal.size()), real);
     if (conv == textio::Conv::real_overflow) return "beyond the range of a real";
     if (conv != textio::Conv::ok) return "not a number";
-    return accepted(f, real) ? nullptr : refusal(f);
+    return rule.real(real) ? nullptr : rule.refused;
 }
+
+const char* read_real(const Rule& rule, std::string_view cell, float& real, const CellForm& form) {
+    const std::string_view typed = trimmed(cell);
+    if (typed.empty()) return "empty";
+    if (full_width_number(typed, form.text)) return kFullWidth;
+    std::string copy;
+    const std::string_view number = decimal_point(typed, form.separator, copy);
+    if (number.size() > 10) return "longer than 10 characters";
+    if (number.find(',') != std::string_view::npos) return "a comma ends the number early";
+    return read_decimal(rule, number, real);
+}
+
+// An uncertainty in % is 0 or more, as the humidity is.
+constexpr Rule kPercent = {nullptr, humidity, "negative"};
+
+}  // namespace
+
+const char* read_decimal(Field f, std::string_view decimal, float& real) { return read_decimal(kRules[f], decimal, real); }
 
 // Most doubles lie far from the midpoint of two floats: then every decimal that rounds to the
 // double, its shortest form among them, rounds to the float nearest the double. Only a double
@@ -175,19 +195,20 @@ const char* read_double(Field f, double v, float& real) {
 }
 
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
-    const std::string_view typed = trimmed(cell);
-    if (typed.empty()) return "empty";
-    if (full_width_number(typed, form.text)) return kFullWidth;
-    std::string copy;
-    const std::string_view number = decimal_point(typed, form.separator, copy);
-    if (number.size() > 10) return "longer than 10 characters";
-    if (number.find(',') != std::string_view::npos) return "a comma ends the number early";
-    return read_decimal(f, number, real);
+    return read_real(kRules[f], cell, real, form);
+}
+
+const char* read_bore(std::string_view cell, float& bore, const CellForm& form) {
+    return read_real(kRules[D20], cell, bore, form);
+}
+
+const char* read_percent(std::string_view cell, float& percent, const CellForm& form) {
+    return read_real(kPercent, cell, percent, form);
 }
 
 std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
 
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s) {
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty) {
     std::optional<Refusal> refused;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
@@ -204,6 +225,10 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
         return !reason || fail(f, reason);
     };
     const auto real = [&](Field f, float& v) {
+        if ((may_be_empty & bit(f)) && trimmed(cell(f)).empty()) {
+            v = 0;
+            return true;
+        }
         const char* reason = read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };

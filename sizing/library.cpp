@@ -43,8 +43,9 @@ const std::string& message_utf8(const textio::Text& m) {
     return it->second;
 }
 
-// The conditions into s, each by the rule of its question; the first refusal, if any.
-std::optional<sizing::Refusal> read(const Conditions& c, State& s) {
+// The conditions into s, each by the rule of its question; the first refusal, if any. A real
+// of a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
+std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_be_zero = 0) {
     std::optional<sizing::Refusal> refused;
     const auto check = [&](sizing::Field f, const char* reason) {
         if (reason) refused = sizing::Refusal{f, reason};
@@ -57,7 +58,10 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s) {
         to = static_cast<std::int32_t>(v);
         return check(f, sizing::accepted(f, to) ? nullptr : sizing::refusal(f));
     };
-    const auto real = [&](sizing::Field f, double v, float& to) { return check(f, sizing::read_double(f, v, to)); };
+    const auto real = [&](sizing::Field f, double v, float& to) {
+        if ((may_be_zero & sizing::bit(f)) && v == 0) return true;
+        return check(f, sizing::read_double(f, v, to));
+    };
     using namespace sizing;
     if (!text(TAGNO, c.tag_no, s.TAGNO) || !text(SEIBAN, c.seiban, s.SEIBAN) || !text(FLUID, c.fluid, s.FLUID) ||
         !code(IGAS, c.gas, s.IGAS) || !code(ITAP, c.tap, s.ITAP) || !real(QMAX, c.qmax, s.QMAX) ||
@@ -93,7 +97,38 @@ void failed(const textio::ProgramEnd& e, Result& result) {
     result.failure.exit_status = e.status;
 }
 
-Iso2003 iso2003_of(const State& s) {
+// The batch column of the first instrument uncertainty that is not 0 or more, or nullptr: the
+// rule of the batch's U_D20, U_BORE, U_DP and U_RHO1 cells.
+const char* refused_instrument(const Options& options) {
+    if (!options.uncertainty) return nullptr;
+    const Instruments& u = options.instruments;
+    const std::pair<const std::optional<double>&, const char*> given[] = {
+        {u.pipe_bore, "U_D20"}, {u.bore, "U_BORE"}, {u.differential_pressure, "U_DP"}, {u.density, "U_RHO1"}};
+    for (const auto& [v, column] : given)
+        if (v && !(*v >= 0)) return column;
+    return nullptr;
+}
+constexpr const char* kNegative = "negative";
+
+calc::iso2003::Instruments instruments_of(const Instruments& u) {
+    return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
+}
+
+Uncertainty uncertainty_of(const calc::iso2003::Uncertainty& u) {
+    Uncertainty out;
+    out.stated = u.stated;
+    out.given = sizing::given_names(u.given);
+    if (!u.stated) return out;
+    out.u_c = u.U_C;
+    out.u_eps = u.U_EPS;
+    out.u_qm = u.U_QM;
+    const double figures[] = {u.U_C, u.U_EPS, u.U_QM};
+    for (std::size_t k = 0; k < out.printed.size(); ++k)
+        out.printed[k] = textio::format_fixed(figures[k], sizing::kUncertaintyDecimals);
+    return out;
+}
+
+Iso2003 iso2003_of(const State& s, const Options& options) {
     const sizing::Iso2003 r = sizing::iso2003(s);
     Iso2003 out;
     out.found = r.found;
@@ -105,6 +140,8 @@ Iso2003 iso2003_of(const State& s) {
         }
     }
     calc::iso2003_messages(r.beside, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (options.uncertainty)
+        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
     return out;
 }
 
@@ -135,8 +172,94 @@ Result sized(State& s, const Options& options) {
         result.report_cp932 = sizing::report_page(s);
         result.report_utf8 = utf8(result.report_cp932);
     }
-    if (options.iso2003) result.iso2003 = iso2003_of(s);
+    if (options.iso2003) result.iso2003 = iso2003_of(s, options);
     return result;
+}
+
+Value shown_value(double v, std::string printed) {
+    Value out;
+    out.value = v;
+    out.printed = std::move(printed);
+    out.shown = true;
+    return out;
+}
+
+// The solved quantity's Value: the DP or the QMAX column.
+Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax_rated : r.dp_rated; }
+
+// The legacy rating's values, printed as the batch's rated row.
+void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
+    sizing::FieldBytes field;
+    for (std::size_t k = 0; k < kColumns.size(); ++k) {
+        const sizing::Quantity& q = sizing::kQuantities[k];
+        Value& v = out.results.*kColumns[k].value;
+        v.shown = sizing::shown(s, q, rating);
+        if (v.shown) v = shown_value(s.*q.value, std::string(sizing::printed(s, q, field)));
+    }
+    Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
+    const auto numbers = sizing::rated_numbers(rating);
+    for (int k = 0; k < sizing::kRatedNumbers; ++k)
+        if (numbers[k]) *rated[k] = shown_value(*numbers[k], sizing::printed_rated(*numbers[k]));
+}
+
+// The 2003 rating's values, printed as the batch's 2003 columns.
+void rated_2003(const sizing::Rating2003& r, float bore, const Options& options, Rating& out) {
+    if (r.rated()) {
+        const calc::iso2003::Bore& b = r.rating.bore;
+        const auto number = [](double v, int decimals) { return shown_value(v, textio::format_fixed(v, decimals)); };
+        using namespace sizing;
+        out.results.beta = number(b.beta, kIso2003Decimals[BETA_2003]);
+        out.results.c = number(b.C, kIso2003Decimals[C_2003]);
+        out.results.eps = number(b.eps, kIso2003Decimals[EPS_2003]);
+        out.results.bore_t = number(b.d * 1000, kIso2003Decimals[BORE_T_2003]);
+        out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003]);
+        out.results.redmx = number(b.ReD, printed::REDMX.d);
+        out.results.pl = number(r.pl, printed::PL.d);
+        solved_value(out, r.solved) = number(r.value, kRatedField.d);
+    }
+    sizing::rating_2003_messages(r, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
+    if (options.uncertainty)
+        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+}
+
+// A rating that has no answer, or whose bore is refused: the batch's status of the same row.
+Rating rating_refused(std::string field, std::string rule) {
+    Rating out;
+    out.status_text = "error: " + field + ": " + rule;
+    out.refusal = {std::move(field), std::move(rule)};
+    return out;
+}
+
+Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
+    const sizing::Solved solved = solve == Solve::qmax ? sizing::Solved::qmax : sizing::Solved::dp;
+    const sizing::Field solved_field = solve == Solve::qmax ? sizing::QMAX : sizing::DP;
+    Conditions c = conditions;
+    (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
+    State s;
+    if (const auto r = read(c, s, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
+        return rating_refused(sizing::kFieldNames[r->field], r->reason);
+    float d20 = 0;
+    if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
+    if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
+    Rating out;
+    if (edition == Edition::legacy_1991) {
+        std::vector<std::string> check;
+        const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
+        if (rating.refusal() != calc::rating::Refusal::none)
+            return rating_refused("rating", sizing::rating_refusal(rating.refusal()));
+        out.check = std::move(check);
+        rated_1991(s, rating, out);
+    } else {
+        sizing::rating_steps(s);
+        const sizing::Rating2003 rating = sizing::rate_2003(s, d20, solved);
+        if (const char* why = sizing::rating_2003_refusal(rating)) return rating_refused("rating", why);
+        rated_2003(rating, d20, options, out);
+    }
+    out.status = Status::ok;
+    out.status_text = "ok";
+    out.solved = solve;
+    out.edition = edition;
+    return out;
 }
 
 }  // namespace
@@ -146,11 +269,33 @@ Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
         if (const auto r = read(conditions, s)) return refused(*r);
+        if (const char* column = refused_instrument(options)) {
+            Result result;
+            result.status_text = std::string("error: ") + column + ": " + kNegative;
+            result.refusal = {column, kNegative};
+            return result;
+        }
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
         return result;
+    }
+}
+
+Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
+    try {
+        return rated(conditions, bore, solve, edition, options);
+    } catch (const textio::ProgramEnd& e) {
+        Result failure;
+        failed(e, failure);
+        Rating out;
+        out.status = Status::failed;
+        out.status_text = failure.status_text;
+        out.failure = failure.failure;
+        out.solved = solve;
+        out.edition = edition;
+        return out;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "calc/calc.hpp"
+#include "calc/rating.hpp"
 #include "checks/checks.hpp"
 #include "state/state.hpp"
 #include "textio/io.hpp"
@@ -69,8 +70,16 @@ struct Refusal {
 };
 
 // The conditions of a row into s, in the order of the questions (PHAI for a wet gas only);
-// the first refusal, if any.
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s);
+// the first refusal, if any. A real field in `may_be_empty` (bits 1 << Field) whose cell is
+// empty is left 0: a rated row's solved QMAX or DP, and its QAV.
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s,
+                                       unsigned may_be_empty = 0);
+constexpr unsigned bit(Field f) { return 1u << f; }
+
+// The cells of a rating, which no question asks: the installed bore at 20 deg C (mm, by the
+// rule of D20) and an instrument's uncertainty (%, 0 or more).
+const char* read_bore(std::string_view cell, float& bore, const CellForm& form = {});
+const char* read_percent(std::string_view cell, float& percent, const CellForm& form = {});
 
 // ---------------------------------------------------------------------------------------------
 // The steps
@@ -85,6 +94,10 @@ void calculate(State& s);
 void check(const State& s, const checks::Message& message);
 // The quantities that the report forms just before their lines: C, then Qcal.
 void report_quantities(State& s);
+
+// The range check at the pipe Reynolds number Re: the sizing checks at REDAV, a rating at the
+// rated flow.
+void check(const State& s, float Re, const checks::Message& message);
 
 // The whole sizing of a tag whose conditions are all in s, as the dialogue makes it: the steps
 // above in their order, the check's messages handed over.
@@ -131,6 +144,76 @@ struct Iso2003 {
     std::array<double, kIso2003Numbers> numbers{};
 };
 Iso2003 iso2003(const State& s);
+
+// ---------------------------------------------------------------------------------------------
+// Rating an installed plate
+
+// The question a tag answers: the bore of a sizing, or, for a plate of a given bore, the DP at
+// QMAX (and at QAV) or QMAX at DP. The names are the batch form's SOLVED.
+enum class Solved { bore, dp, qmax };
+extern const char* const kSolvedNames[3];
+
+// The reason of a refused rating, as the batch's status says it after "error: rating: ".
+const char* rating_refusal(calc::rating::Refusal r);
+
+// The legacy rating: the rated point, and with DP solved and QAV given the DP at QAV.
+struct Rating {
+    Solved solved = Solved::dp;
+    calc::rating::Rated at;
+    std::optional<calc::rating::Rated> average;
+    calc::rating::Refusal refusal() const;
+};
+
+// Rates the plate of bore d20 `bore` for the conditions in s, whose solved QMAX or DP is 0, as
+// is QAV when it is not given: the vapour and pressure steps, the density and the materials'
+// coefficients as the sizing forms them, the rating, and the range check of the tap type at the
+// rated point's Reynolds number. A rated tag's values go to s as floats, where the sizing holds
+// its own (GAMMA1, GDRY, CTEP, CTEO, Dt, dt, d20 = bore, BETA, C, ALPHA, EPS, PL, REDMX, REDAV at
+// QAV, and the solved QMAX or DP), so that they print in the sizing's fields. A failing step ends
+// the program as in the sizing; a refused rating leaves s's results as they were.
+Rating rate(State& s, float bore, Solved solved, const checks::Message& message);
+// The steps of rate() before the rating: the vapour, the pressure, GDRY, GAMMA1, CTEP, CTEO and
+// the pipe bore Dt at T1 into s; the conditions of the rating.
+calc::rating::Conditions rating_steps(State& s);
+
+// The numbers that a rated tag shows: the sizing-only ones (EAB2, AB2, BETA2, XU, XD, QCAL, E1,
+// E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
+bool shown(const State& s, const Quantity& q, const Rating& r);
+
+// The rated quantities of a tag in the order of the batch form's columns, printed as the
+// report's DP and QMAX (F9.2); a tag fills those of its question.
+enum RatedNumber { DP_RATED, DP_AV_RATED, QMAX_RATED, kRatedNumbers };
+extern const char* const kRatedNames[kRatedNumbers];
+inline constexpr Printed kRatedField{9, 2};
+std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r);
+std::string printed_rated(double v);
+
+// The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
+// flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;
+// `value` the solved DP (mmH2O) or QMAX (Nm3/h), pl the pressure loss of 5.4 (mmH2O).
+struct Rating2003 {
+    bool covered = false;  // vena-contracta taps are not
+    Solved solved = Solved::dp;
+    calc::iso2003::Rating rating;
+    double value = 0, pl = 0;
+    bool rated() const { return covered && rating.no_rating == calc::iso2003::NoRating::none; }
+};
+Rating2003 rate_2003(const State& s, float bore, Solved solved);
+// Why there is no 2003 rating, as rating_refusal says it; nullptr when rated.
+const char* rating_2003_refusal(const Rating2003& r);
+// Why there is no 2003 rating, or the limits of use not met, one text each.
+void rating_2003_messages(const Rating2003& r, const checks::Message& message);
+
+// The 2003 uncertainty of a sized tag's 2003 bore or of a 2003 rating, with the instruments'
+// uncertainties given; none where there is no 2003 result.
+std::optional<calc::iso2003::Uncertainty> uncertainty(const Iso2003& sized, const calc::iso2003::Instruments& u);
+std::optional<calc::iso2003::Uncertainty> uncertainty(const Rating2003& rated, const calc::iso2003::Instruments& u);
+// Why an uncertainty is not stated: the limits of use not met.
+void uncertainty_messages(const calc::iso2003::Uncertainty& u, const checks::Message& message);
+// The instruments given, as U_GIVEN names them: "U_D20 U_BORE U_DP U_RHO1" in that order, or
+// "none" (the figure then covers C and eps alone).
+std::string given_names(unsigned given);
+inline constexpr int kUncertaintyDecimals = 3;
 
 // ---------------------------------------------------------------------------------------------
 // The report

@@ -13,10 +13,12 @@ void calculate(State& s) { calc::calculate(s); }
 
 // Vena-contracta taps have limits of their own, on the pipe bore at 20 deg C; the other three
 // arrangements share those of ISO 5167-1.
-void check(const State& s, const checks::Message& message) {
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, s.REDAV, message);
-    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, s.REDAV, message);
+void check(const State& s, float Re, const checks::Message& message) {
+    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, Re, message);
+    else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, Re, message);
 }
+
+void check(const State& s, const checks::Message& message) { check(s, s.REDAV, message); }
 
 void report_quantities(State& s) {
     calc::report_discharge_coefficient(s);

@@ -1,5 +1,6 @@
 // ISO 5167-2:2003 beside the legacy result: the conversion of the legacy conditions to SI, the
-// block of the check screen and the columns of the batch form.
+// screen of its block after the check screen and the columns of the batch form.
+#include <algorithm>
 #include <cmath>
 
 #include "calc/calc.hpp"
@@ -64,27 +65,67 @@ TEST(Iso2003Beside, TheBoreAt20DegCTakesThePlatesExpansion) {
 
 const std::vector<std::string> kSession = test::worked_example_answers({"2", "FT-1", "J", "AIR"}, {"", "3"});
 
-TEST(Iso2003Beside, TheCheckScreenShowsTheBlockOnRequestOnly) {
-    test::Spawn iso;
-    iso.args = {"--iso2003"};
-    const test::Outcome with = test::run_program(test::joined(kSession), iso);
-    const test::Outcome without = test::run_program(test::joined(kSession));
-    const std::string block =
-        "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
-        "\r\n      絞り径（使用状態）           dt         54.8779    (mm)"
-        "\r\n      絞り径（20 DEG-C）           d20        54.8779    (mm)"
-        "\r\n      絞り直径比                   BETA        0.548779"
-        "\r\n      流出係数（Ｃ）               C           0.606639"
-        "\r\n      流体の膨張補正係数           EPS         0.937722"
-        "\r\n      旧規格との差（20 DEG-C）     d20         0.2150    (mm)"
-        "\r\n      旧規格との差（比率）         d20         0.3933    (%)"
-        "\r\n";
-    const std::size_t at = with.out.find(test::sjis(block));
-    ASSERT_NE(at, std::string::npos) << test::utf8(with.out);
-    // Without the option every byte is as before; with it, only the block is added, just
-    // before the pause of the check screen.
-    EXPECT_EQ(with.out.substr(0, at) + with.out.substr(at + test::sjis(block).size()), without.out);
-    EXPECT_EQ(with.out.substr(at + test::sjis(block).size(), 7), "\r\nPause");
+const std::string kBlock =
+    "\r\n      *** ISO 5167-2:2003 による計算（最大流量時） ***"
+    "\r\n      絞り径（使用状態）           dt         54.8779    (mm)"
+    "\r\n      絞り径（20 DEG-C）           d20        54.8779    (mm)"
+    "\r\n      絞り直径比                   BETA        0.548779"
+    "\r\n      流出係数（Ｃ）               C           0.606639"
+    "\r\n      流体の膨張補正係数           EPS         0.937722"
+    "\r\n      旧規格との差（20 DEG-C）     d20         0.2150    (mm)"
+    "\r\n      旧規格との差（比率）         d20         0.3933    (%)";
+// The flow's uncertainty from C and EPS alone at beta 0.548779: U_C 0.5 (0.2 <= beta <= 0.6,
+// D 100 mm, Re_D above 10000), U_EPS = 3.5 x 2500 / (1.4 x 11332) = 0.55153, U_QM =
+// sqrt(0.25 + 0.30419) = 0.74444.
+const std::string kUncertaintyLine = "\r\n      流量の不確かさ（Ｃ・EPS）    U_QM        0.744     (%)";
+const std::string kPause = "\r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n";
+
+// With --iso2003 the block is a screen of its own after the check screen's PAUSE: cleared, the
+// block and its empty line, a PAUSE of its own (which takes one more answer line). Without the
+// screen, the session is byte for byte the one without the option.
+TEST(Iso2003Beside, TheBlockHasAScreenOfItsOwnOnRequestOnly) {
+    std::vector<std::string> answers = kSession;
+    const test::Outcome without = test::run_program(test::joined(answers));
+    answers.insert(answers.end() - 1, "");  // the block's PAUSE
+    const struct {
+        std::vector<std::string> args;
+        std::string block;
+    } cases[] = {
+        {{"--iso2003"}, kBlock},
+        {{"--iso2003", "--uncertainty"}, kBlock + kUncertaintyLine},
+    };
+    for (const auto& c : cases) {
+        test::Spawn s;
+        s.args = c.args;
+        const test::Outcome with = test::run_program(test::joined(answers), s);
+        const std::string screen = test::sjis("\x1b[2J" + c.block + "\r\n" + kPause + "\r\n");
+        const std::size_t at = with.out.find(screen);
+        ASSERT_NE(at, std::string::npos) << test::utf8(with.out);
+        EXPECT_EQ(with.out.substr(at - 12, 12), "command.\r\n\r\n");  // the check screen's PAUSE
+        EXPECT_EQ(std::string(with.out).erase(at, screen.size()), without.out);
+    }
+}
+
+// The longest 2003 screen: no limit of use met, and so no uncertainty stated
+// (a 30 mm pipe, a tiny flow), stays within 24 lines of an 80x25 terminal.
+TEST(Iso2003Beside, TheBlocksScreenNeverPassesTwentyFourLines) {
+    std::vector<std::string> answers = kSession;
+    answers[6] = "0.5";    // QMAX
+    answers[7] = "0.4";    // QAV
+    answers[16] = "30";    // D20
+    answers[18] = "3000";  // DP
+    answers.insert(answers.end() - 1, "");
+    test::Spawn s;
+    s.args = {"--iso2003", "--uncertainty"};
+    const std::string out = test::utf8(test::run_program(test::joined(answers), s).out);
+    const std::size_t from = out.find("\x1b[2J\r\n      *** ISO 5167-2:2003");
+    ASSERT_NE(from, std::string::npos) << out;
+    const std::size_t to = out.find("command.\r\n", from);
+    const std::string screen = out.substr(from, to - from);
+    EXPECT_NE(screen.find("不確かさはありません"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("レイノルズ数 ReD が下限未満です"), std::string::npos) << screen;
+    // The lines from the clear screen to the PAUSE line, both counted.
+    EXPECT_LE(std::count(screen.begin(), screen.end(), '\n') + 1, 24) << screen;
 }
 
 TEST(Iso2003Beside, BatchColumns) {

@@ -1,5 +1,6 @@
-// The README's first session is run as it stands there: its answers file, and the report and the
-// ISO 5167-2:2003 block that it shows, are compared with what the program makes of them.
+// The README's first session is run as it stands there: its answers file, and the report, the
+// ISO 5167-2:2003 block and its uncertainty line that it shows, are compared with what the
+// program makes of them.
 #include <sstream>
 #include <vector>
 
@@ -48,13 +49,38 @@ TEST(Readme, TheFirstSessionGivesTheReportAndTheBlockShownThere) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(test::joined(text_lines(test::utf8(o.prn))), test::joined(block_after(readme, "<!-- PRN of answers.txt")));
 
-    test::Spawn iso;
-    iso.args = {"--iso2003"};
-    const std::string screen = test::utf8(test::run_program(test::joined(answers), iso).out);
-    const std::size_t from = screen.find("      *** ISO 5167-2:2003");
-    ASSERT_NE(from, std::string::npos);
-    const std::string block = screen.substr(from, screen.find("\r\n\r\n", from) - from);
-    EXPECT_EQ(test::joined(text_lines(block)), test::joined(block_after(readme, "<!-- the ISO 5167-2:2003 block")));
+    // The block on its screen, and with --uncertainty the line that follows it.
+    const auto block_of = [&](std::vector<std::string> args) {
+        test::Spawn iso;
+        iso.args = std::move(args);
+        const std::string screen = test::utf8(test::run_program(test::joined(answers), iso).out);
+        const std::size_t from = screen.find("\x1b[2J\r\n      *** ISO 5167-2:2003");
+        if (from == std::string::npos) return std::string("no screen of its own");
+        return test::joined(text_lines(screen.substr(from + 4, screen.find("\r\n\r\n", from) - from - 4)));
+    };
+    const std::string block = test::joined(block_after(readme, "<!-- the ISO 5167-2:2003 block"));
+    EXPECT_EQ(block_of({"--iso2003"}), block);
+    EXPECT_EQ(block_of({"--iso2003", "--uncertainty"}),
+              block + test::joined(block_after(readme, "<!-- the uncertainty line")));
+}
+
+// The batch example of "Rating an installed plate": its file run, each record shown from the DP
+// column on after its TAGNO, as the README leaves the columns before DP out.
+TEST(Readme, TheInstalledPlatesGiveTheResultsShownThere) {
+    const std::string readme = test::read_file(ORIFICE_SOURCE_DIR "/README.md");
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    const test::Outcome o = test::run_program(test::joined(block_after(readme, "<!-- plates.csv")), s);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> shown;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t dp = 0;
+        for (int k = 0; k < 18; ++k) dp = line.find(',', dp) + 1;
+        shown.push_back(line.substr(0, line.find(',')) + ",..." + line.substr(dp - 1));
+    }
+    EXPECT_EQ(test::joined(shown), test::joined(block_after(readme, "<!-- the results of plates.csv")));
 }
 
 }  // namespace

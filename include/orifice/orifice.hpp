@@ -50,10 +50,34 @@ struct Conditions {
     double differential_pressure = 0;           // DP, at maximum flow, mmH2O, > 0
 };
 
+// The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
+// 0 or more; one not given counts 0. The batch form's U_D20, U_BORE, U_DP and U_RHO1.
+struct Instruments {
+    std::optional<double> pipe_bore;              // U_D20, of the pipe bore D
+    std::optional<double> bore;                   // U_BORE, of the orifice bore d
+    std::optional<double> differential_pressure;  // U_DP
+    std::optional<double> density;                // U_RHO1, of the upstream density
+};
+
 // What a call returns besides the results.
 struct Options {
     bool report = false;   // the report page, as the dialogue prints it (Result::report_*)
     bool iso2003 = false;  // the ISO 5167-2:2003 bore beside it (Result::iso2003)
+    // With iso2003 for size(), or the 2003 edition for rate(): the uncertainty of the 2003 flow,
+    // with the instruments' uncertainties given.
+    bool uncertainty = false;
+    Instruments instruments{};
+};
+
+// The uncertainty of a 2003 result, %: U_C of C (ISO 5167-2:2003 5.3.3.1), U_EPS of eps
+// (5.3.3.2), U_QM of the mass flow (ISO 5167-1:2003 clause 8) with the instruments given.
+// Outside the limits of use the standard states none: stated is false, the figures 0 and their
+// printed fields empty.
+struct Uncertainty {
+    bool stated = false;
+    double u_c = 0, u_eps = 0, u_qm = 0;  // U_C_2003, U_EPS_2003, U_QM_2003
+    std::array<std::string, 3> printed;   // the three with 3 decimals
+    std::string given;                    // U_GIVEN: the instruments given, "U_DP" ..., or "none"
 };
 
 enum class Status {
@@ -130,6 +154,7 @@ struct Iso2003 {
     double delta_pct = 0;  // DELTA_BORE_20_PCT, the same in % of the legacy bore, 4 decimals
     std::array<std::string, 7> printed;  // the seven numbers above, in their order and decimals
     std::vector<std::string> messages;   // why there is no bore, or the limits of use not met
+    std::optional<Uncertainty> uncertainty;  // with Options::uncertainty, when a bore was found
 };
 
 struct Result {
@@ -159,5 +184,46 @@ Result size(const Conditions& conditions, const Options& options = {});
 // field rules, so that the result equals the batch's for the same row. The texts are UTF-8. A
 // missing column is refused as "no such column" (PHAI only when the gas is wet).
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
+
+// ---------------------------------------------------------------------------------------------
+// Rating an installed plate
+
+// The quantity a rating solves for: the DP at QMAX (and at QAV), or QMAX at DP.
+enum class Solve { dp, qmax };
+// The edition of the rating: "1991" the legacy sizing's equations solved to convergence, with C
+// (or ALPHA) at the Reynolds number of the flow rated and EPS at the DP rated; "2003" ISO
+// 5167-2:2003 in SI, C at the flow's own Re_D (vena-contracta taps are not covered).
+enum class Edition { legacy_1991, iso_2003 };
+
+struct Rating {
+    Status status = Status::refused;
+    // The batch's STATUS of the same row: "ok", "error: FIELD: rule", "error: rating: reason"
+    // (refusal.field "rating": a rating without an answer, such as a 2003 rating of
+    // vena-contracta taps, "vena-contracta taps are not covered by ISO 5167-2:2003") or
+    // "failed: ...".
+    std::string status_text;
+    Refusal refusal;  // Status::refused; a bore refused is the field "BORE_INSTALLED"
+    Failure failure;  // Status::failed
+    Solve solved = Solve::dp;
+    Edition edition = Edition::legacy_1991;
+    // The solved quantity, the batch's DP_RATED, DP_AV_RATED and QMAX_RATED (1991) or
+    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), with 2 decimals; those of the
+    // question shown.
+    Value dp_rated, dp_av_rated, qmax_rated;
+    // The values at the rated point. 1991: as the batch's rated row (gamma1, gammad, pd, eps,
+    // beta, c, alpha, pipe_t, bore_t, bore_20, pl, redmx, and redav at QAV), the sizing-only ones
+    // not shown. 2003: beta, c, eps (6 decimals), bore_t, bore_20 (4), redmx (Re_D) and pl (the
+    // pressure loss of 5.4, mmH2O), with printf's digits.
+    Results results;
+    // 1991: the range check of the tap type at the rated point; 2003: the limits of use not met.
+    std::vector<std::string> check;
+    std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
+};
+
+// Rates the plate of bore d20 `bore` (mm at 20 deg C, read as a typed number) for the
+// conditions: with Solve::dp the differential_pressure is not read, with Solve::qmax the qmax;
+// a qav of 0 is not given (no DP at QAV).
+Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition = Edition::legacy_1991,
+            const Options& options = {});
 
 }  // namespace orifice

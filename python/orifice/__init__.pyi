@@ -18,6 +18,14 @@ class CalculationError(ArithmeticError):
     exit_status: int
     index: Optional[int]
 
+class Uncertainty:
+    stated: bool
+    u_c: Optional[float]
+    u_eps: Optional[float]
+    u_qm: Optional[float]
+    printed: dict[str, str]
+    given: str
+
 class Iso2003:
     found: bool
     beta: Optional[float]
@@ -29,11 +37,10 @@ class Iso2003:
     delta_bore_20_pct: Optional[float]
     printed: dict[str, str]
     messages: list[str]
+    uncertainty: Optional[Uncertainty]
 
-class Result:
-    status: str
-    ok: bool
-    error: Union[InputError, CalculationError, None]
+class _Results:
+    """The values of a Result or a Rating under their batch columns' lower-case names."""
     gamma1: Optional[float]
     gammad: Optional[float]
     pd: Optional[float]
@@ -55,6 +62,11 @@ class Result:
     qcal: Optional[float]
     e1: Optional[float]
     e2: Optional[float]
+
+class Result(_Results):
+    status: str
+    ok: bool
+    error: Union[InputError, CalculationError, None]
     printed: dict[str, str]
     check: list[str]
     report: Optional[str]
@@ -69,7 +81,9 @@ def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temper
          kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
          differential_pressure: Number, gas: Code = "dry", humidity: Optional[Number] = None,
          tag_no: str = "", seiban: str = "", fluid: str = "", report: bool = False,
-         iso2003: bool = False, errors: Errors = "raise") -> Result: ...
+         iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
+         u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
+         u_density: Optional[Number] = None, errors: Errors = "raise") -> Result: ...
 @overload
 def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number, Many],
          normal_density: Union[Number, Many], temperature: Union[Number, Many],
@@ -80,7 +94,33 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          differential_pressure: Union[Number, Many], gas: Union[Code, Many] = "dry",
          humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
          seiban: Union[str, Many] = "", fluid: Union[str, Many] = "", report: bool = False,
-         iso2003: bool = False, errors: Errors = "raise") -> list[Result]: ...
+         iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
+         u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
+         u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
 
 def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
              iso2003: bool = False) -> Result: ...
+
+class Rating(_Results):
+    status: str
+    ok: bool
+    error: Union[InputError, CalculationError, None]
+    solved: Literal["DP", "QMAX"]
+    edition: Literal["1991", "2003"]
+    dp: Optional[float]
+    dp_av: Optional[float]
+    qmax: Optional[float]
+    printed: dict[str, str]
+    check: list[str]
+    uncertainty: Optional[Uncertainty]
+
+def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number,
+         pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
+         kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
+         qmax: Optional[Number] = None, qav: Optional[Number] = None,
+         differential_pressure: Optional[Number] = None, gas: Code = "dry",
+         humidity: Optional[Number] = None, tag_no: str = "", seiban: str = "", fluid: str = "",
+         edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> Rating: ...

@@ -277,11 +277,15 @@ class Help(unittest.TestCase):
         package = pathlib.Path(orifice.__file__).parent
         self.assertTrue((package / "py.typed").exists())
         stub = (package / "__init__.pyi").read_text(encoding="utf-8")
-        for cls in (orifice.Result, orifice.Iso2003):
-            declared = re.search(rf"^class {cls.__name__}:\n((?:    .*\n)+)", stub, re.M).group(1)
-            names = set(re.findall(r"^    (\w+):", declared, re.M))
+        def declared(name):
+            """The names a class of the stub declares, with those of its base in the stub."""
+            found = re.search(rf"^class {name}(?:\((\w+)\))?:\n((?:    .*\n)+)", stub, re.M)
+            names = set(re.findall(r"^    (\w+):", found.group(2), re.M))
+            return names | declared(found.group(1)) if found.group(1) else names
+
+        for cls in (orifice.Result, orifice.Iso2003, orifice.Rating, orifice.Uncertainty):
             public = {n for n in dir(cls) if not n.startswith("_")}
-            self.assertEqual(names, public, cls.__name__)
+            self.assertEqual(declared(cls.__name__), public, cls.__name__)
         for name in orifice.__all__:
             self.assertRegex(stub, rf"(?m)^(class|def) {name}\b", name)
 

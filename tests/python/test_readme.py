@@ -1,5 +1,6 @@
 """The README's "Use from Python" example is run as it stands there, and prints what the README
-shows: the worked example sized, one refused input, and twenty tags in one call."""
+shows: the worked example sized, one refused input, and twenty tags in one call; and the rating
+example of "Rating an installed plate"."""
 import contextlib
 import io
 import re
@@ -32,6 +33,13 @@ class Readme(unittest.TestCase):
         # The worked example's bore is the one on the report of the README's first session.
         report = block_after(readme, "<!-- PRN of answers.txt")
         self.assertIn("d20 " + re.search(r"d20 +([0-9.]+) +\(mm\)", report).group(1) + " mm", shown)
+
+    def test_the_rating_example_prints_what_the_readme_shows(self):
+        readme = (SOURCE_DIR / "README.md").read_text(encoding="utf-8")
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            exec(compile(block_after(readme, "<!-- the Python rating example"), "README.md", "exec"), {})
+        self.assertEqual(out.getvalue().rstrip("\n"), block_after(readme, "<!-- what the Python rating example prints"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,266 @@
+// Installed plates through the batch form, on the real built program: a BORE_INSTALLED row is
+// rated, its DP (or QMAX) with the range check at the rated point; a rating without an answer
+// is refused with its reason; the 2003 uncertainty columns; a results file run again.
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <orifice/orifice.hpp>
+
+#include "batch/csv.hpp"
+#include "tests/support.hpp"
+
+namespace {
+
+using Record = std::map<std::string, std::string>;
+
+// The records of a batch output by column name.
+std::vector<Record> records(const std::string& bytes) {
+    std::istringstream in(bytes);
+    batch::Reader r([&](char* buf, std::size_t n) { return static_cast<std::size_t>(in.read(buf, n).gcount()); },
+                    batch::Dialect{});
+    batch::Row row;
+    std::vector<std::string> header;
+    std::vector<Record> out;
+    while (r.next(row)) {
+        if (header.empty()) {
+            header.assign(row.fields().begin(), row.fields().end());
+            continue;
+        }
+        Record rec;
+        for (std::size_t i = 0; i < header.size() && i < row.size(); ++i) rec[header[i]] = std::string(row[i]);
+        out.push_back(std::move(rec));
+    }
+    return out;
+}
+
+test::Outcome batch(const std::string& input, std::vector<std::string> more = {}) {
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    s.args.insert(s.args.end(), more.begin(), more.end());
+    return test::run_program(input, s);
+}
+
+std::string file(const std::string& name) {
+    std::ifstream in(ORIFICE_SOURCE_DIR "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kBeta = "BETA が適用範囲を満足しません";
+const std::string kPipe = "管内径(Dt)が適用範囲を満足しません";
+
+// tests/data/installed-plates.csv: rows of tests/data/ratings-1991/ratings.csv (its lines 4, 5,
+// 16, 28, 33, 51, and 5 again with QMAX solved) with DP empty and BORE_INSTALLED its BORE. The
+// rated numbers are the table's DP_AT_QMAX, DP_AT_QAV and QMAX_AT_DP to the report's 2 decimals;
+// the checks its LEGACY_CHECK (beta and D do not depend on the flow).
+TEST(InstalledPlates, EachTagGetsItsDpWithItsChecks) {
+    const test::Outcome o = batch(file("tests/data/installed-plates.csv"));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "7 rows: 7 ok, 0 errors, 0 failed\n");
+    const struct {
+        const char* tag;
+        const char* solved;
+        const char* dp, *dp_av, *qmax;
+        std::string check;
+    } expected[] = {
+        {"R91-103", "DP", "2186.07", "719.89", "", kBeta},      // 2186.06683291034, 719.885834223950
+        {"R91-104", "DP", "2505.20", "2018.58", "", ""},        // 2505.19703060789, 2018.57750410730
+        {"R91-115", "DP", "2217.33", "716.21", "", kPipe},      // 2217.32703537523, 716.205990257615
+        {"R91-212", "DP", "2220.44", "499.96", "", kBeta},      // 2220.44242140879, 499.958984602947
+        {"R91-302", "DP", "1008.61", "638.90", "", ""},         // 1008.61257575182, 638.903778954919
+        {"R91-405", "DP", "1009.47", "562.48", "", ""},         // 1009.47239189042, 562.483441560572
+        {"R91-104", "QMAX", "", "", "18019.76", ""},            // 18019.7572248486
+    };
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Record& r = got[i];
+        SCOPED_TRACE(expected[i].tag);
+        EXPECT_EQ(r.at("TAGNO"), expected[i].tag);
+        EXPECT_EQ(r.at("STATUS"), "ok");
+        EXPECT_EQ(r.at("SOLVED"), expected[i].solved);
+        EXPECT_EQ(r.at("DP_RATED"), expected[i].dp);
+        EXPECT_EQ(r.at("DP_AV_RATED"), expected[i].dp_av);
+        EXPECT_EQ(r.at("QMAX_RATED"), expected[i].qmax);
+        EXPECT_EQ(r.at("CHECK"), expected[i].check);
+        EXPECT_EQ(r.at("BORE_20"), r.at("BORE_INSTALLED"));
+        for (const char* sizing_only : {"EAB2", "AB2", "BETA2", "XU", "XD", "QCAL", "E1", "E2"})
+            EXPECT_EQ(r.at(sizing_only), "") << sizing_only;
+    }
+    // The rated point of R91-103 (the table's BETA 0.196171 and RED_AT_QMAX 26786.35).
+    EXPECT_EQ(got[0].at("BETA"), ".19617");
+    EXPECT_EQ(got[0].at("REDMX"), "26786.4");
+}
+
+// The conditions of the first row of tests/data/spreadsheet/well-formed.csv with a column for
+// the bore and one for the uncertainty of DP.
+const std::string kHeader =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,"
+    "BORE_INSTALLED,U_DP\n";
+std::string row(const std::string& qmax, const std::string& dp, const std::string& bore, const std::string& u_dp = "") {
+    return "T,J,AIR,1,1," + qmax + ",800,1.293,,20,2,1000,1,0.018,1.4,1,100,1," + dp + "," + bore + "," + u_dp + "\n";
+}
+
+// One row for each refusal that a face can meet: of the question, of the bore's and (with
+// --uncertainty, which reads U_DP) the uncertainty's cells, and of the rating itself (P 1000
+// mmH2O G: 11332 mmH2O absolute).
+TEST(InstalledPlates, ARatingWithoutAnswerIsRefusedWithItsReason) {
+    const struct {
+        std::string row;
+        const char* status;
+    } cases[] = {
+        {row("1000", "2500", "54.663"), "error: BORE_INSTALLED: a rated row leaves one of DP and QMAX empty"},
+        {row("", "", "54.663"), "error: BORE_INSTALLED: a rated row leaves one of DP and QMAX empty"},
+        {row("", "2500", "-3"), "error: BORE_INSTALLED: not greater than 0"},
+        {row("", "2500", "54.663", "-1"), "error: U_DP: negative"},
+        {row("1000", "", "100"), "error: rating: the bore at T1 is not smaller than the pipe bore"},
+        {row("100000", "", "20"), "error: rating: the differential pressure is at or above the absolute pressure"},
+        {row("", "12000", "54.663"), "error: rating: the differential pressure is at or above the absolute pressure"},
+    };
+    std::string input = kHeader;
+    for (const auto& c : cases) input += c.row;
+    const test::Outcome o = batch(input, {"--iso2003", "--uncertainty"});
+    EXPECT_EQ(o.status, 1);
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].at("STATUS"), cases[i].status) << cases[i].row;
+        EXPECT_EQ(got[i].at("SOLVED"), "");
+        EXPECT_EQ(got[i].at("DP_RATED"), "");
+    }
+}
+
+// QMAX at DP 2500 mmH2O, bore 54.663 mm (the table's beta 0.54663 at T1 20 deg C), U_DP 0.5 %:
+// U_C = 0.5 (0.2 <= beta <= 0.6, D 100 mm, Re_D above 10000); U_EPS = 3.5 x 2500 / (1.4 x 11332)
+// = 0.5515; U_QM = sqrt(0.25 + 0.30419 + 0.5^2 / 4) = 0.78534. A sized row without U_DP gives
+// none. Run again on its results, the file gives the same results.
+TEST(InstalledPlates, TheUncertaintyColumnsAndARunOnTheResults) {
+    const std::string input = kHeader + row("", "2500", "54.663", "0.5") + row("1000", "2500", "");
+    const test::Outcome o = batch(input, {"--iso2003", "--uncertainty"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].at("U_C_2003"), "0.500");
+    EXPECT_EQ(got[0].at("U_EPS_2003"), "0.552");
+    EXPECT_EQ(got[0].at("U_QM_2003"), "0.785");
+    EXPECT_EQ(got[0].at("U_GIVEN"), "U_DP");
+    EXPECT_EQ(got[0].at("DP_RATED_2003"), "");
+    EXPECT_NE(got[0].at("QMAX_RATED_2003"), "");
+    EXPECT_EQ(got[1].at("SOLVED"), "BORE");
+    EXPECT_EQ(got[1].at("U_GIVEN"), "none");
+    EXPECT_EQ(got[1].at("U_C_2003"), "0.500");
+
+    const test::Outcome again = batch(o.out, {"--iso2003", "--uncertainty"});
+    EXPECT_EQ(again.out, o.out);
+}
+
+// --report pages the sized row only: PRN holds one page, the sized FT-101's (its d20 54.663).
+TEST(InstalledPlates, ARatedRowHasNoReportPage) {
+    test::Spawn s;
+    s.args = {"--batch", "-", "--report"};
+    const test::Outcome o = test::run_program(kHeader + row("", "2500", "54.663") + row("1000", "2500", ""), s);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string prn = test::utf8(o.prn);
+    EXPECT_EQ(std::count(prn.begin(), prn.end(), '\f'), 1);
+    EXPECT_NE(prn.find("d20        54.663"), std::string::npos) << prn;
+}
+
+TEST(InstalledPlates, UncertaintyWithoutIso2003IsAUsageError) {
+    const test::Outcome o = batch(kHeader, {"--uncertainty"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "orifice: '--uncertainty' goes with '--iso2003'");
+}
+
+// The conditions of a record for the library; an empty number cell is 0.
+orifice::Conditions conditions_of(const Record& r) {
+    const auto real = [&](const char* name) { return r.at(name).empty() ? 0.0 : std::stod(r.at(name)); };
+    const auto code = [&](const char* name) { return std::stoi(r.at(name)); };
+    orifice::Conditions c;
+    c.tag_no = r.at("TAGNO");
+    c.seiban = r.at("SEIBAN");
+    c.fluid = r.at("FLUID");
+    c.gas = orifice::Gas(code("IGAS"));
+    c.tap = orifice::Tap(code("ITAP"));
+    c.qmax = real("QMAX");
+    c.qav = real("QAV");
+    c.normal_density = real("GAMMAN");
+    c.humidity = real("PHAI");
+    c.temperature = real("T1");
+    c.pressure_unit = orifice::PressureUnit(code("IPUNIT"));
+    c.pressure = real("P1");
+    c.compressibility = real("K");
+    c.viscosity = real("IITA");
+    c.kappa = real("KAPPA");
+    c.pipe_material = orifice::Material(code("IMATP"));
+    c.pipe_bore = real("D20");
+    c.plate_material = orifice::Material(code("IMATO"));
+    c.differential_pressure = real("DP");
+    return c;
+}
+
+std::string joined_check(const std::vector<std::string>& check) {
+    std::string s;
+    for (const std::string& m : check) (s += s.empty() ? "" : " / ") += m;
+    return s;
+}
+
+// The printed field of a value, empty where it is not shown.
+std::string field(const orifice::Value& v) { return v.shown ? v.printed : std::string(); }
+
+// Each rated row of the installed plates, and the refusals, through --batch --iso2003
+// --uncertainty and through rate() in both editions with U_DP 0.5 %: the same status and every
+// field the same.
+TEST(InstalledPlates, TheBatchRowsAreThoseOfRate) {
+    std::string input = file("tests/data/installed-plates.csv");
+    input.insert(input.find('\n'), ",U_DP");
+    for (std::size_t at = input.find('\n'); (at = input.find('\n', at + 1)) != std::string::npos; at += 4)
+        input.insert(at, ",0.5");
+    for (const char* refused : {"R-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,,100,0.5\n",
+                                "R-2,J,AIR,1,4,,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,12000,54.663,0.5\n",
+                                "R-3,J,AIR,1,4,,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,54.663,0.5\n"})
+        input += refused;
+    const test::Outcome o = batch(input, {"--iso2003", "--uncertainty"});
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 10u) << o.err;
+    orifice::Options options;
+    options.uncertainty = true;
+    options.instruments.differential_pressure = 0.5;
+    for (const Record& r : got) {
+        SCOPED_TRACE(r.at("TAGNO") + " " + r.at("SOLVED"));
+        const orifice::Solve solve = r.at("DP").empty() ? orifice::Solve::dp : orifice::Solve::qmax;
+        const orifice::Conditions c = conditions_of(r);
+        const double bore = std::stod(r.at("BORE_INSTALLED"));
+        const orifice::Rating legacy = orifice::rate(c, bore, solve, orifice::Edition::legacy_1991, options);
+        EXPECT_EQ(legacy.status_text, r.at("STATUS"));
+        for (const orifice::Column& col : orifice::kColumns)
+            EXPECT_EQ(field(legacy.results.*col.value), r.at(col.name)) << col.name;
+        EXPECT_EQ(field(legacy.dp_rated), r.at("DP_RATED"));
+        EXPECT_EQ(field(legacy.dp_av_rated), r.at("DP_AV_RATED"));
+        EXPECT_EQ(field(legacy.qmax_rated), r.at("QMAX_RATED"));
+        EXPECT_EQ(joined_check(legacy.check), r.at("CHECK"));
+        EXPECT_FALSE(legacy.uncertainty);
+
+        const orifice::Rating iso = orifice::rate(c, bore, solve, orifice::Edition::iso_2003, options);
+        if (legacy.status != orifice::Status::ok) continue;
+        const bool rated = iso.status == orifice::Status::ok;
+        EXPECT_EQ(rated, r.at("ITAP") != "4") << iso.status_text;
+        EXPECT_EQ(rated ? joined_check(iso.check) : "vena-contracta taps are not covered by ISO 5167-2:2003",
+                  rated ? r.at("CHECK_2003") : iso.refusal.rule);
+        EXPECT_EQ(field(iso.results.beta), r.at("BETA_2003"));
+        EXPECT_EQ(field(iso.results.c), r.at("C_2003"));
+        EXPECT_EQ(field(iso.results.eps), r.at("EPS_2003"));
+        EXPECT_EQ(field(iso.results.bore_t), r.at("BORE_T_2003"));
+        EXPECT_EQ(field(iso.results.bore_20), r.at("BORE_20_2003"));
+        EXPECT_EQ(field(iso.dp_rated), r.at("DP_RATED_2003"));
+        EXPECT_EQ(field(iso.qmax_rated), r.at("QMAX_RATED_2003"));
+        const std::array<std::string, 3> none;
+        EXPECT_EQ(iso.uncertainty ? iso.uncertainty->printed : none,
+                  (std::array<std::string, 3>{r.at("U_C_2003"), r.at("U_EPS_2003"), r.at("U_QM_2003")}));
+        EXPECT_EQ(iso.uncertainty ? iso.uncertainty->given : "", r.at("U_GIVEN"));
+    }
+}
+
+}  // namespace
