@@ -27,7 +27,9 @@ namespace calc {
 inline constexpr float kAtmosphere = 10332;
 // The constant of the flow equation W = 0.012522 EPS ALPHA m Dt^2 sqrt(DP GAMMA1), W the mass flow
 // in kg/h, Dt in mm, DP in mmH2O, GAMMA1 in Kg/m3: 3600 (pi / 4) sqrt(2 g) 1E-6.
-inline constexpr float kFlowConstant = 0.012522f;
+// The legacy sizing stores it as a float; the rating, solved to convergence, takes the decimal.
+inline constexpr long double kFlowConstantDecimal = 0.012522L;
+inline constexpr float kFlowConstant = static_cast<float>(kFlowConstantDecimal);
 // Re = 4 W / (pi D mu) with W in kg/h, D in mm and mu in cP: 4 / (3600 pi) x 1E6 = 353.68,
 // rounded to 354 as the reports have it.
 inline constexpr int kReynoldsConstant = 354;

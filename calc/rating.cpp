@@ -24,9 +24,6 @@ constexpr long double kFixedPoint = 1e-18L;
 // A bound on the steps, far above what convergence takes (two to four), so that the rating ends.
 constexpr int kMaxSteps = 200;
 
-// The constant of the flow equation (kFlowConstant) as its decimal, not as the float.
-constexpr long double kFlowConstantDecimal = 0.012522L;
-
 bool positive(long double x) { return std::isfinite(x) && x > 0; }
 
 // What the plate and the conditions fix, and the two correlations as functions of the one
