@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +26,20 @@ std::filesystem::path resolved(std::filesystem::path path) {
 bool names_printer(const std::string& path) {
     std::error_code e;
     return std::filesystem::equivalent(path, "PRN", e) || resolved(path) == resolved("PRN");
+}
+
+// The value of an option that takes one of a few words: `chosen` set from its word, or false
+// with the usage message.
+template <class T>
+bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> words, const char* name,
+            T& chosen, std::string& error) {
+    for (const auto& [word, value] : words)
+        if (std::strcmp(arg, word) == 0) {
+            chosen = value;
+            return true;
+        }
+    error = std::string("invalid argument '") + arg + "' for '" + name + "'";
+    return false;
 }
 
 }  // namespace
@@ -93,13 +109,11 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             if (o.name && o.val == c && c != kPdf) seen.beside_pdf = o.name;
         switch (c) {
             case kEncoding:
-                if (std::strcmp(optarg, "auto") == 0) options.encoding = textio::ConsoleChoice::automatic;
-                else if (std::strcmp(optarg, "cp932") == 0) options.encoding = textio::ConsoleChoice::cp932;
-                else if (std::strcmp(optarg, "utf-8") == 0) options.encoding = textio::ConsoleChoice::utf8;
-                else {
-                    error = std::string("invalid argument '") + optarg + "' for '--encoding'";
+                if (!choose(optarg,
+                            {{"auto", textio::ConsoleChoice::automatic}, {"cp932", textio::ConsoleChoice::cp932},
+                             {"utf-8", textio::ConsoleChoice::utf8}},
+                            "--encoding", options.encoding, error))
                     return Command::usage_error;
-                }
                 break;
             case kBatch:
                 options.batch = true;
@@ -110,22 +124,15 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 seen.batch_only = "--output";
                 break;
             case kInputEncoding:
-                if (std::strcmp(optarg, "utf-8") == 0) options.batch_options.input_encoding = batch::Encoding::utf8;
-                else if (std::strcmp(optarg, "cp932") == 0) options.batch_options.input_encoding = batch::Encoding::cp932;
-                else {
-                    error = std::string("invalid argument '") + optarg + "' for '--input-encoding'";
+                if (!choose(optarg, {{"utf-8", batch::Encoding::utf8}, {"cp932", batch::Encoding::cp932}},
+                            "--input-encoding", options.batch_options.input_encoding, error))
                     return Command::usage_error;
-                }
                 seen.batch_only = "--input-encoding";
                 break;
             case kSeparator:
-                if (std::strcmp(optarg, ",") == 0) options.batch_options.separator = ',';
-                else if (std::strcmp(optarg, ";") == 0) options.batch_options.separator = ';';
-                else if (std::strcmp(optarg, "tab") == 0) options.batch_options.separator = '\t';
-                else {
-                    error = std::string("invalid argument '") + optarg + "' for '--separator'";
+                if (!choose(optarg, {{",", ','}, {";", ';'}, {"tab", '\t'}}, "--separator",
+                            options.batch_options.separator, error))
                     return Command::usage_error;
-                }
                 seen.batch_only = "--separator";
                 break;
             case kNoFormulaGuard:
