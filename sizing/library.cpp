@@ -4,7 +4,9 @@
 
 #include <unordered_map>
 
+#include "properties/properties.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 #include "textio/console.hpp"
 
 namespace orifice {
@@ -312,6 +314,40 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
         failed(e, result);
         return result;
     }
+}
+
+SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units) {
+    using sizing::units::Quantity;
+    SteamProperties out;
+    const auto refused = [&](std::string field, std::string rule) {
+        out.refusal = {std::move(field), std::move(rule)};
+        return out;
+    };
+    const auto pu = sizing::units::unit_named(Quantity::pressure, units.pressure);
+    if (!pu) return refused("pressure_unit", sizing::units::unknown(Quantity::pressure));
+    const auto tu = sizing::units::unit_named(Quantity::temperature, units.temperature);
+    if (!tu) return refused("temperature_unit", sizing::units::unknown(Quantity::temperature));
+    const double p = pu->si(pressure), T = tu->si(temperature);
+    const properties::Steam s = properties::steam(p, T);
+    using properties::Refusal;
+    switch (s.region.refusal) {
+    case Refusal::none: break;
+    case Refusal::pressure_not_positive: return refused("pressure", properties::refusal_text(s.region.refusal));
+    case Refusal::region_3: return refused("state", properties::refusal_text(s.region.refusal));
+    case Refusal::above_range:
+        // Beyond 100 MPa, or beyond 1073.15 K at a pressure region 5 does not reach.
+        return refused(p > 100e6 ? "pressure" : "temperature", properties::refusal_text(s.region.refusal));
+    default: return refused("temperature", properties::refusal_text(s.region.refusal));
+    }
+    out.status = Status::ok;
+    out.density = s.properties.rho;
+    out.viscosity = s.mu;
+    out.kappa = s.properties.kappa;
+    out.speed_of_sound = s.properties.w;
+    out.enthalpy = s.properties.h;
+    out.region = s.region.number;
+    out.t_sat = s.t_sat;
+    return out;
 }
 
 }  // namespace orifice
