@@ -67,8 +67,10 @@ constexpr double kP2 = 1e6, kT2Star = 540;  // R7-97 equation 15: p* and T*
 constexpr double kB23[] = {0.34805185628969e3, -0.11671859879975e1, 0.10192970039326e-2,
                            0.57254459862746e3, 0.13918839778870e2};
 
-// R7-97 Table 34: the coefficients of the saturation equation 29 (n1 to n10; p in MPa, T in K).
-constexpr double kSat[] = {0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
+// R7-97 Table 34: the coefficients of the saturation equation 29, n[1] to n[10] numbered as the
+// release numbers them (n[0] is not one; p in MPa, T in K).
+constexpr double kSat[] = {0,
+                           0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
                            0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
                            -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
                            0.65017534844798e3};
@@ -96,8 +98,9 @@ Sum sum(const Term (&terms)[N], double x, double y) {
     return s;
 }
 
-Properties finish(double p, double v, double h, double w) {
-    return {v, 1 / v, h, w, w * w / (v * p)};
+// The properties from the product pv, so that a pressure near 0 gives no 0 x infinity.
+Properties finish(double p, double pv, double h, double w) {
+    return {pv / p, p / pv, h, w, w * w / pv};
 }
 
 }  // namespace
@@ -109,11 +112,11 @@ Properties region1(double p, double T) {
     const Sum s = sum(kRegion1, 7.1 - pi, tau - 1.222);
     const double g_p = -s.gx, g_pp = s.gxx, g_t = s.gy, g_tt = s.gyy, g_pt = -s.gxy;
     const double RT = kR * T;
-    const double v = RT / p * pi * g_p;
+    const double pv = RT * pi * g_p;
     const double h = RT * tau * g_t;
     const double a = g_p - tau * g_pt;
     const double w = std::sqrt(RT * g_p * g_p / (a * a / (tau * tau * g_tt) - g_pp));
-    return finish(p, v, h, w);
+    return finish(p, pv, h, w);
 }
 
 // R7-97 Table 12: v, h and w from gamma = gamma_o + gamma_r of equations 16 and 17 (the ideal part
@@ -123,12 +126,12 @@ Properties region2(double p, double T) {
     const Sum o = sum(kRegion2Ideal, 1, tau);  // I = 0: the tau part alone
     const Sum r = sum(kRegion2Residual, pi, tau - 0.5);
     const double RT = kR * T;
-    const double v = RT / p * pi * (1 / pi + r.gx);
+    const double pv = RT * (1 + pi * r.gx);  // pi (gamma_o_pi + gamma_r_pi), gamma_o_pi = 1 / pi
     const double h = RT * tau * (o.gy + r.gy);
     const double b = 1 + pi * r.gx - tau * pi * r.gxy;
     const double w = std::sqrt(RT * (1 + 2 * pi * r.gx + pi * pi * r.gx * r.gx) /
                                ((1 - pi * pi * r.gxx) + b * b / (tau * tau * (o.gyy + r.gyy))));
-    return finish(p, v, h, w);
+    return finish(p, pv, h, w);
 }
 
 // R7-97 equation 5: p/p* = n1 + n2 theta + n3 theta^2, p* = 1 MPa, theta = T / 1 K.
@@ -139,7 +142,7 @@ double b23_temperature(double p) { return kB23[3] + std::sqrt((p / kMPa - kB23[4
 // R7-97 equation 30: p_s/p* = (2C / (-B + (B^2 - 4AC)^0.5))^4 with theta = T/T* + n9/(T/T* - n10).
 std::optional<double> saturation_pressure(double T) {
     if (!(T >= kTLow && T <= kTc)) return std::nullopt;
-    const double* n = kSat - 1;  // n[1] to n[10], as the release numbers them
+    const auto& n = kSat;
     const double th = T + n[9] / (T - n[10]);
     const double A = th * th + n[1] * th + n[2];
     const double B = n[3] * th * th + n[4] * th + n[5];
@@ -153,7 +156,7 @@ std::optional<double> saturation_pressure(double T) {
 std::optional<double> saturation_temperature(double p) {
     static const double lowest = *saturation_pressure(kTLow);
     if (!(p >= lowest && p <= kPc)) return std::nullopt;
-    const double* n = kSat - 1;
+    const auto& n = kSat;
     const double be = std::sqrt(std::sqrt(p / kMPa));
     const double E = be * be + n[3] * be + n[6];
     const double F = n[1] * be * be + n[4] * be + n[7];
