@@ -171,9 +171,9 @@ std::optional<double> saturation_temperature(double p) {
 Region region(double p, double T) {
     if (!(p > 0)) return {0, Refusal::pressure_not_positive};
     if (std::isnan(T)) return {0, Refusal::temperature_not_a_number};
-    if (T < kTLow) return {0, Refusal::below_range};
-    if (T > kT2) return {0, T <= kT5 && p <= kP5 ? Refusal::region_5 : Refusal::above_range};
-    if (p > kPHigh) return {0, Refusal::above_range};
+    if (T < kTLow) return {0, Refusal::temperature_below_range};
+    if (p > kPHigh) return {0, Refusal::pressure_above_range};
+    if (T > kT2) return {0, T <= kT5 && p <= kP5 ? Refusal::region_5 : Refusal::temperature_above_range};
     if (T <= kT13) return {p >= *saturation_pressure(T) ? 1 : 2, Refusal::none};
     if (T <= kT23 && p > b23_pressure(T)) return {0, Refusal::region_3};
     return {2, Refusal::none};
@@ -184,8 +184,10 @@ const char* refusal_text(Refusal r) {
     case Refusal::none: return "";
     case Refusal::pressure_not_positive: return "the absolute pressure is not greater than 0";
     case Refusal::temperature_not_a_number: return "not a number";
-    case Refusal::below_range: return "below 273.15 K, the lower end of IAPWS-IF97";
-    case Refusal::above_range: return "beyond the range of IAPWS-IF97 (273.15 K to 1073.15 K at up to 100 MPa)";
+    case Refusal::temperature_below_range: return "below 273.15 K, the lower end of IAPWS-IF97";
+    case Refusal::pressure_above_range:
+    case Refusal::temperature_above_range:
+        return "beyond the range of IAPWS-IF97 (273.15 K to 1073.15 K at up to 100 MPa)";
     case Refusal::region_3: return "in IAPWS-IF97 region 3, near the critical point, which is not covered";
     case Refusal::region_5: return "in IAPWS-IF97 region 5, above 1073.15 K, which is not covered";
     }

@@ -21,12 +21,13 @@ inline constexpr double kRhoc = 322;           // kg/m3
 // Why a state is not computed.
 enum class Refusal {
     none,
-    pressure_not_positive,  // p <= 0 (absolute), or not a number
+    pressure_not_positive,    // p <= 0 (absolute), or not a number
+    pressure_above_range,     // p above 100 MPa
     temperature_not_a_number,
-    below_range,            // T below 273.15 K
-    above_range,            // p above 100 MPa, or T above 1073.15 K where region 5 does not reach
-    region_3,               // near the critical point
-    region_5,               // 1073.15 K to 2273.15 K at up to 50 MPa
+    temperature_below_range,  // T below 273.15 K
+    temperature_above_range,  // T above 2273.15 K, or above 1073.15 K at more than 50 MPa
+    region_3,                 // near the critical point
+    region_5,                 // 1073.15 K to 2273.15 K at up to 50 MPa
 };
 // The reason as a text: "below 273.15 K, the lower end of IAPWS-IF97" ...
 const char* refusal_text(Refusal r);

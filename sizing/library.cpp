@@ -330,14 +330,16 @@ SteamProperties steam_properties(double pressure, double temperature, const Stea
     const double p = pu->si(pressure), T = tu->si(temperature);
     const properties::Steam s = properties::steam(p, T);
     using properties::Refusal;
+    const char* rule = properties::refusal_text(s.region.refusal);
     switch (s.region.refusal) {
     case Refusal::none: break;
-    case Refusal::pressure_not_positive: return refused("pressure", properties::refusal_text(s.region.refusal));
-    case Refusal::region_3: return refused("state", properties::refusal_text(s.region.refusal));
-    case Refusal::above_range:
-        // Beyond 100 MPa, or beyond 1073.15 K at a pressure region 5 does not reach.
-        return refused(p > 100e6 ? "pressure" : "temperature", properties::refusal_text(s.region.refusal));
-    default: return refused("temperature", properties::refusal_text(s.region.refusal));
+    case Refusal::pressure_not_positive:
+    case Refusal::pressure_above_range: return refused("pressure", rule);
+    case Refusal::region_3: return refused("state", rule);  // of p and T together
+    case Refusal::temperature_not_a_number:
+    case Refusal::temperature_below_range:
+    case Refusal::temperature_above_range:
+    case Refusal::region_5: return refused("temperature", rule);
     }
     out.status = Status::ok;
     out.density = s.properties.rho;

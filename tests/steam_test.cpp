@@ -110,7 +110,7 @@ TEST(SteamGrid, RegionsOneAndTwoAgreeWithPythonIapws) {
 
 // kappa is w^2 rho / p by definition: at 300 K and 3 MPa, R7-97 Table 5's w 1507.73921 m/s and
 // v 0.100215168e-2 m3/kg give 1507.73921^2 / (0.100215168e-2 x 3e6) = 756.13..., and at 700 K and
-// 3.5 kPa, Table 15's w 644.289068 and v 92.3015898 give 1.28488... (steam near an ideal gas).
+// 3.5 kPa, Table 15's w 644.289068 and v 92.3015898 give 1.28494... (steam near an ideal gas).
 TEST(SteamFace, KappaIsTheIsentropicExponentOfIso5167) {
     EXPECT_TRUE(Relative(orifice::steam_properties(3, 300).kappa, 1507.73921 * 1507.73921 / (0.100215168e-2 * 3e6), 1e-8));
     EXPECT_TRUE(Relative(orifice::steam_properties(0.0035, 700).kappa, 644.289068 * 644.289068 / (92.3015898 * 3500), 1e-8));
