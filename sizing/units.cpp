@@ -1,8 +1,7 @@
 // The table of units and the lookup of a name.
 #include "sizing/units.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "sizing/sizing.hpp"
 
 namespace sizing::units {
 
@@ -28,25 +27,11 @@ constexpr Unit kUnits[] = {
     {"F", temperature, kF, kF0},
 };
 
-bool same(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 std::optional<Unit> unit_named(Quantity q, std::string_view name) {
-    name = trimmed(name);
     for (const Unit& u : kUnits)
-        if (u.quantity == q && same(u.name, name)) return u;
+        if (u.quantity == q && is_named(name, u.name)) return u;
     return std::nullopt;
 }
 
