@@ -12,7 +12,7 @@
 
 namespace properties {
 
-// The constants of IF97 (R7-97 equations 1 to 3): the specific gas constant and the critical point.
+// The reference constants of IF97 (R7-97): the specific gas constant and the critical point.
 inline constexpr double kR = 461.526;          // J/(kg K)
 inline constexpr double kTc = 647.096;         // K
 inline constexpr double kPc = 22.064e6;        // Pa

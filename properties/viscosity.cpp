@@ -9,7 +9,7 @@ namespace properties {
 
 namespace {
 
-constexpr double kMuStar = 1e-6;  // Pa s (R12-08 equation 4: mu* = 1 uPa s)
+constexpr double kMuStar = 1e-6;  // Pa s: the reducing viscosity of R12-08, 1 uPa s
 
 // R12-08 Table 1: H0 to H3 of the dilute-gas viscosity, equation 11.
 constexpr double kH[] = {1.67752, 2.20462, 0.6366564, -0.241605};
@@ -26,7 +26,7 @@ constexpr double kHij[6][7] = {
 
 }  // namespace
 
-// Reduced by T* = 647.096 K and rho* = 322 kg/m3 (R12-08 equations 1 to 4).
+// Reduced by the reducing constants of R12-08, T* = 647.096 K and rho* = 322 kg/m3.
 double viscosity(double T, double rho) {
     const double t = T / kTc, d = rho / kRhoc;
     // Equation 11: mu0 = 100 sqrt(t) / sum H_i / t^i.
