@@ -157,8 +157,9 @@ Result sized(State& s, const Options& options) {
         result.check = std::move(check);
         return result;
     }
-    result.status = Status::ok;
-    result.status_text = "ok";
+    result.no_bore = sizing::no_bore(s);
+    result.status = result.no_bore.empty() ? Status::ok : Status::no_bore;
+    result.status_text = result.no_bore.empty() ? "ok" : sizing::no_bore_status(result.no_bore);
     sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];

@@ -103,6 +103,13 @@ void check(const State& s, float Re, const checks::Message& message);
 // above in their order, the check's messages handed over.
 void size(State& s, const checks::Message& message);
 
+// Why a sized tag has no physical plate, or empty when it has one: each rule names the field and
+// its value as the report prints them, "BETA 1.00101 is not below 1". The rules, in this order:
+// BETA not below 1; EAB2 not below 1 (with BETA below 1); PL below 0; ALPHA or BETA printed as
+// asterisks. The batch's status of such a tag is "no bore: " and the reason.
+std::string no_bore(const State& s);
+std::string no_bore_status(std::string_view reason);
+
 // A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
 std::string_view message_text(const textio::Text& m);
 // The two lines of an orderly stop's report, without their line ends; and the batch form's status

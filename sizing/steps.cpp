@@ -33,6 +33,26 @@ void size(State& s, const checks::Message& message) {
     report_quantities(s);
 }
 
+std::string no_bore(const State& s) {
+    FieldBytes field;
+    const auto as_printed = [&](float State::*v, Printed p) {
+        return std::string(textio::format_f_trimmed(s.*v, p.w, p.d, field.data()));
+    };
+    const auto overflows = [](const std::string& f) { return f.find('*') != std::string::npos; };
+    const std::string beta = as_printed(&State::BETA, printed::BETA);
+    // The flow equation asks EPS ALPHA BETA^2 = EAB2 of a bore inside the pipe: a BETA at or above
+    // 1 is no bore, and an EAB2 at or above 1 needs ALPHA above 1, which no plate has.
+    if (!(s.BETA < 1) && !overflows(beta)) return "BETA " + beta + " is not below 1";
+    if (!(s.EAB2 < 1)) return "EAB2 " + as_printed(&State::EAB2, printed::EAB2) + " is not below 1";
+    if (s.PL < 0) return "PL " + as_printed(&State::PL, printed::PL) + " is below 0";
+    const std::string alpha = as_printed(&State::ALPHA, printed::ALPHA);
+    if (overflows(alpha)) return "ALPHA " + alpha + " overflows its printed field";
+    if (overflows(beta)) return "BETA " + beta + " overflows its printed field";
+    return {};
+}
+
+std::string no_bore_status(std::string_view reason) { return "no bore: " + std::string(reason); }
+
 std::string_view message_text(const textio::Text& m) {
     const std::string_view bytes = m.bytes();
     return bytes.substr(std::min(bytes.find_first_not_of(' '), bytes.size()));

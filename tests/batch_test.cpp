@@ -20,12 +20,18 @@ const Conditions kRows[] = {
     {"FT-104", "J-2", "N2", "2", "4", "300", "150", "1.2506", "100", "60", "2", "800", "1", "0.019", "1.4", "8", "150", "9", "500"},
     {"FT-105", "J-3", "CO2", "1", "1", "50", "40", "1.977", "", "-10", "2", "-300", "0.99", "0.0138", "1.3", "4", "50", "5", "800"},
     {"FT-106", "J-3", "H2", "1", "3", "4000", "100", "0.0899", "", "320", "1", "10", "1.0006", "0.009", "1.41", "7", "58.62", "6", "200"},
-    // Near the limits of corner taps: BETA just within 0.8, and a Reynolds number near 5000.
+    // Beyond the limits of corner taps: a BETA above 1, which is no bore, and a Reynolds number
+    // near 5000.
     {"FT-107", "J-4", "AIR", "1", "1", "6400", "6000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "1000"},
     {"FT-108", "J-4", "AIR", "1", "1", "2.6", "2.5", "1.293", "", "20", "2", "0", "1", "0.018", "1.4", "1", "50", "1", "100"},
-    // A check flow too wide for its printed field.
+    // A check flow too wide for its printed field, with an EAB2 above 1: no bore.
     {"FT-109", "J-5", "AIR", "1", "2", "20000000", "15000000", "1.293", "", "20", "1", "5", "1", "0.018", "1.4", "1", "1000", "1", "9000"},
 };
+
+// The rows without a plate and the status the batch gives them: the field and its value as the
+// dialogue's report prints them (BETA 1.00726 and EAB2 8.20724 on its pages), then the rule.
+const std::map<std::string, std::string> kNoBore = {{"FT-107", "no bore: BETA 1.00726 is not below 1"},
+                                                    {"FT-109", "no bore: EAB2 8.20724 is not below 1"}};
 
 std::string csv_line(const Conditions& c) {
     std::string s;
@@ -55,9 +61,9 @@ TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
     const test::Outcome b = test::run_program(csv, batch);
     const test::Outcome d = test::run_program(session);
     ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(b.err, std::to_string(std::size(kRows)) + " rows: " + std::to_string(std::size(kRows)) +
-                         " ok, 0 errors, 0 failed\n");
+    EXPECT_EQ(b.status, 1) << b.err;
+    EXPECT_EQ(b.err, std::to_string(std::size(kRows)) + " rows: " + std::to_string(std::size(kRows) - kNoBore.size()) +
+                         " ok, 2 no bore, 0 errors, 0 failed\n");
     EXPECT_TRUE(b.prn == d.prn) << "PRN of --report is the PRN of the dialogue session";
 
     const auto out = test::read_csv(b.out);
@@ -72,7 +78,8 @@ TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
         const std::vector<std::string>& row = out[i + 1];
         ASSERT_EQ(row.size(), header.size());
         for (std::size_t k = 0; k < kRows[i].size(); ++k) EXPECT_EQ(row[k], kRows[i][k]);
-        EXPECT_EQ(row[19], "ok");
+        const auto no_bore = kNoBore.find(kRows[i][0]);
+        EXPECT_EQ(row[19], no_bore == kNoBore.end() ? "ok" : no_bore->second);
         int compared = 0;
         for (std::size_t k = 20; k + 1 < header.size(); ++k) {
             const auto it = numbers.find(header[k]);
@@ -187,7 +194,7 @@ TEST(Batch, EncodingsAndTheOutputRunAgain) {
     test::Spawn s;
     s.args = {"--batch", "-", "--report"};
     test::Outcome o = test::run_program(cp932, s);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1) << "a 30 mm pipe has no bore for this flow (EAB2 above 1)";
     EXPECT_NE(o.prn.find(test::sjis("流量計") + std::string(14, ' ')), std::string::npos);
     EXPECT_NE(o.out.find(test::sjis("管内径(Dt)が適用範囲を満足しません / BETA が適用範囲を満足しません")),
               std::string::npos);

@@ -350,7 +350,7 @@ void expect_row(const orifice::Result& r, const std::vector<std::string>& header
         EXPECT_EQ((r.results.*column.value).printed, out[k++]) << column.name;
     }
     EXPECT_EQ(joined(r.check), out[k++]) << "CHECK";
-    ASSERT_EQ(r.iso2003.has_value(), r.status == orifice::Status::ok);
+    ASSERT_EQ(r.iso2003.has_value(), r.status == orifice::Status::ok || r.status == orifice::Status::no_bore);
     for (int n = 0; n < 7; ++n) EXPECT_EQ(r.iso2003 ? r.iso2003->printed[n] : "", out[k++]) << header[k - 1];
     EXPECT_EQ(r.iso2003 ? joined(r.iso2003->messages) : "not computed", out[k++]) << "CHECK_2003";
     EXPECT_EQ(k, out.size());
