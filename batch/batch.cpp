@@ -570,7 +570,9 @@ private:
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            writer_->field(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
+            if (!is_ok || !shown) writer_->field(std::string_view());
+            else if (a.rated) writer_->field(sizing::printed_rated(s, q));
+            else writer_->field(sizing::printed(s, q, field_));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {

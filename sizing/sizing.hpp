@@ -163,12 +163,14 @@ extern const char* const kSolvedNames[3];
 // The reason of a refused rating, as the batch's status says it after "error: rating: ".
 const char* rating_refusal(calc::rating::Refusal r);
 
-// The legacy rating: the rated point, and with DP solved and QAV given the DP at QAV.
+// The legacy rating: the rated point, and with DP solved and QAV given the DP at QAV, which may
+// have no answer of its own (its refusal then a CHECK message "QAV: reason").
 struct Rating {
     Solved solved = Solved::dp;
     calc::rating::Rated at;
     std::optional<calc::rating::Rated> average;
-    calc::rating::Refusal refusal() const;
+    calc::rating::Refusal refusal() const;  // of the rated point
+    bool rated_average() const;             // the DP at QAV has an answer
 };
 
 // Rates the plate of bore d20 `bore` for the conditions in s, whose solved QMAX or DP is 0, as
@@ -187,13 +189,18 @@ calc::rating::Conditions rating_steps(State& s);
 // E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
 bool shown(const State& s, const Quantity& q, const Rating& r);
 
-// The rated quantities of a tag in the order of the batch form's columns, printed as the
-// report's DP and QMAX (F9.2); a tag fills those of its question.
+// The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
+// the report's DP and QMAX; a tag fills those of its question.
 enum RatedNumber { DP_RATED, DP_AV_RATED, QMAX_RATED, kRatedNumbers };
 extern const char* const kRatedNames[kRatedNumbers];
 inline constexpr Printed kRatedField{9, 2};
 std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r);
+// A rated quantity as the converged solution correctly rounded to 2 decimals, whatever its size:
+// no single-precision field, no asterisks.
 std::string printed_rated(double v);
+// A quantity at the rated point: the report's field, or, where that would be asterisks (no report
+// page exists for a rated tag), the value in full with the field's decimals.
+std::string printed_rated(const State& s, const Quantity& q);
 
 // The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
 // flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;
