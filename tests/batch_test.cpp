@@ -186,6 +186,61 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
     }
 }
 
+// Rows whose sizing has no plate: the worked example's conditions with QMAX 20000 and DP 50 for
+// each tap type (corner taps reach BETA above 1; D and D/2 and flange taps a small BETA whose
+// ALPHA is asterisks and EAB2 above 1), vena-contracta taps at DP 1 in a 300 mm pipe (BETA
+// above 1), and a DP far too small for the flow (ALPHA asterisks). Each status names the field
+// and its value as the dialogue's report page prints it; the pages are compared.
+TEST(Batch, ASizingWithoutAPlateIsNoBore) {
+    const struct {
+        Conditions row;
+        const char* field;
+        const char* value;
+        const char* rule;
+        bool alpha_overflows = false;
+    } cases[] = {
+        {{"NB-1", "J", "AIR", "1", "1", "20000", "16000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "50"},
+         "BETA", "1.00101", "is not below 1"},
+        {{"NB-2", "J", "AIR", "1", "2", "20000", "16000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "50"},
+         "EAB2", "25.40702", "is not below 1", true},
+        {{"NB-3", "J", "AIR", "1", "3", "20000", "16000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "50"},
+         "EAB2", "25.40702", "is not below 1", true},
+        {{"NB-4", "J", "AIR", "1", "4", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "300", "1", "1"},
+         "BETA", "1.29469", "is not below 1"},
+        {{"NB-5", "J", "AIR", "1", "2", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "1"},
+         "EAB2", "35.93096", "is not below 1", true},
+    };
+    std::string csv = std::string(kHeader) + "\n", session;
+    for (const auto& c : cases) {
+        csv += csv_line(c.row);
+        session += answers(c.row, false);
+    }
+    csv += kOk + "\n" + row_with({{"QMAX", "0"}});
+    session += answers(split(kOk), true);
+    test::Spawn batch;
+    batch.args = {"--batch", "-", "--report"};
+    const test::Outcome b = test::run_program(csv, batch);
+    const test::Outcome d = test::run_program(session);
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(b.err, "7 rows: 1 ok, 5 no bore, 1 errors, 0 failed\n");
+    EXPECT_TRUE(b.prn == d.prn) << "each sized row's page, with a plate or without";
+    const auto out = test::read_csv(b.out);
+    ASSERT_EQ(out.size(), std::size(cases) + 3);
+    std::size_t page_start = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].row[0]);
+        const std::size_t page_end = d.prn.find('\f', page_start);
+        const auto numbers = test::report_numbers(d.prn.substr(page_start, page_end - page_start));
+        page_start = page_end + 1;
+        EXPECT_EQ(numbers.at(cases[i].field), cases[i].value);
+        EXPECT_EQ(out[i + 1][19], std::string("no bore: ") + cases[i].field + " " + cases[i].value + " " + cases[i].rule);
+        EXPECT_EQ(out[i + 1][20 + 6], numbers.at("BETA")) << "the legacy fields are written";
+        if (cases[i].alpha_overflows) EXPECT_EQ(numbers.at("ALPHA"), "********");
+    }
+    EXPECT_EQ(out[6][19], "ok");
+    EXPECT_EQ(out[7][19], "error: QMAX: not greater than 0");
+}
+
 TEST(Batch, EncodingsAndTheOutputRunAgain) {
     // A CP932 file: its texts in the report as they are, its output CP932 too; the check's
     // messages in CP932.

@@ -10,6 +10,7 @@
 
 #include "sizing/sizing.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -82,6 +83,29 @@ TEST(Library, TheReportPageAndEveryPrintedFieldOfAGoldenSession) {
             EXPECT_EQ(v.printed, it != numbers.end() ? it->second : "") << column.name;
         }
     }
+}
+
+// The worked example at QMAX 20000 and DP 50 has no plate: the report prints BETA 1.00101, a bore
+// of 100.101 mm in the 100 mm pipe (the batch's status of the same row, tests/batch_test.cpp).
+TEST(Library, ASizingWithoutAPlateIsNoBoreWithItsFields) {
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+    c.qmax = 20000;
+    c.qav = 16000;
+    c.differential_pressure = 50;
+    const orifice::Result r = orifice::size(c, {.report = true, .iso2003 = true});
+    EXPECT_EQ(r.status, orifice::Status::no_bore);
+    EXPECT_EQ(r.no_bore, "BETA 1.00101 is not below 1");
+    EXPECT_EQ(r.status_text, "no bore: BETA 1.00101 is not below 1");
+    EXPECT_EQ(r.results.beta.printed, "1.00101");
+    EXPECT_EQ(r.results.bore_20.printed, "100.101");
+    EXPECT_EQ(r.results.pl.printed, "-46.221");
+    EXPECT_FALSE(r.report_cp932.empty());
+    ASSERT_TRUE(r.iso2003);
+    EXPECT_FALSE(r.iso2003->found);
+    c.tap = orifice::Tap::d_and_d2;  // a small BETA, ALPHA in asterisks
+    const orifice::Result d = orifice::size(c);
+    EXPECT_EQ(d.status_text, "no bore: EAB2 25.40702 is not below 1");
+    EXPECT_EQ(d.results.alpha.printed, "********");
 }
 
 // The worked example, corner taps: the report prints BETA .54... and the values are the floats
