@@ -108,6 +108,28 @@ TEST(Library, ASizingWithoutAPlateIsNoBoreWithItsFields) {
     EXPECT_EQ(d.results.alpha.printed, "********");
 }
 
+// A rated figure is its value correctly rounded to 2 decimals, whatever its size (a single-precision
+// F9.2 field printed 236880.20 for 236880.161, asterisks from 1e6); a field at the rated point that
+// would overflow is written in full with its decimals: PL 123456.5 (exact in binary) is 123456.500,
+// beyond the 99999.999 of F9.3.
+TEST(Library, RatedFiguresAndFieldsInFull) {
+    EXPECT_EQ(sizing::printed_rated(236880.161), "236880.16");
+    EXPECT_EQ(sizing::printed_rated(1372800.004272285), "1372800.00");
+    EXPECT_EQ(sizing::printed_rated(5840.3249604), "5840.32");
+    State s;
+    s.PL = 123456.5f;
+    s.BETA = 0.5f;
+    const auto quantity = [](const char* column) {
+        for (const sizing::Quantity& q : sizing::kQuantities)
+            if (std::string(q.column) == column) return q;
+        return sizing::kQuantities[0];
+    };
+    sizing::FieldBytes field;
+    EXPECT_EQ(sizing::printed(s, quantity("PL"), field), "*********");
+    EXPECT_EQ(sizing::printed_rated(s, quantity("PL")), "123456.500");
+    EXPECT_EQ(sizing::printed_rated(s, quantity("BETA")), ".50000");
+}
+
 // The worked example, corner taps: the report prints BETA .54... and the values are the floats
 // that the digits round.
 TEST(Library, ValuesAreTheStoredFloats) {
