@@ -11,6 +11,7 @@
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
 #include "tests/table.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -192,17 +193,8 @@ TEST(InstalledPlates, ADpAtQavWithoutAnswerIsACheckMessage) {
     for (const char* column : {"BETA_2003", "C_2003", "EPS_2003", "CHECK_2003", "DP_RATED_2003"})
         EXPECT_EQ(qav.at(column), got[0].at(column)) << column;
 
-    orifice::Conditions c;
-    c.qmax = 1000;
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
     c.qav = 9000;
-    c.normal_density = 1.293;
-    c.temperature = 20;
-    c.pressure_unit = orifice::PressureUnit::mmH2O;
-    c.pressure = 1000;
-    c.compressibility = 1;
-    c.viscosity = 0.018;
-    c.kappa = 1.4;
-    c.pipe_bore = 100;
     const orifice::Rating r = orifice::rate(c, 54.663, orifice::Solve::dp);
     EXPECT_EQ(r.status, orifice::Status::ok) << r.status_text;
     EXPECT_EQ(r.dp_rated.printed, "2640.83");
