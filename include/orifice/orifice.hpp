@@ -212,15 +212,18 @@ struct Rating {
     Solve solved = Solve::dp;
     Edition edition = Edition::legacy_1991;
     // The solved quantity, the batch's DP_RATED, DP_AV_RATED and QMAX_RATED (1991) or
-    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), with 2 decimals; those of the
-    // question shown.
+    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), the converged solution correctly
+    // rounded to 2 decimals whatever its size; those of the question shown, DP_AV_RATED when the
+    // DP at QAV has an answer.
     Value dp_rated, dp_av_rated, qmax_rated;
-    // The values at the rated point. 1991: as the batch's rated row (gamma1, gammad, pd, eps,
+    // The values at the rated point (a field that would be asterisks written in full with its
+    // decimals). 1991: as the batch's rated row (gamma1, gammad, pd, eps,
     // beta, c, alpha, pipe_t, bore_t, bore_20, pl, redmx, and redav at QAV), the sizing-only ones
     // not shown. 2003: beta, c, eps (6 decimals), bore_t, bore_20 (4), redmx (Re_D) and pl (the
     // pressure loss of 5.4, mmH2O), with printf's digits.
     Results results;
-    // 1991: the range check of the tap type at the rated point; 2003: the limits of use not met.
+    // 1991: the range check of the tap type at the rated point, then "QAV: reason" when the DP at
+    // QAV has no answer; 2003: the limits of use not met.
     std::vector<std::string> check;
     std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
 };
