@@ -188,8 +188,9 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
 
 // Rows whose sizing has no plate: the worked example's conditions with QMAX 20000 and DP 50 for
 // each tap type (corner taps reach BETA above 1; D and D/2 and flange taps a small BETA whose
-// ALPHA is asterisks and EAB2 above 1), vena-contracta taps at DP 1 in a 300 mm pipe (BETA
-// above 1), and a DP far too small for the flow (ALPHA asterisks). Each status names the field
+// ALPHA is asterisks and EAB2 above 1), D and D/2 and flange taps at QMAX 2000 and DP 8000 in a
+// 50 mm pipe and vena-contracta taps at DP 1 in a 300 mm pipe (BETA just above 1), and a DP far
+// too small for the flow (ALPHA asterisks). Each status names the field
 // and its value as the dialogue's report page prints it; the pages are compared.
 TEST(Batch, ASizingWithoutAPlateIsNoBore) {
     const struct {
@@ -209,6 +210,10 @@ TEST(Batch, ASizingWithoutAPlateIsNoBore) {
          "BETA", "1.29469", "is not below 1"},
         {{"NB-5", "J", "AIR", "1", "2", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "1"},
          "EAB2", "35.93096", "is not below 1", true},
+        {{"NB-6", "J", "AIR", "1", "2", "2000", "1600", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "8000"},
+         "BETA", "1.00182", "is not below 1"},
+        {{"NB-7", "J", "AIR", "1", "3", "2000", "1600", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "8000"},
+         "BETA", "1.00213", "is not below 1"},
     };
     std::string csv = std::string(kHeader) + "\n", session;
     for (const auto& c : cases) {
@@ -222,7 +227,7 @@ TEST(Batch, ASizingWithoutAPlateIsNoBore) {
     const test::Outcome b = test::run_program(csv, batch);
     const test::Outcome d = test::run_program(session);
     EXPECT_EQ(b.status, 1);
-    EXPECT_EQ(b.err, "7 rows: 1 ok, 5 no bore, 1 errors, 0 failed\n");
+    EXPECT_EQ(b.err, "9 rows: 1 ok, 7 no bore, 1 errors, 0 failed\n");
     EXPECT_TRUE(b.prn == d.prn) << "each sized row's page, with a plate or without";
     const auto out = test::read_csv(b.out);
     ASSERT_EQ(out.size(), std::size(cases) + 3);
@@ -237,8 +242,8 @@ TEST(Batch, ASizingWithoutAPlateIsNoBore) {
         EXPECT_EQ(out[i + 1][20 + 6], numbers.at("BETA")) << "the legacy fields are written";
         if (cases[i].alpha_overflows) EXPECT_EQ(numbers.at("ALPHA"), "********");
     }
-    EXPECT_EQ(out[6][19], "ok");
-    EXPECT_EQ(out[7][19], "error: QMAX: not greater than 0");
+    EXPECT_EQ(out[std::size(cases) + 1][19], "ok");
+    EXPECT_EQ(out[std::size(cases) + 2][19], "error: QMAX: not greater than 0");
 }
 
 TEST(Batch, EncodingsAndTheOutputRunAgain) {

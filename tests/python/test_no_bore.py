@@ -19,11 +19,14 @@ def example(**changes):
 
 # The rows and the reason of each, as the batch's report fields print them: QMAX 20000 and DP 50
 # (BETA 1.00101 for corner taps, a bore of 100.101 mm in the 100 mm pipe; a small BETA with EAB2
-# 25.40702 for D and D/2 taps), and a DP far too small for the flow (ALPHA asterisks).
+# 25.40702 for D and D/2 taps), a DP far too small for the flow (ALPHA asterisks), and BETA just
+# above 1 for flange and vena-contracta taps.
 CASES = [
     (example(QMAX="20000", QAV="16000", DP="50"), "BETA 1.00101 is not below 1"),
     (example(ITAP="2", QMAX="20000", QAV="16000", DP="50"), "EAB2 25.40702 is not below 1"),
     (example(ITAP="2", D20="50", DP="1"), "EAB2 35.93096 is not below 1"),
+    (example(ITAP="3", QMAX="2000", QAV="1600", D20="50", DP="8000"), "BETA 1.00213 is not below 1"),
+    (example(ITAP="4", D20="300", DP="1"), "BETA 1.29469 is not below 1"),
 ]
 
 
