@@ -108,6 +108,30 @@ TEST(Library, ASizingWithoutAPlateIsNoBoreWithItsFields) {
     EXPECT_EQ(d.results.alpha.printed, "********");
 }
 
+// The rules of no bore in their order, each with the field as F8.5 or F9.3 prints it: 150 does
+// not fit the 8 positions of F8.5 (150.00000 takes 9), 9.5 does.
+TEST(Library, TheRulesOfNoBore) {
+    const struct {
+        float BETA, EAB2, PL, ALPHA;
+        const char* reason;
+    } cases[] = {
+        {0.5f, 0.3f, 100, 0.6f, ""},
+        {1.25f, 2, -5, 9.5f, "BETA 1.25000 is not below 1"},
+        {0.5f, 1, 0, 4, "EAB2 1.00000 is not below 1"},
+        {0.5f, 0.3f, -1.5f, 0.6f, "PL -1.500 is below 0"},
+        {0.05f, 0.37f, 10, 150, "ALPHA ******** overflows its printed field"},
+        {150, 0.37f, 10, 0.6f, "BETA ******** overflows its printed field"},
+    };
+    for (const auto& c : cases) {
+        State s;
+        s.BETA = c.BETA;
+        s.EAB2 = c.EAB2;
+        s.PL = c.PL;
+        s.ALPHA = c.ALPHA;
+        EXPECT_EQ(sizing::no_bore(s), c.reason);
+    }
+}
+
 // A rated figure is its value correctly rounded to 2 decimals, whatever its size (a single-precision
 // F9.2 field printed 236880.20 for 236880.161, asterisks from 1e6); a field at the rated point that
 // would overflow is written in full with its decimals: PL 123456.5 (exact in binary) is 123456.500,
