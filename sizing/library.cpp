@@ -159,8 +159,9 @@ Result sized(State& s, const Options& options) {
         result.check = std::move(check);
         return result;
     }
-    result.status = Status::ok;
-    result.status_text = "ok";
+    result.no_bore = sizing::no_bore(s);
+    result.status = result.no_bore.empty() ? Status::ok : Status::no_bore;
+    result.status_text = result.no_bore.empty() ? "ok" : sizing::no_bore_status(result.no_bore);
     sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
@@ -191,12 +192,11 @@ Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing:
 
 // The legacy rating's values, printed as the batch's rated row.
 void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
-    sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
         v.shown = sizing::shown(s, q, rating);
-        if (v.shown) v = shown_value(s.*q.value, std::string(sizing::printed(s, q, field)));
+        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q));
     }
     Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
     const auto numbers = sizing::rated_numbers(rating);

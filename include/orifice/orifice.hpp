@@ -84,6 +84,8 @@ enum class Status {
     ok,       // sized
     refused,  // a condition is not accepted: Result::refusal
     failed,   // the calculation ended with a run-time error: Result::failure
+    no_bore,  // sized, but no plate has the result (a BETA not below 1 ...): Result::no_bore; the
+              // results are there as the report prints them
 };
 
 // A condition that is not accepted: the batch column that holds it and the rule it breaks,
@@ -159,21 +161,24 @@ struct Iso2003 {
 
 struct Result {
     Status status = Status::refused;
-    // The batch form's STATUS of the same row: "ok", "error: FIELD: rule" or
-    // "failed: <the two lines of the report>".
+    // The batch form's STATUS of the same row: "ok", "error: FIELD: rule",
+    // "failed: <the two lines of the report>" or "no bore: <reason>".
     std::string status_text;
     Refusal refusal;  // Status::refused
     Failure failure;  // Status::failed
-    Results results;  // Status::ok
+    // Status::no_bore: why no plate has the result, the field and its value as the report prints
+    // them, then the rule: "BETA 1.00101 is not below 1".
+    std::string no_bore;
+    Results results;  // Status::ok and Status::no_bore
     // The messages of the range-of-application check, without their leading blanks, UTF-8; the
     // batch's CHECK column joins them with " / ". The check comes before the check flow, so a
     // tag whose check flow failed has them too.
     std::vector<std::string> check;
-    // With Options::report, the report page of an ok tag as the dialogue prints it: records ended
+    // With Options::report, the report page of a sized tag (ok or no_bore) as the dialogue prints it: records ended
     // by CR LF with their carriage control, the last one a new page.
     std::string report_cp932;
     std::string report_utf8;
-    std::optional<Iso2003> iso2003;  // with Options::iso2003, for an ok tag
+    std::optional<Iso2003> iso2003;  // with Options::iso2003, for a sized tag (ok or no_bore)
 };
 
 // Sizes one tag.
@@ -207,15 +212,18 @@ struct Rating {
     Solve solved = Solve::dp;
     Edition edition = Edition::legacy_1991;
     // The solved quantity, the batch's DP_RATED, DP_AV_RATED and QMAX_RATED (1991) or
-    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), with 2 decimals; those of the
-    // question shown.
+    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), the converged solution correctly
+    // rounded to 2 decimals whatever its size; those of the question shown, DP_AV_RATED when the
+    // DP at QAV has an answer.
     Value dp_rated, dp_av_rated, qmax_rated;
-    // The values at the rated point. 1991: as the batch's rated row (gamma1, gammad, pd, eps,
+    // The values at the rated point (a field that would be asterisks written in full with its
+    // decimals). 1991: as the batch's rated row (gamma1, gammad, pd, eps,
     // beta, c, alpha, pipe_t, bore_t, bore_20, pl, redmx, and redav at QAV), the sizing-only ones
     // not shown. 2003: beta, c, eps (6 decimals), bore_t, bore_20 (4), redmx (Re_D) and pl (the
     // pressure loss of 5.4, mmH2O), with printf's digits.
     Results results;
-    // 1991: the range check of the tap type at the rated point; 2003: the limits of use not met.
+    // 1991: the range check of the tap type at the rated point, then "QAV: reason" when the DP at
+    // QAV has no answer; 2003: the limits of use not met.
     std::vector<std::string> check;
     std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
 };

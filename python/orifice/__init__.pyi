@@ -18,6 +18,9 @@ class CalculationError(ArithmeticError):
     exit_status: int
     index: Optional[int]
 
+class NoBoreError(CalculationError):
+    reason: str
+
 class Uncertainty:
     stated: bool
     u_c: Optional[float]
