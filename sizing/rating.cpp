@@ -16,14 +16,25 @@ namespace iso = calc::iso2003;
 const char* const kSolvedNames[3] = {"BORE", "DP", "QMAX"};
 const char* const kRatedNames[kRatedNumbers] = {"DP_RATED", "DP_AV_RATED", "QMAX_RATED"};
 
+namespace {
+
+// The reasons of a refused rating.
+constexpr char kBoreNotSmaller[] = "the bore at T1 is not smaller than the pipe bore";
+constexpr char kDpNotBelowP[] = "the differential pressure is at or above the absolute pressure";
+constexpr char kEpsNotPositive[] = "EPS is not positive at the differential pressure";
+constexpr char kNoFlow[] = "no flow passes the plate at these conditions";
+constexpr char kNotFinite[] = "a quantity is beyond the range of a real";
+
+}  // namespace
+
 const char* rating_refusal(NoResult why) {
     switch (why) {
         case NoResult::not_covered: return "vena-contracta taps are not covered by ISO 5167-2:2003";
-        case NoResult::bore_not_smaller: return "the bore at T1 is not smaller than the pipe bore";
-        case NoResult::pressure: return "the differential pressure is at or above the absolute pressure";
-        case NoResult::eps_not_positive: return "EPS is not positive at the differential pressure";
-        case NoResult::no_root: return "no flow passes the plate at these conditions";
-        case NoResult::not_finite: return "a quantity is beyond the range of a real";
+        case NoResult::bore_not_smaller: return kBoreNotSmaller;
+        case NoResult::pressure: return kDpNotBelowP;
+        case NoResult::eps_not_positive: return kEpsNotPositive;
+        case NoResult::no_root: return kNoFlow;
+        case NoResult::not_finite: return kNotFinite;
         case NoResult::none: break;
     }
     return nullptr;
@@ -64,6 +75,20 @@ NoResult why(iso::NoBore r) {
         case iso::NoBore::none: break;
     }
     return NoResult::none;
+}
+
+// The CHECK message of a DP at QAV without an answer, whose DP at QMAX has one.
+textio::Text average_refusal(NoResult why) {
+    switch (why) {
+        case NoResult::bore_not_smaller: return {"QAV: ", kBoreNotSmaller};
+        case NoResult::pressure: return {"QAV: ", kDpNotBelowP};
+        case NoResult::eps_not_positive: return {"QAV: ", kEpsNotPositive};
+        case NoResult::no_root: return {"QAV: ", kNoFlow};
+        case NoResult::not_finite: return {"QAV: ", kNotFinite};
+        case NoResult::not_covered:
+        case NoResult::none: break;
+    }
+    return {};
 }
 
 // The 2003 uncertainty of a converged bore or rating.
@@ -111,14 +136,16 @@ Rating rate(State& s, float bore, Solved solved, const Message& message) {
         at = calc::rating::dp_at_flow(c, bore, s.QMAX);
         if (s.QAV > 0) average = calc::rating::dp_at_flow(c, bore, s.QAV);
     }
+    // The DP at QAV may have no answer of its own: the rated point stands, with its reason as a
+    // CHECK message.
     r.why = why(at.refusal);
-    if (r.why == NoResult::none && average) r.why = why(average->refusal);
     if (r.why != NoResult::none) return r;
+    const bool rated_average = average && average->refusal == calc::rating::Refusal::none;
     if (solved == Solved::qmax) {
         r.numbers[QMAX_RATED] = static_cast<double>(at.Q);
     } else {
         r.numbers[DP_RATED] = static_cast<double>(at.DP);
-        if (average) r.numbers[DP_AV_RATED] = static_cast<double>(average->DP);
+        if (rated_average) r.numbers[DP_AV_RATED] = static_cast<double>(average->DP);
     }
     (solved == Solved::qmax ? s.QMAX : s.DP) = to_float(solved == Solved::qmax ? at.Q : at.DP);
     s.Dt = to_float(at.Dt);
@@ -131,8 +158,9 @@ Rating rate(State& s, float bore, Solved solved, const Message& message) {
     s.EPS = to_float(at.EPS);
     s.PL = to_float(at.PL);
     s.REDMX = to_float(at.Re);
-    s.REDAV = average ? to_float(average->Re) : 0;
+    s.REDAV = rated_average ? to_float(average->Re) : 0;
     check(s, s.REDMX, message);
+    if (average && !rated_average) message(average_refusal(why(average->refusal)));
     return r;
 }
 
@@ -145,9 +173,13 @@ bool shown(const State& s, const Quantity& q, const Rating& r) {
     return shown(s, q);
 }
 
-std::string printed_rated(double v) {
-    const std::string f = textio::format_f(static_cast<float>(v), kRatedField.w, kRatedField.d);
-    return f.substr(std::min(f.find_first_not_of(' '), f.size()));
+std::string printed_rated(double v) { return textio::format_fixed(v, kRatedField.d); }
+
+std::string printed_rated(const State& s, const Quantity& q) {
+    FieldBytes field;
+    const std::string_view f = printed(s, q, field);
+    if (f.find('*') == std::string_view::npos) return std::string(f);
+    return textio::format_fixed(s.*q.value, q.field.d);
 }
 
 const char* const kIso2003Names[kIso2003Numbers] = {

@@ -37,6 +37,9 @@ extern const char* const kFieldNames[kFields];
 
 // The field that a column name names, in any letter case, without the blanks and tabs around it.
 std::optional<Field> field_named(std::string_view name);
+// Whether `given` is `name` by that rule: the letter case aside, the blanks and tabs around it
+// ignored (a column name, a unit name).
+bool is_named(std::string_view given, std::string_view name);
 
 // What the question of a code or a real accepts, and the reason a refused value is given.
 bool accepted(Field f, std::int32_t code);
@@ -106,6 +109,13 @@ void check(const State& s, float Re, const Message& message);
 // The whole sizing of a tag whose conditions are all in s, as the dialogue makes it: the steps
 // above in their order, the check's messages handed over.
 void size(State& s, const Message& message);
+
+// Why a sized tag has no physical plate, or empty when it has one: each rule names the field and
+// its value as the report prints them, "BETA 1.00101 is not below 1". The rules, in this order:
+// BETA not below 1; EAB2 not below 1 (with BETA below 1); PL below 0; ALPHA or BETA printed as
+// asterisks. The batch's status of such a tag is "no bore: " and the reason.
+std::string no_bore(const State& s);
+std::string no_bore_status(std::string_view reason);
 
 // A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
 std::string_view message_text(const textio::Text& m);
@@ -186,18 +196,23 @@ void iso2003_messages(const Iso2003& r, const Message& message);
 enum class Solved { bore, dp, qmax };
 extern const char* const kSolvedNames[3];
 
-// The rated quantities of a tag in the order of the batch form's columns, printed as the
-// report's DP and QMAX (F9.2); a tag fills those of its question.
+// The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
+// the report's DP and QMAX; a tag fills those of its question.
 enum RatedNumber { DP_RATED, DP_AV_RATED, QMAX_RATED, kRatedNumbers };
 extern const char* const kRatedNames[kRatedNumbers];
 inline constexpr Printed kRatedField{9, 2};
+// A rated quantity as the converged solution correctly rounded to 2 decimals, whatever its size:
+// no single-precision field, no asterisks.
 std::string printed_rated(double v);
+// A quantity at the rated point: the report's field, or, where that would be asterisks (no report
+// page exists for a rated tag), the value in full with the field's decimals.
+std::string printed_rated(const State& s, const Quantity& q);
 
 // The legacy rating: the rated point's solved quantity, and with DP solved and QAV given the DP
-// at QAV.
+// at QAV, which may have no answer of its own (its refusal then a CHECK message "QAV: reason").
 struct Rating {
     Solved solved = Solved::dp;
-    NoResult why = NoResult::none;  // why there is no rating
+    NoResult why = NoResult::none;  // why there is no rating at the rated point
     std::array<std::optional<double>, kRatedNumbers> numbers;  // those of its question
 };
 
