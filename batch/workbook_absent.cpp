@@ -1,0 +1,34 @@
+// A build without libxlsxwriter, libzip or expat: a workbook is neither read nor written, and
+// the batch says which packages bring them.
+#include <strings.h>
+
+#include "batch/workbook.hpp"
+
+namespace batch {
+
+const bool kWorkbooks = false;
+const char* const kWorkbooksMissing =
+    "this orifice was built without workbooks (.xlsx): they need libxlsxwriter, libzip and expat "
+    "(Debian: libxlsxwriter-dev libzip-dev libexpat1-dev)";
+
+bool workbook_name(std::string_view file) {
+    return file.size() > 5 && strncasecmp(file.data() + file.size() - 5, ".xlsx", 5) == 0;
+}
+
+std::unique_ptr<SheetRows> open_sheet(const std::string&, const std::string&, std::string& error) {
+    error = kWorkbooksMissing;
+    return nullptr;
+}
+
+std::unique_ptr<SheetRows> open_sheet_bytes(std::string, const std::string&, std::string& error) {
+    error = kWorkbooksMissing;
+    return nullptr;
+}
+
+std::unique_ptr<WorkbookRecords> open_workbook(const std::string&, const WorkbookFacts&, std::function<bool()>,
+                                               std::string& error) {
+    error = kWorkbooksMissing;
+    return nullptr;
+}
+
+}  // namespace batch
