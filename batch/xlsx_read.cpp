@@ -191,6 +191,7 @@ public:
                      [this](std::string_view n) { end(n); }, [this](std::string_view t) { text(t); });
         return {};
     }
+    const std::string& keep(std::string bytes) { return bytes_ = std::move(bytes); }
     ~Sheet() override {
         entry_.reset();
         if (zip_) zip_discard(zip_);
@@ -431,6 +432,7 @@ private:
         row.number = ++records_;
     }
 
+    std::string bytes_;  // of a workbook read from memory
     zip_t* zip_ = nullptr;
     std::string strings_;
     std::vector<std::size_t> string_ends_;
@@ -450,13 +452,13 @@ private:
     std::deque<std::pair<std::uint64_t, std::vector<SheetCell>>> ready_;
 };
 
-std::unique_ptr<SheetRows> opened(zip_t* zip, zip_error_t& error, const std::string& sheet, std::string& why) {
+std::unique_ptr<SheetRows> opened(std::unique_ptr<Sheet> rows, zip_t* zip, zip_error_t& error, const std::string& sheet,
+                                  std::string& why) {
     if (!zip) {
         why = std::string("not a workbook: ") + zip_error_strerror(&error);
         zip_error_fini(&error);
         return nullptr;
     }
-    auto rows = std::make_unique<Sheet>();
     why = rows->open(zip, sheet);
     if (!why.empty()) return nullptr;
     return rows;
@@ -473,23 +475,19 @@ std::unique_ptr<SheetRows> open_sheet(const std::string& file, const std::string
     zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &code);
     zip_error_t e;
     zip_error_init_with_code(&e, code);
-    return opened(zip, e, sheet, error);
+    return opened(std::make_unique<Sheet>(), zip, e, sheet, error);
 }
 
 std::unique_ptr<SheetRows> open_sheet_bytes(std::string bytes, const std::string& sheet, std::string& error) {
     zip_error_t e;
     zip_error_init(&e);
-    // The source keeps the bytes it is given; they live in a buffer freed with the archive.
-    char* copy = static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
-    std::memcpy(copy, bytes.data(), bytes.size());
-    zip_source_t* source = zip_source_buffer_create(copy, bytes.size(), 1, &e);
-    if (!source) {
-        std::free(copy);
-        return opened(nullptr, e, sheet, error);
-    }
-    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &e);
-    if (!zip) zip_source_free(source);
-    return opened(zip, e, sheet, error);
+    // The archive reads the bytes where the sheet keeps them.
+    auto rows = std::make_unique<Sheet>();
+    const std::string& kept = rows->keep(std::move(bytes));
+    zip_source_t* source = zip_source_buffer_create(kept.data(), kept.size(), 0, &e);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &e) : nullptr;
+    if (source && !zip) zip_source_free(source);
+    return opened(std::move(rows), zip, e, sheet, error);
 }
 
 }  // namespace batch
