@@ -1,4 +1,5 @@
 #include "options.hpp"
+#include "batch/workbook.hpp"
 
 #include <getopt.h>
 
@@ -212,6 +213,10 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
     }
     if (options.batch && options.batch_options.input.empty()) {
         error = "'--batch' needs a file name, or - for standard input";
+        return Command::usage_error;
+    }
+    if (!options.batch_options.sheet.empty() && !batch::workbook_name(options.batch_options.input)) {
+        error = "'--sheet' names a sheet of an .xlsx input, and '" + options.batch_options.input + "' is none";
         return Command::usage_error;
     }
     if (options.batch_options.output_format == batch::Options::Format::xlsx && options.batch_options.output.empty()) {

@@ -209,12 +209,16 @@ const char* kind_refused(CellKind kind) {
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s, Answer& a, bool guarded) {
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
+                     Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
         return guarded ? unguarded(v) : v;
     };
+    // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
+    const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
+    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
     a.rated = !blank(cell(h.bore));
     unsigned may_be_empty = 0;
     if (a.rated) {
@@ -223,17 +227,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
         may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
     }
-    // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
     unsigned numbers = 0;
     for (int f = 0; f < sizing::kFields; ++f) {
-        if (!h.at[f] || *h.at[f] >= row.size()) continue;
-        const CellKind kind = row.kind(*h.at[f]);
-        if (const char* why = kind_refused(kind)) return std::string("error: ") + kFieldNames[f] + ": " + why;
-        if (kind == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
+        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
+        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
     }
     if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
     if (a.rated)
-        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
+                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
             return std::string("error: ") + kBoreColumn + ": " + why;
     std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
     for (std::size_t k = 0; k < h.instruments.size(); ++k) {
@@ -634,7 +636,9 @@ private:
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
-            if (row_.kind(i) == CellKind::number && !row_.too_long) writer_->number(c);
+            // A workbook's number (a date's among them: its serial day) stays a number.
+            const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
+            if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
             else if (header_.number(i) && !sheet_) writer_->field(c);
             else writer_->text(cell(c));
         }

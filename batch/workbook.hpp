@@ -3,6 +3,8 @@
 // results written as a workbook by libxlsxwriter. Optional: without the three libraries both
 // say which packages bring them.
 
+#include <strings.h>
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -21,7 +23,9 @@ extern const bool kWorkbooks;
 extern const char* const kWorkbooksMissing;
 
 // A file name ending in .xlsx, in any letter case.
-bool workbook_name(std::string_view file);
+inline bool workbook_name(std::string_view file) {
+    return file.size() > 5 && strncasecmp(file.data() + file.size() - 5, ".xlsx", 5) == 0;
+}
 
 // The bounds of a sheet read: Excel's own rows and columns and characters of a cell, and the
 // bytes that one entry of the ZIP may inflate to (the sheet is read as it inflates, the other

@@ -1,6 +1,5 @@
 // A build without libxlsxwriter, libzip or expat: a workbook is neither read nor written, and
 // the batch says which packages bring them.
-#include <strings.h>
 
 #include "batch/workbook.hpp"
 
@@ -10,10 +9,6 @@ const bool kWorkbooks = false;
 const char* const kWorkbooksMissing =
     "this orifice was built without workbooks (.xlsx): they need libxlsxwriter, libzip and expat "
     "(Debian: libxlsxwriter-dev libzip-dev libexpat1-dev)";
-
-bool workbook_name(std::string_view file) {
-    return file.size() > 5 && strncasecmp(file.data() + file.size() - 5, ".xlsx", 5) == 0;
-}
 
 std::unique_ptr<SheetRows> open_sheet(const std::string&, const std::string&, std::string& error) {
     error = kWorkbooksMissing;

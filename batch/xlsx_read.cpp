@@ -466,10 +466,6 @@ std::unique_ptr<SheetRows> opened(std::unique_ptr<Sheet> rows, zip_t* zip, zip_e
 
 }  // namespace
 
-bool workbook_name(std::string_view file) {
-    return file.size() > 5 && strncasecmp(file.data() + file.size() - 5, ".xlsx", 5) == 0;
-}
-
 std::unique_ptr<SheetRows> open_sheet(const std::string& file, const std::string& sheet, std::string& error) {
     int code = 0;
     zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &code);

@@ -95,7 +95,7 @@ class Workbooks(unittest.TestCase):
     def test_two_runs_give_the_same_bytes(self):
         first, second = self.path("1.xlsx"), self.path("2.xlsx")
         self.assertEqual(run("--batch", WELL_FORMED, "--output", first).returncode, 1)
-        time.sleep(1.1)
+        time.sleep(2.1)  # past the 2-second steps of a ZIP entry's time
         self.assertEqual(run("--batch", WELL_FORMED, "--output", second).returncode, 1)
         with open(first, "rb") as a, open(second, "rb") as b:
             self.assertEqual(a.read(), b.read())
@@ -119,8 +119,9 @@ class Workbooks(unittest.TestCase):
         sheet.append([])  # an empty row, skipped
         # A 17-digit double: the nearest float to 2500.0000000000005 is 2500, DP of the first row.
         sheet.append([number(c) if n not in ("TAGNO", "SEIBAN", "FLUID", "NOTE") else c for n, c in zip(header, first)])
-        sheet.cell(sheet.max_row, column["DP"]).value = 2500.0000000000005
+        double_row = sheet.max_row  # its DP stored below as 17 digits, which openpyxl would cut to 15
         sheet.cell(sheet.max_row, column["TAGNO"]).value = "FT-DOUBLE"
+        sheet.cell(sheet.max_row, column["NOTE"]).value = "2500"  # a text that looks like a number
         date_row = sheet.max_row + 1
         sheet.append([number(c) if n not in ("TAGNO", "SEIBAN", "FLUID", "NOTE") else c for n, c in zip(header, first)])
         sheet.cell(date_row, column["T1"]).value = datetime.datetime(2020, 1, 20)
@@ -146,6 +147,9 @@ class Workbooks(unittest.TestCase):
                                     b'"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
                                     b"</Types>") if name == "[Content_Types].xml" else data
             # The formula of the cached row computed (2500); its TAGNO a shared string in two rich runs.
+            double = b'<c r="%s%d" t="n"><v>2500</v></c>' % (dp, double_row)
+            assert double in data
+            data = data.replace(double, double.replace(b"2500", b"2500.0000000000005"))
             data = data.replace(b'<c r="%s%d"><f>2000+500</f><v></v></c>' % (dp, cached_row),
                                 b'<c r="%s%d"><f>2000+500</f><v>2500</v></c>' % (dp, cached_row))
             return re.sub(rb'<c r="%s" t="inlineStr"><is><t>FT-CACHED</t></is></c>' % tag,
@@ -175,6 +179,17 @@ class Workbooks(unittest.TestCase):
         # The six rows of the CSV (5 ok, FT-106 refused), then FT-DOUBLE and FT-CACHED ok, FT-DATE
         # and FT-FORMULA refused.
         self.assertIn(b"10 rows: 7 ok, 3 errors, 0 failed", book_run.stderr)
+        # Into a workbook, each input cell keeps its type; a date its serial day (2020-01-20 is 43850).
+        out = self.path("out.xlsx")
+        self.assertEqual(run("--batch", path, "--output", out).returncode, 1)
+        results = {r[0].value: r for r in openpyxl.load_workbook(out)["results"].iter_rows()}
+        double = results["FT-DOUBLE"]
+        # libxlsxwriter writes a number with 16 significant digits: 2500.000000000000.
+        self.assertEqual(double[column["DP"] - 1].value, float("%.16g" % 2500.0000000000005))
+        self.assertEqual(double[column["NOTE"] - 1].value, "2500")
+        self.assertEqual(double[column["QMAX"] - 1].value, 1000)
+        self.assertEqual(results["FT-DATE"][column["T1"] - 1].value, 43850)
+        self.assertEqual(results["FT-CACHED"][column["DP"] - 1].value, 2500)
 
     def refused(self, path, reason, *args):
         r = run("--batch", path, *args)
