@@ -29,12 +29,14 @@ inline bool workbook_name(std::string_view file) {
 
 // The bounds of a sheet read: Excel's own rows and columns and characters of a cell, and the
 // bytes that one entry of the ZIP may inflate to (the sheet is read as it inflates, the other
-// entries are held whole).
+// entries as they inflate, and of them only the shared strings are held).
 constexpr std::uint64_t kSheetRows = 1048576;
 constexpr std::uint64_t kSheetColumns = 16384;
 constexpr std::size_t kCellCharacters = 32767;
 constexpr std::uint64_t kSheetBytes = std::uint64_t(4) << 30;
 constexpr std::uint64_t kEntryBytes = std::uint64_t(256) << 20;
+// The shared strings held, their texts and a 4-byte end each.
+constexpr std::uint64_t kStringsBytes = std::uint64_t(64) << 20;
 
 // The rows of a sheet, one at a time, empty rows skipped; each cell's field is UTF-8 text, or a
 // number's shortest round-trip decimal (its kind number). A row is as wide as the header, or

@@ -253,10 +253,15 @@ private:
             else if (n == "si") {
                 if (characters(std::string_view(strings_).substr(string_ends_.empty() ? 0 : string_ends_.back())) > kCellCharacters)
                     self->fail(too_long_cell());
-                string_ends_.push_back(strings_.size());
+                string_ends_.push_back(static_cast<std::uint32_t>(strings_.size()));
+                if (strings_.size() + 4 * string_ends_.size() > kStringsBytes)
+                    self->fail("the shared strings take more than " + std::to_string(kStringsBytes) + " bytes");
             }
         }, [&](std::string_view t) {
-            if (in_text) strings_ += t;
+            if (!in_text) return;
+            strings_ += t;
+            if (strings_.size() + 4 * string_ends_.size() > kStringsBytes)
+                self->fail("the shared strings take more than " + std::to_string(kStringsBytes) + " bytes");
         });
         self = &xml;
         return parse_entry(zip_, "xl/sharedStrings.xml", xml, true);
@@ -435,7 +440,7 @@ private:
     std::string bytes_;  // of a workbook read from memory
     zip_t* zip_ = nullptr;
     std::string strings_;
-    std::vector<std::size_t> string_ends_;
+    std::vector<std::uint32_t> string_ends_;  // of each in strings_, which kStringsBytes bounds
     std::vector<bool> date_styles_;
     std::optional<Entry> entry_;
     std::optional<Xml> xml_;

@@ -8,6 +8,8 @@ import openpyxl
 BINARY = os.environ["ORIFICE_BINARY"]
 SOURCE = os.environ["ORIFICE_SOURCE_DIR"]
 WELL_FORMED = os.path.join(SOURCE, "tests", "data", "spreadsheet", "well-formed.csv")
+# Under the sanitizers their shadow memory dwarfs the program's own: the peaks are not compared.
+SANITIZED = os.environ.get("ORIFICE_SANITIZED") == "1"
 TEXT_COLUMNS = {"TAGNO", "SEIBAN", "FLUID", "NOTE", "STATUS", "CHECK"}
 
 
@@ -191,6 +193,16 @@ class Workbooks(unittest.TestCase):
         self.assertEqual(results["FT-DATE"][column["T1"] - 1].value, 43850)
         self.assertEqual(results["FT-CACHED"][column["DP"] - 1].value, 2500)
 
+    def probed(self, path):
+        """The exit status, peak memory (KB) and standard error of the batch on path, through the
+        probe, a process of its own, so that the peak is the program's alone."""
+        usage = self.path("usage")
+        r = subprocess.run([os.environ["ORIFICE_RUSAGE_PROBE"], usage, BINARY, "--batch", path],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        with open(usage) as f:
+            status, peak_kb, _ = map(int, f.read().split())
+        return os.waitstatus_to_exitcode(status), peak_kb, r.stderr
+
     def refused(self, path, reason, *args):
         r = run("--batch", path, *args)
         self.assertEqual(r.returncode, 2)
@@ -198,15 +210,24 @@ class Workbooks(unittest.TestCase):
         return r
 
     def test_a_zip_bomb_a_truncated_zip_and_an_entity_expansion_are_refused_with_their_reason(self):
-        # Shared strings inflating to 300 MiB of blanks, from well under 1 MiB.
-        bomb = self.path("bomb.xlsx")
-        openpyxl.Workbook().save(bomb)
-        with zipfile.ZipFile(bomb, "a", zipfile.ZIP_DEFLATED) as z, z.open("xl/sharedStrings.xml", "w") as f:
-            f.write(b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>')
-            for _ in range(300):
-                f.write(b" " * (1 << 20))
-        self.assertLess(os.path.getsize(bomb), 1 << 20)
-        self.refused(bomb, "xl/sharedStrings.xml inflates beyond 268435456 bytes")
+        # Parts inflating to 300 MiB of blanks, from well under 1 MiB: the styles refused as they
+        # inflate, the shared strings' text as it is held.
+        for part, reason, peak_mb in (
+                ("xl/styles.xml", "xl/styles.xml inflates beyond 268435456 bytes", 16),
+                ("xl/sharedStrings.xml", "the shared strings take more than 67108864 bytes", 160)):
+            bomb = self.path("bomb.xlsx")
+            openpyxl.Workbook().save(bomb)
+            rewrite(bomb, lambda name, data: None if name == part else data)
+            with zipfile.ZipFile(bomb, "a", zipfile.ZIP_DEFLATED) as z, z.open(part, "w") as f:
+                f.write(b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>')
+                for _ in range(300):
+                    f.write(b" " * (1 << 20))
+            self.assertLess(os.path.getsize(bomb), 1 << 20)
+            status, peak_kb, err = self.probed(bomb)
+            self.assertEqual(status, 2)
+            self.assertIn(reason.encode(), err)
+            if not SANITIZED:
+                self.assertLess(peak_kb, peak_mb * 1024, part)
         truncated = self.path("truncated.xlsx")
         with open(WELL_FORMED, encoding="utf-8") as f:
             book = openpyxl.Workbook()
@@ -228,6 +249,11 @@ class Workbooks(unittest.TestCase):
         sheet_workbook(long_cell, b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
                        b'<row r="1"><c r="A1" t="inlineStr"><is><t>' + b"x" * 32768 + b"</t></is></c></row></sheetData></worksheet>")
         self.refused(long_cell, "a cell of more than 32767 characters")
+        # A cell in column XFE, the 16,385th.
+        wide = self.path("wide.xlsx")
+        sheet_workbook(wide, b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+                       b'<row r="1"><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>')
+        self.refused(wide, "the sheet has more than 16384 columns")
         not_zip = self.path("csv.xlsx")
         with open(WELL_FORMED, "rb") as f, open(not_zip, "wb") as g:
             g.write(f.read())
@@ -251,16 +277,12 @@ class Workbooks(unittest.TestCase):
             for r in range(2, 1048578, 4096):
                 f.write(b"".join(b'<row r="%d"><c r="A%d"><v>1</v></c></row>' % (n, n) for n in range(r, min(r + 4096, 1048578))))
             f.write(b"</sheetData></worksheet>")
-        # Through the probe, a process of its own, so that the peak is the program's alone.
-        usage = self.path("usage")
-        r = subprocess.run([os.environ["ORIFICE_RUSAGE_PROBE"], usage, BINARY, "--batch", path],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        with open(usage) as f:
-            status, peak_kb, _ = map(int, f.read().split())
-        self.assertEqual(os.waitstatus_to_exitcode(status), 2)
-        self.assertIn(b"the sheet has more than 1048576 rows", r.stderr)
+        status, peak_kb, err = self.probed(path)
+        self.assertEqual(status, 2)
+        self.assertIn(b"the sheet has more than 1048576 rows", err)
         # Bounded: far below the 50 MB that the sheet inflates to.
-        self.assertLess(peak_kb, 40 * 1024)
+        if not SANITIZED:
+            self.assertLess(peak_kb, 40 * 1024)
 
     def test_a_workbook_is_never_written_to_standard_output(self):
         r = run("--batch", WELL_FORMED, "--output-format=xlsx")
