@@ -152,8 +152,10 @@ private:
         ++column_;
     }
     void check(lxw_error e) {
-        // A row beyond the sheet's rows, a column beyond its columns: what the input held.
-        if (e != LXW_NO_ERROR && error_ == 0) error_ = e == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE ? EFBIG : EIO;
+        // A row beyond the sheet's rows, a column beyond its columns, a text beyond a cell's
+        // characters: a CSV input may hold them, a sheet cannot.
+        const bool beyond = e == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE || e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED;
+        if (e != LXW_NO_ERROR && error_ == 0) error_ = beyond ? EOVERFLOW : EIO;
     }
 
     WorkbookFacts facts_;

@@ -284,6 +284,18 @@ class Workbooks(unittest.TestCase):
         if not SANITIZED:
             self.assertLess(peak_kb, 40 * 1024)
 
+    def test_a_csv_cell_longer_than_a_sheet_cell_leaves_no_workbook(self):
+        with open(WELL_FORMED, encoding="utf-8") as f:
+            rows = list(csv.reader(f))
+        rows[1][rows[0].index("NOTE")] = "x" * 32768
+        conditions, out = self.path("long.csv"), self.path("long.xlsx")
+        with open(conditions, "w", encoding="utf-8", newline="") as f:
+            csv.writer(f).writerows(rows)
+        r = run("--batch", conditions, "--output", out)
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, f"orifice: cannot write {out}: Value too large for defined data type\n".encode())
+        self.assertEqual(os.listdir(self.dir.name), ["long.csv"])
+
     def test_a_workbook_is_never_written_to_standard_output(self):
         r = run("--batch", WELL_FORMED, "--output-format=xlsx")
         self.assertEqual(r.returncode, 2)
