@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <strings.h>
@@ -195,16 +194,6 @@ struct Answer {
 
 bool blank(std::optional<std::string_view> cell) {
     return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// Why a workbook's cell in a condition column is refused, or nullptr.
-const char* kind_refused(CellKind kind) {
-    switch (kind) {
-        case CellKind::date: return "a date cell";
-        case CellKind::boolean: return "a boolean cell";
-        case CellKind::formula_without_value: return "a formula without a cached value";
-        default: return nullptr;
-    }
 }
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
@@ -508,9 +497,9 @@ private:
         if (const std::string e = results_.open(options_.output); !e.empty()) return fail(e);
         in_name_ = from_stdin ? "standard input" : options_.input;
         if (workbook_out) {
-            WorkbookFacts facts{in_name_, options_in_words(), input_date()};
             std::string e;
-            auto book = open_workbook(results_.path(), facts, [this] { return encoding() == Encoding::cp932; }, e);
+            auto book = open_workbook(results_.path(), options_, in_name_, in_.fd,
+                                      [this] { return encoding() == Encoding::cp932; }, e);
             if (!book) return fail(e);
             workbook_ = book.get();
             writer_ = std::move(book);
@@ -539,27 +528,6 @@ private:
     // A workbook's texts are UTF-8, and its results CSV with commas.
     Encoding encoding() const { return sheet_ ? Encoding::utf8 : reader_->encoding(); }
     char separator() const { return sheet_ ? ',' : reader_->separator(); }
-
-    // The options of the batch, for a workbook's summary.
-    std::vector<std::pair<std::string, std::string>> options_in_words() const {
-        std::vector<std::pair<std::string, std::string>> words;
-        if (!options_.sheet.empty()) words.emplace_back("--sheet", options_.sheet);
-        if (options_.input_encoding != Encoding::unknown)
-            words.emplace_back("--input-encoding", options_.input_encoding == Encoding::utf8 ? "utf-8" : "cp932");
-        if (options_.separator)
-            words.emplace_back("--separator", options_.separator == '\t' ? "tab" : std::string(1, options_.separator));
-        if (options_.report) words.emplace_back("--report", "");
-        if (options_.iso2003) words.emplace_back("--iso2003", "");
-        if (options_.uncertainty) words.emplace_back("--uncertainty", "");
-        return words;
-    }
-    // The workbook's date: SOURCE_DATE_EPOCH, else the input's modification time, so that the
-    // same input gives the same bytes.
-    std::time_t input_date() const {
-        if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) return std::strtoll(epoch, nullptr, 10);
-        struct stat st {};
-        return ::fstat(in_.fd, &st) == 0 ? st.st_mtime : 0;
-    }
 
     // A cell as read, less the guard of an earlier output when the results are guarded; a
     // workbook's cells are never guarded.

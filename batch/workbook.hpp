@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/batch.hpp"
 #include "batch/csv.hpp"
 
 namespace batch {
@@ -55,13 +55,6 @@ std::unique_ptr<SheetRows> open_sheet(const std::string& file, const std::string
 // The same from the bytes of a workbook in memory (the fuzz target's).
 std::unique_ptr<SheetRows> open_sheet_bytes(std::string bytes, const std::string& sheet, std::string& error);
 
-// What the sheet summary holds besides the counts.
-struct WorkbookFacts {
-    std::string input;                                        // the input file's name
-    std::vector<std::pair<std::string, std::string>> options;  // the options given, and their values
-    std::time_t date = 0;                                      // of the workbook's properties
-};
-
 // A workbook of results: the sheet results as the records come (the first the header), then the
 // sheet summary. `cp932` tells whether a text is CP932 bytes (the CSV input's encoding).
 class WorkbookRecords : public Records {
@@ -69,7 +62,21 @@ public:
     // Writes the sheet summary and the file; false with error() when that fails.
     virtual bool close(const std::vector<std::pair<std::string, std::uint64_t>>& counts) = 0;
 };
-std::unique_ptr<WorkbookRecords> open_workbook(const std::string& path, const WorkbookFacts& facts,
-                                               std::function<bool()> cp932, std::string& error);
+// The workbook at `path` of the batch of `options` on the input `input` (its descriptor `fd`):
+// its summary names them; its date is SOURCE_DATE_EPOCH, else the input's modification time, so
+// that the same input gives the same bytes.
+std::unique_ptr<WorkbookRecords> open_workbook(const std::string& path, const Options& options,
+                                               const std::string& input, int fd, std::function<bool()> cp932,
+                                               std::string& error);
+
+// Why a workbook's cell in a condition column is refused, or nullptr.
+inline const char* kind_refused(CellKind kind) {
+    switch (kind) {
+        case CellKind::date: return "a date cell";
+        case CellKind::boolean: return "a boolean cell";
+        case CellKind::formula_without_value: return "a formula without a cached value";
+        default: return nullptr;
+    }
+}
 
 }  // namespace batch

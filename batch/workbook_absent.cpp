@@ -20,8 +20,8 @@ std::unique_ptr<SheetRows> open_sheet_bytes(std::string, const std::string&, std
     return nullptr;
 }
 
-std::unique_ptr<WorkbookRecords> open_workbook(const std::string&, const WorkbookFacts&, std::function<bool()>,
-                                               std::string& error) {
+std::unique_ptr<WorkbookRecords> open_workbook(const std::string&, const Options&, const std::string&, int,
+                                               std::function<bool()>, std::string& error) {
     error = kWorkbooksMissing;
     return nullptr;
 }

@@ -1,8 +1,10 @@
 // The results as a workbook, by libxlsxwriter in its constant-memory mode (each row written out
 // as it ends): numbers as numbers shown with their printed decimals, texts as texts.
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <ctime>
 #include <cstdlib>
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +48,33 @@ bool printed_number(std::string_view f, double& value, std::string& format) {
     format = decimals ? "0." + std::string(decimals, '0') : "0";
     if (exponent) format += "E+00";
     return true;
+}
+
+// What the sheet summary holds besides the counts.
+struct WorkbookFacts {
+    std::string input;                                         // the input file's name
+    std::vector<std::pair<std::string, std::string>> options;  // the options given, and their values
+    std::time_t date = 0;                                      // of the workbook's properties
+};
+
+// The options of the batch, as the summary lists them.
+std::vector<std::pair<std::string, std::string>> in_words(const Options& o) {
+    std::vector<std::pair<std::string, std::string>> words;
+    if (!o.sheet.empty()) words.emplace_back("--sheet", o.sheet);
+    if (o.input_encoding != Encoding::unknown)
+        words.emplace_back("--input-encoding", o.input_encoding == Encoding::utf8 ? "utf-8" : "cp932");
+    if (o.separator) words.emplace_back("--separator", o.separator == '\t' ? "tab" : std::string(1, o.separator));
+    if (!o.formula_guard) words.emplace_back("--no-formula-guard", "");
+    if (o.report) words.emplace_back("--report", "");
+    if (o.iso2003) words.emplace_back("--iso2003", "");
+    if (o.uncertainty) words.emplace_back("--uncertainty", "");
+    return words;
+}
+
+std::time_t date_of(int fd) {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) return std::strtoll(epoch, nullptr, 10);
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? st.st_mtime : 0;
 }
 
 class Workbook final : public WorkbookRecords {
@@ -172,8 +201,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WorkbookRecords> open_workbook(const std::string& path, const WorkbookFacts& facts,
-                                               std::function<bool()> cp932, std::string& error) {
+std::unique_ptr<WorkbookRecords> open_workbook(const std::string& path, const Options& options,
+                                               const std::string& input, int fd, std::function<bool()> cp932,
+                                               std::string& error) {
+    const WorkbookFacts facts{input, in_words(options), date_of(fd)};
     auto book = std::make_unique<Workbook>(path, facts, std::move(cp932));
     if (!book->opened()) {
         error = "cannot start the workbook " + path;
