@@ -12,6 +12,7 @@ with the digits of the program's printed report.
     Result          what both return: floats, the printed fields, the check, the report
     Rating          what rate returns: the solved quantity and the values at the rated point
     Uncertainty     the uncertainty of an ISO 5167-2:2003 flow
+    steam_properties(p, T)  water and steam by IAPWS-IF97 and IAPWS R12-08: a SteamProperties
     InputError      a condition that the program's question would not accept (a ValueError)
     CalculationError  a calculation that ends as the program ends with a run-time error
 
@@ -124,5 +125,38 @@ constexpr const char* uncertainty_doc = R"(The uncertainty of an ISO 5167-2:2003
 the expansibility (5.3.3.2) and u_qm of the mass flow (ISO 5167-1:2003 clause 8) with the
 instruments' uncertainties given. Outside the limits of use the standard states none: stated
 is False and the figures None.)";
+
+constexpr const char* steam_properties_doc = R"(steam_properties(pressure, temperature, pressure_unit='MPa a', temperature_unit='K')
+--
+
+Computes the properties of water or steam at a pressure and a temperature and returns a
+SteamProperties: density (kg/m3), viscosity (Pa s), kappa, speed_of_sound (m/s), enthalpy
+(J/kg), region and t_sat (K).
+
+IAPWS-IF97 (IAPWS R7-97(2012)) region 1 (liquid water) and region 2 (steam), from 273.15 K to
+1073.15 K at up to 100 MPa; the viscosity by IAPWS R12-08 for industrial use (without the
+critical enhancement); kappa = w^2 rho / p, the isentropic exponent that ISO 5167 uses.
+
+    pressure_unit     "Pa", "kPa", "MPa", "bar", "psi", "kg/cm2" or "mmH2O", each with " a"
+                      (absolute) or " g" (gauge, against the legacy atmosphere, 10332 mmH2O =
+                      101322.3078 Pa): "MPa a" (the default), "bar g"
+    temperature_unit  "K" (the default), "degC" ("deg C", "C") or "degF" ("deg F", "F")
+Unit names are taken in any letter case.
+
+Raises InputError (its field "pressure", "temperature", "state", "pressure_unit" or
+"temperature_unit", and its rule) for a state in region 3 (near the critical point, field
+"state"), in region 5 (above 1073.15 K), beyond the range, at an absolute pressure not above 0,
+or for a unit not known (the rule lists the accepted names).)";
+
+constexpr const char* steam_doc = R"(The properties of water or steam that orifice.steam_properties returns.
+
+    density         kg/m3
+    viscosity       Pa s (IAPWS R12-08, without the critical enhancement)
+    kappa           the isentropic exponent of ISO 5167, w^2 rho / p
+    speed_of_sound  m/s
+    enthalpy        specific enthalpy, J/kg
+    region          1 (liquid water) or 2 (steam) of IAPWS-IF97
+    t_sat           the saturation temperature at the pressure, K; None above the critical
+                    pressure (22.064 MPa) and below 611.213 Pa)";
 
 }  // namespace

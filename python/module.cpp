@@ -755,6 +755,41 @@ PYBIND11_MODULE(_orifice, m) {
         return utf8("<orifice.Result " + s + ">");
     });
 
+    py::class_<orifice::SteamProperties> steam(m, "SteamProperties", steam_doc);
+    const std::tuple<const char*, double orifice::SteamProperties::*, const char*> steam_values[] = {
+        {"density", &orifice::SteamProperties::density, "kg/m3"},
+        {"viscosity", &orifice::SteamProperties::viscosity, "Pa s, by IAPWS R12-08 without the critical enhancement"},
+        {"kappa", &orifice::SteamProperties::kappa, "The isentropic exponent of ISO 5167, w^2 rho / p"},
+        {"speed_of_sound", &orifice::SteamProperties::speed_of_sound, "m/s"},
+        {"enthalpy", &orifice::SteamProperties::enthalpy, "Specific enthalpy, J/kg"}};
+    for (const auto& [name, value, doc] : steam_values) steam.def_readonly(name, value, doc);
+    steam.def_readonly("region", &orifice::SteamProperties::region, "1 (liquid water) or 2 (steam) of IAPWS-IF97");
+    steam.def_property_readonly(
+        "t_sat", [](const orifice::SteamProperties& s) -> py::object { return s.t_sat ? py::object(py::float_(*s.t_sat)) : py::none(); },
+        "The saturation temperature at the pressure, K; None above 22.064 MPa and below 611.213 Pa");
+    steam.def("__repr__", [](const orifice::SteamProperties& s) {
+        return "<orifice.SteamProperties region " + std::to_string(s.region) + ", density " +
+               py::repr(py::float_(s.density)).cast<std::string>() + " kg/m3>";
+    });
+    m.def(
+        "steam_properties",
+        [](double pressure, double temperature, std::string pressure_unit, std::string temperature_unit) {
+            orifice::SteamProperties s;
+            {
+                py::gil_scoped_release unlocked;
+                s = orifice::steam_properties(pressure, temperature, {std::move(pressure_unit), std::move(temperature_unit)});
+            }
+            if (s.status != orifice::Status::ok) {
+                py::object e = make_input_error(s.refusal.field, s.refusal.rule, nullptr, -1);
+                // The field names the keyword, except "state", which is both.
+                if (s.refusal.field != "state") e.attr("keyword") = s.refusal.field;
+                raise(e);
+            }
+            return s;
+        },
+        py::arg("pressure"), py::arg("temperature"), py::arg("pressure_unit") = "MPa a", py::arg("temperature_unit") = "K",
+        steam_properties_doc);
+
     // size() and rate(): the keywords are taken by the routines above, then the options.
     static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});
     static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty"});

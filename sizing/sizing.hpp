@@ -33,6 +33,9 @@ extern const char* const kFieldNames[kFields];
 
 // The field that a column name names, in any letter case, without the blanks and tabs around it.
 std::optional<Field> field_named(std::string_view name);
+// Whether `given` is `name` by that rule: the letter case aside, the blanks and tabs around it
+// ignored (a column name, a unit name).
+bool is_named(std::string_view given, std::string_view name);
 
 // What the question of a code or a real accepts, and the reason a refused value is given.
 bool accepted(Field f, std::int32_t code);

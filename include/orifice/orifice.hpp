@@ -231,4 +231,37 @@ struct Rating {
 Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition = Edition::legacy_1991,
             const Options& options = {});
 
+// ---------------------------------------------------------------------------------------------
+// Water and steam
+
+// The units of a state, by name in any letter case: pressure "Pa", "kPa", "MPa", "bar", "psi",
+// "kg/cm2" or "mmH2O", each with " a" (absolute) or " g" (gauge, against the legacy atmosphere of
+// 10332 mmH2O = 101322.3078 Pa); temperature "K", "degC" ("deg C", "C") or "degF" ("deg F", "F").
+struct SteamUnits {
+    std::string pressure = "MPa a";
+    std::string temperature = "K";
+};
+
+// The properties of water or steam at a pressure and a temperature, by IAPWS-IF97 (IAPWS
+// R7-97(2012)) regions 1 (liquid) and 2 (vapour), and the viscosity by IAPWS R12-08 without the
+// critical enhancement. A state in region 3 (near the critical point), in region 5 (above
+// 1073.15 K), beyond 273.15 K to 1073.15 K and 100 MPa, or with a pressure not above 0 is
+// refused, as is a unit not known: Refusal.field "pressure", "temperature", "pressure_unit",
+// "temperature_unit" or "state" (region 3), and the rule.
+struct SteamProperties {
+    Status status = Status::refused;  // ok or refused
+    Refusal refusal;
+    double density = 0;         // kg/m3
+    double viscosity = 0;       // Pa s
+    double kappa = 0;           // the isentropic exponent of ISO 5167, w^2 rho / p
+    double speed_of_sound = 0;  // w, m/s
+    double enthalpy = 0;        // specific enthalpy, J/kg
+    int region = 0;             // 1 or 2
+    // The saturation temperature at the pressure, K; none above the critical pressure 22.064 MPa
+    // and below 611.213 Pa.
+    std::optional<double> t_sat;
+};
+
+SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units = {});
+
 }  // namespace orifice
