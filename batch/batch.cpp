@@ -1,5 +1,6 @@
 // The batch driver: open, header, rows (each read, sized or rated, written, paged), summary.
 #include "batch/batch.hpp"
+#include "batch/workbook.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -206,14 +207,16 @@ bool blank(std::optional<std::string_view> cell) {
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
-                     const sizing::CellForm& form, State& s, Answer& a) {
-    const bool guarded = options.formula_guard;
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
+                     Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
         return guarded ? unguarded(v) : v;
     };
+    // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
+    const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
+    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
     a.rated = !blank(cell(h.bore));
     unsigned may_be_empty = 0;
     if (a.rated) {
@@ -222,9 +225,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
         may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
     }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
+    unsigned numbers = 0;
+    for (int f = 0; f < sizing::kFields; ++f) {
+        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
+        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
+    }
+    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
     if (a.rated)
-        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
+                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
             return std::string("error: ") + kBoreColumn + ": " + why;
     std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
     for (std::size_t k = 0; k < h.instruments.size(); ++k) {
@@ -241,7 +250,7 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
 // the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-std::optional<sizing::Uncertainty> iso2003_fields(Writer& writer, bool ok, const State& s, const Answer& a,
+std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
                                                   std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
@@ -274,7 +283,7 @@ std::optional<sizing::Uncertainty> iso2003_fields(Writer& writer, bool ok, const
 
 // The uncertainty columns: the three figures where the standard states them, and the
 // instruments given where there is a 2003 result.
-void uncertainty_fields(Writer& writer, const std::optional<sizing::Uncertainty>& u) {
+void uncertainty_fields(Records& writer, const std::optional<sizing::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
         writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
@@ -350,6 +359,12 @@ public:
     }
 
     const std::string& name() const { return name_; }
+    // The file that is written: the temporary one while there is one.
+    const std::string& path() const { return temporary_.empty() ? name_ : temporary_; }
+    // A write that failed elsewhere (a workbook's).
+    void failed(int error) {
+        if (error_ == 0) error_ = error;
+    }
     bool replacing() const { return !temporary_.empty(); }
     int error() const { return error_; }
     std::string reason() const { return std::strerror(error_); }
@@ -473,14 +488,36 @@ private:
         const bool from_stdin = options_.input == "-";
         in_.fd = from_stdin ? 0 : ::open(options_.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (in_.fd < 0) return fail("cannot read " + options_.input + ": " + std::strerror(errno));
+        const bool workbook_out = options_.output_format == Options::Format::xlsx ||
+                                  (options_.output_format == Options::Format::by_name && workbook_name(options_.output));
+        if ((workbook_out || (!from_stdin && workbook_name(options_.input))) && !kWorkbooks) return fail(kWorkbooksMissing);
         if (!options_.output.empty()) {
             struct stat in_st {}, out_st {};
             if (fstat(in_.fd, &in_st) == 0 && stat(options_.output.c_str(), &out_st) == 0 &&
                 in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
                 return fail("the output " + options_.output + " is the input file");
         }
+        if (workbook_out) {
+            struct stat out_st {};
+            if (::stat(options_.output.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode))
+                return fail("a workbook is written to a regular file, and " + options_.output + " is none");
+        }
         if (const std::string e = results_.open(options_.output); !e.empty()) return fail(e);
         in_name_ = from_stdin ? "standard input" : options_.input;
+        if (workbook_out) {
+            std::string e;
+            auto book = open_workbook(results_.path(), options_, in_name_, in_.fd,
+                                      [this] { return encoding() == Encoding::cp932; }, e);
+            if (!book) return fail(e);
+            workbook_ = book.get();
+            writer_ = std::move(book);
+        }
+        if (!from_stdin && workbook_name(options_.input)) {
+            std::string e;
+            sheet_ = open_sheet(options_.input, options_.sheet, e);
+            if (!sheet_) return fail("cannot read " + in_name_ + ": " + e);
+            return std::nullopt;
+        }
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
         Dialect dialect;
@@ -492,10 +529,17 @@ private:
         return std::nullopt;
     }
 
-    bool read_whole(Row& r) { return reader_->next(r) && source_->failure().empty() && textio::caught_signal() == 0; }
+    bool read_whole(Row& r) {
+        return (sheet_ ? sheet_->next(r) : reader_->next(r)) && failure().empty() && textio::caught_signal() == 0;
+    }
+    std::string failure() const { return sheet_ ? sheet_->failure() : source_->failure(); }
+    // A workbook's texts are UTF-8, and its results CSV with commas.
+    Encoding encoding() const { return sheet_ ? Encoding::utf8 : reader_->encoding(); }
+    char separator() const { return sheet_ ? ',' : reader_->separator(); }
 
-    // A cell as read, less the guard of an earlier output when the results are guarded.
-    std::string_view cell(std::string_view c) const { return options_.formula_guard ? unguarded(c) : c; }
+    // A cell as read, less the guard of an earlier output when the results are guarded; a
+    // workbook's cells are never guarded.
+    std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
     bool record_done(bool now) {
         writer_->end_record();
@@ -508,12 +552,14 @@ private:
     std::optional<int> header() {
         if (!read_whole(row_)) {
             if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
-            if (!source_->failure().empty()) return fail("cannot read " + in_name_ + ": " + source_->failure());
+            if (!failure().empty()) return fail("cannot read " + in_name_ + ": " + failure());
             return fail(in_name_ + " has no header");
         }
         if (const std::string e = read_header(row_, header_, options_.uncertainty); !e.empty())
             return fail(in_name_ + ": " + e);
-        writer_.emplace(results_.sink(), reader_->bom(), reader_->separator(), options_.formula_guard);
+        if (!writer_)
+            writer_ = std::make_unique<Writer>(results_.sink(), !sheet_ && reader_->bom(), separator(),
+                                               options_.formula_guard);
         for (std::size_t i = 0; i < header_.fields; ++i)
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
@@ -540,8 +586,8 @@ private:
             error = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
                     std::to_string(header_.fields);
         } else {
-            error = read_row(cells(row_, header_, options_.formula_guard), row_, header_, options_,
-                             cell_form(reader_->encoding(), reader_->separator()), s, a);
+            const bool guarded = options_.formula_guard && !sheet_;
+            error = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!error.empty()) return {Status::error, std::move(error)};
         try {
@@ -572,7 +618,10 @@ private:
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
-            if (header_.number(i)) writer_->field(c);
+            // A workbook's number (a date's among them: its serial day) stays a number.
+            const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
+            if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
+            else if (header_.number(i) && !sheet_) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status.text);
@@ -585,7 +634,7 @@ private:
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
-            if (reader_->encoding() != Encoding::cp932 && !cp932.empty()) {
+            if (encoding() != Encoding::cp932 && !cp932.empty()) {
                 textio::cp932_to_utf8(cp932, text_);
                 writer_->text(text_);
             } else {
@@ -663,8 +712,11 @@ private:
     int summary() {
         // A read that the signal cut short is no read error.
         const int stop_signal = textio::caught_signal();
-        const bool read_failed = !source_->failure().empty() && stop_signal == 0;
+        const bool read_failed = !failure().empty() && stop_signal == 0;
         const bool stopped = stop_signal != 0 || !printer_report_.empty();
+        if (workbook_ && results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped) &&
+            !workbook_->close({{"rows", rows_}, {"ok", ok_}, {"errors", errors_}, {"failed", failures_}}))
+            results_.failed(workbook_->error());
         if (results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped)) results_.keep();
         if (results_.error() != 0) {
             // The pages went out after their records, which are lost with the temporary file only.
@@ -677,7 +729,7 @@ private:
                         std::to_string(last_page_) + ", which the results lack";
             return fail(line);
         }
-        if (read_failed) return fail("cannot read " + in_name_ + ": " + source_->failure());
+        if (read_failed) return fail("cannot read " + in_name_ + ": " + failure());
         std::fputs(printer_report_.c_str(), stderr);
         std::fprintf(stderr, "%llu rows: %llu ok, ", static_cast<unsigned long long>(rows_),
                      static_cast<unsigned long long>(ok_));
@@ -707,8 +759,10 @@ private:
     std::string in_name_;
     std::unique_ptr<textio::ByteSource> source_;
     std::optional<Reader> reader_;
+    std::unique_ptr<SheetRows> sheet_;  // a workbook's, read instead of reader_
     Header header_;
-    std::optional<Writer> writer_;
+    std::unique_ptr<Records> writer_;
+    WorkbookRecords* workbook_ = nullptr;  // writer_, when the results are a workbook
     textio::Devices printer_only_;
     std::optional<textio::Io> io_;
 
