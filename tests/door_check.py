@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The build keeps the sizing door: a one-line source that includes a header compiles with the
 include directories of a face's target when the face links that header's folder, and fails for
-want of the header when it does not (calc/ and checks/ behind sizing/).
+want of the header when it does not (calc/, checks/ and properties/ behind sizing/).
 
     door_check.py COMPILER TARGET=DIR|DIR... ...
 """
@@ -17,6 +17,7 @@ CASES = [
     ("dialogue", "calc/calc.hpp", False),
     ("dialogue", "checks/checks.hpp", False),
     ("dialogue", "numeric/numeric.hpp", False),
+    ("dialogue", "properties/properties.hpp", False),
     ("batch", "sizing/sizing.hpp", True),
     ("batch", "calc/rating.hpp", False),
     ("batch", "checks/checks.hpp", False),
