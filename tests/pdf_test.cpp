@@ -131,12 +131,13 @@ constexpr bool kPdfOutput = ORIFICE_PDF_OUTPUT;
 #define NEEDS_PDF_OUTPUT() \
     if (!kPdfOutput) GTEST_SKIP() << "this build has no PDF output (cairo, pango): skipped"
 
-// The files of a directory, but the test's own (.stdout, .stderr, ...).
+// The files of a directory, but the test's own (.input, .stdout, .stderr, .rusage); a hidden
+// temporary file of the program is among them.
 std::vector<std::string> files_of(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename();
-        if (name[0] != '.') names.push_back(name);
+        if (name != ".input" && name != ".stdout" && name != ".stderr" && name != ".rusage") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
