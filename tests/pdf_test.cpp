@@ -519,7 +519,7 @@ TEST(Pdf, AFaultLeavesTheOldPdfAndNoTemporaryFile) {
         EXPECT_EQ(o.err, c.err);
         EXPECT_EQ(files, c.files);
         EXPECT_EQ(old.substr(0, 5), std::string(c.old).substr(0, 5));
-        if (std::string(c.old) == "old") EXPECT_TRUE(old == "old") << old.substr(0, 40);
+        EXPECT_TRUE(std::string(c.old) != "old" || old == "old") << old.substr(0, 40);
         EXPECT_TRUE(still_a_link);
     }
 }
