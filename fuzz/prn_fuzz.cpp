@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (pdf::Page page; (next = reader.next(page)) == pdf::PageReader::Next::page;) in_pieces.push_back(page);
     if ((next == pdf::PageReader::Next::end) != read || (!read && reader.why() != why))
         fail("read in pieces, the file gives another end", why + " / " + reader.why());
-    if (in_pieces.size() != (read ? pages.size() : in_pieces.size())) fail("read in pieces, other pages");
+    if (read && in_pieces.size() != pages.size()) fail("read in pieces, other pages");
     for (std::size_t p = 0; read && p < pages.size(); ++p)
         if (in_pieces[p].records != pages[p].records) fail("read in pieces, another page", std::to_string(p + 1));
     if (!read) {
