@@ -36,12 +36,18 @@ std::string read_file(const std::string& path) {
     return all.str();
 }
 
-// The directory of the runs, made once.
+// The directory of the runs, made once and removed with what it holds when the fuzzer ends (its
+// name in a plain array, which outlives every destructor).
+char g_dir[] = "/tmp/fuzz_pdf.XXXXXX";
+
 const std::string& directory() {
     static const std::string dir = [] {
-        char templ[] = "/tmp/fuzz_pdf.XXXXXX";
-        if (!mkdtemp(templ)) fail("no directory for the runs");
-        return std::string(templ);
+        if (!mkdtemp(g_dir)) fail("no directory for the runs");
+        std::atexit([] {
+            for (const char* name : {"/PRN", "/out.pdf", "/stderr"}) unlink((std::string(g_dir) + name).c_str());
+            rmdir(g_dir);
+        });
+        return std::string(g_dir);
     }();
     return dir;
 }
@@ -113,3 +119,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libpango\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\n";
 }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
