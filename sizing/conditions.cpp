@@ -65,11 +65,14 @@ std::string_view trimmed(std::string_view f) {
 
 }  // namespace
 
+bool is_named(std::string_view given, std::string_view name) {
+    given = trimmed(given);
+    return given.size() == name.size() && strncasecmp(given.data(), name.data(), name.size()) == 0;
+}
+
 std::optional<Field> field_named(std::string_view name) {
-    name = trimmed(name);
     for (int f = 0; f < kFields; ++f)
-        if (name.size() == std::strlen(kFieldNames[f]) && strncasecmp(name.data(), kFieldNames[f], name.size()) == 0)
-            return Field(f);
+        if (is_named(name, kFieldNames[f])) return Field(f);
     return std::nullopt;
 }
 
