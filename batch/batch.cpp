@@ -78,7 +78,7 @@ struct Header {
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
     // The column of one of the 16 number conditions or of the rating's numbers, whose cells are
-    // never guarded.
+    // guarded only when they do not read as a number.
     bool number(std::size_t i) const {
         for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
@@ -489,6 +489,13 @@ private:
     // A cell as read, less the guard of an earlier output when the results are guarded.
     std::string_view cell(std::string_view c) const { return options_.formula_guard ? unguarded(c) : c; }
 
+    // A cell that reads as a number by the rule of a real that takes any value (T1), with the
+    // decimal comma of a file of semicolons or tabs: a spreadsheet takes it for a number.
+    bool number_cell(std::string_view c) const {
+        float v;
+        return sizing::read_real(sizing::T1, c, v, cell_form(reader_->encoding(), reader_->separator())) == nullptr;
+    }
+
     bool record_done(bool now) {
         writer_->end_record();
         writer_->flush();
@@ -558,7 +565,7 @@ private:
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
-            if (header_.number(i)) writer_->field(c);
+            if (header_.number(i) && number_cell(c)) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);

@@ -530,10 +530,19 @@ bool formula_start(char c) {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
+// A spreadsheet drops NUL and the other control bytes before a cell's first character (TAB and
+// CR aside, which start a formula themselves): the cell starts a formula when the first byte past
+// them does. A blank is no control byte: " =1+1" is a text to a spreadsheet.
+bool starts_formula(std::string_view cell) {
+    const auto dropped = [](char c) { return (byte(c) < 0x20 || c == '\x7F') && c != '\t' && c != '\r'; };
+    const auto first = std::find_if_not(cell.begin(), cell.end(), dropped);
+    return first != cell.end() && formula_start(*first);
+}
+
 }  // namespace
 
 bool formula_like(std::string_view cell) {
-    if (cell.empty() || !formula_start(cell.front())) return false;
+    if (!starts_formula(cell)) return false;
     // F10.0 would stop at a comma, and reads the blanks and tabs as nothing: the whole cell must
     // be its number (and no number is longer than 64 bytes).
     float v;
@@ -542,7 +551,7 @@ bool formula_like(std::string_view cell) {
 }
 
 std::string_view unguarded(std::string_view cell) {
-    if (cell.size() >= 2 && cell[0] == '\'' && formula_start(cell[1])) cell.remove_prefix(1);
+    if (cell.size() >= 2 && cell[0] == '\'' && starts_formula(cell.substr(1))) cell.remove_prefix(1);
     return cell;
 }
 
