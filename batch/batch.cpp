@@ -57,10 +57,8 @@ std::vector<std::string> group_names(Group g) {
     return names;
 }
 
-// The rating's input columns, which no question asks: the installed bore, and the instruments'
-// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
-constexpr const char* kBoreColumn = "BORE_INSTALLED";
-constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+using sizing::kBoreColumn;
+using sizing::kInstrumentColumns;
 
 // How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
 // the file's separator.
@@ -143,18 +141,6 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
     return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
 }
 
-// The cells of a row's conditions by the header, less the guard of an earlier output when the
-// results are guarded; a short row has empty cells at its end.
-sizing::Cells cells(const Row& row, const Header& h, bool guarded) {
-    sizing::Cells c;
-    for (int f = 0; f < kFields; ++f) {
-        if (!h.at[f]) continue;
-        const std::string_view cell = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
-        c[f] = guarded ? unguarded(cell) : cell;
-    }
-    return c;
-}
-
 // The messages of a program text, joined by " / ".
 void join(std::string& joined, textio::Text m) {
     if (!joined.empty()) joined += " / ";
@@ -183,50 +169,25 @@ private:
 };
 
 // The question of a row and what its result columns are formed from.
-struct Answer {
-    bool rated = false;  // BORE_INSTALLED holds a value
-    sizing::Solved solved = sizing::Solved::bore;
-    float bore = 0;
+struct Answer : sizing::Question {
     sizing::Rating rating;
-    calc::iso2003::Instruments instruments;
 };
-
-bool blank(std::optional<std::string_view> cell) {
-    return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
-                     const sizing::CellForm& form, State& s, Answer& a) {
-    const bool guarded = options.formula_guard;
+std::string read_row(const Row& row, const Header& h, const Options& options, const sizing::CellForm& form, State& s,
+                     Answer& a) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
-        return guarded ? unguarded(v) : v;
+        return options.formula_guard ? unguarded(v) : v;
     };
-    a.rated = !blank(cell(h.bore));
-    unsigned may_be_empty = 0;
-    if (a.rated) {
-        const bool dp = blank(c[sizing::DP]), qmax = blank(c[sizing::QMAX]);
-        if (dp == qmax) return std::string("error: ") + kBoreColumn + ": a rated row leaves one of DP and QMAX empty";
-        a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
-        may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
-    }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
-    if (a.rated)
-        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
-            return std::string("error: ") + kBoreColumn + ": " + why;
-    std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
-    for (std::size_t k = 0; k < h.instruments.size(); ++k) {
-        const auto u = cell(h.instruments[k]);
-        if (blank(u)) continue;
-        float percent = 0;
-        if (const char* why = sizing::read_percent(*u, percent, form))
-            return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
-        *given[k] = percent;
-    }
-    return {};
+    sizing::RowCells c;
+    for (int f = 0; f < kFields; ++f) c.conditions[f] = cell(h.at[f]);
+    c.bore = cell(h.bore);
+    for (std::size_t k = 0; k < h.instruments.size(); ++k) c.instruments[k] = cell(h.instruments[k]);
+    const auto refused = sizing::read_row(c, form, s, a);
+    return refused ? refused->status() : std::string();
 }
 
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
@@ -539,8 +500,7 @@ private:
             status = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
                      std::to_string(header_.fields);
         } else {
-            status = read_row(cells(row_, header_, options_.formula_guard), row_, header_, options_,
-                              cell_form(reader_->encoding(), reader_->separator()), s, a);
+            status = read_row(row_, header_, options_, cell_form(reader_->encoding(), reader_->separator()), s, a);
         }
         if (!status.empty()) return status;
         try {

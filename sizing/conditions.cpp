@@ -248,4 +248,29 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
     return std::nullopt;
 }
 
+std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q) {
+    const auto blank = [](std::optional<std::string_view> cell) { return !cell || trimmed(*cell).empty(); };
+    q.rated = !blank(cells.bore);
+    unsigned may_be_empty = 0;
+    if (q.rated) {
+        const bool dp = blank(cells.conditions[DP]), qmax = blank(cells.conditions[QMAX]);
+        if (dp == qmax) return CellRefusal{kBoreColumn, "a rated row leaves one of DP and QMAX empty"};
+        q.solved = dp ? Solved::dp : Solved::qmax;
+        may_be_empty = bit(dp ? DP : QMAX) | bit(QAV);
+    }
+    if (const auto refused = read_conditions(cells.conditions, form, s, may_be_empty))
+        return CellRefusal{kFieldNames[refused->field], refused->reason};
+    if (q.rated)
+        if (const char* why = read_bore(*cells.bore, q.bore, form)) return CellRefusal{kBoreColumn, why};
+    std::optional<double>* const given[] = {&q.instruments.D, &q.instruments.d, &q.instruments.dp, &q.instruments.rho1};
+    for (std::size_t k = 0; k < cells.instruments.size(); ++k) {
+        if (blank(cells.instruments[k])) continue;
+        float percent = 0;
+        if (const char* why = read_percent(*cells.instruments[k], percent, form))
+            return CellRefusal{kInstrumentColumns[k], why};
+        *given[k] = percent;
+    }
+    return std::nullopt;
+}
+
 }  // namespace sizing

@@ -216,6 +216,40 @@ std::string given_names(unsigned given);
 inline constexpr int kUncertaintyDecimals = 3;
 
 // ---------------------------------------------------------------------------------------------
+// A row of the batch form, as the batch and the library's size_row read it
+
+// The columns of a rating, which no question asks: the installed bore, and the instruments'
+// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
+inline constexpr const char* kBoreColumn = "BORE_INSTALLED";
+inline constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+
+// The cells of a row by column; an absent one is a column that the row does not have (the
+// instruments' where their uncertainties are not asked for).
+struct RowCells {
+    Cells conditions;
+    std::optional<std::string_view> bore;
+    std::array<std::optional<std::string_view>, 4> instruments;
+};
+
+// The question of a row, and what its rating reads besides the conditions.
+struct Question {
+    bool rated = false;  // BORE_INSTALLED holds a value
+    Solved solved = Solved::bore;  // for a rated row the one of DP and QMAX left empty
+    float bore = 0;
+    calc::iso2003::Instruments instruments;  // the uncertainties given, in %
+};
+
+// A cell refused: its column and the reason, "error: COLUMN: reason" as the batch's status says.
+struct CellRefusal {
+    std::string column, reason;
+    std::string status() const { return "error: " + column + ": " + reason; }
+};
+
+// The conditions of a row into s, then for a rated row (a BORE_INSTALLED that is not blank) its
+// bore and question, then the instruments' uncertainties given (0 or more); the first refusal.
+std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q);
+
+// ---------------------------------------------------------------------------------------------
 // The report
 
 // The report page of a sized tag to unit s.IOUT, ending with a new-page record. It forms the
