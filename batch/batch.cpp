@@ -14,7 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <strings.h>
 #include <vector>
 
 #include "sizing/sizing.hpp"
@@ -84,12 +83,6 @@ struct Header {
     }
 };
 
-bool named(std::string_view cell, const char* name) {
-    const std::size_t b = cell.find_first_not_of(" \t"), e = cell.find_last_not_of(" \t");
-    return b != std::string_view::npos && e - b + 1 == std::strlen(name) &&
-           strncasecmp(cell.data() + b, name, e - b + 1) == 0;
-}
-
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
     int known = 0;
@@ -126,9 +119,9 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         if (!h.kept(i)) continue;
         std::string twice;
         if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
-        else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        else if (sizing::named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
-            if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+            if (sizing::named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;

@@ -65,11 +65,14 @@ std::string_view trimmed(std::string_view f) {
 
 }  // namespace
 
-std::optional<Field> field_named(std::string_view name) {
+bool named(std::string_view name, std::string_view column) {
     name = trimmed(name);
+    return name.size() == column.size() && strncasecmp(name.data(), column.data(), name.size()) == 0;
+}
+
+std::optional<Field> field_named(std::string_view name) {
     for (int f = 0; f < kFields; ++f)
-        if (name.size() == std::strlen(kFieldNames[f]) && strncasecmp(name.data(), kFieldNames[f], name.size()) == 0)
-            return Field(f);
+        if (named(name, kFieldNames[f])) return Field(f);
     return std::nullopt;
 }
 

@@ -262,6 +262,54 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     return out;
 }
 
+// A row that the batch rates, as its rated row: the legacy rating with its range check; with
+// iso2003 the 2003 rating on the same state, as the batch's 2003 columns of the row.
+Result rated_row(State& s, const sizing::Question& q, const Options& options) {
+    Result result;
+    sizing::Rating rating;
+    try {
+        rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
+    } catch (const textio::ProgramEnd& e) {
+        std::vector<std::string> check = std::move(result.check);
+        failed(e, result);
+        result.check = std::move(check);
+        return result;
+    }
+    if (rating.refusal() != calc::rating::Refusal::none) {
+        result.status_text = std::string("error: rating: ") + sizing::rating_refusal(rating.refusal());
+        result.refusal = {"rating", sizing::rating_refusal(rating.refusal())};
+        return result;
+    }
+    result.status = Status::ok;
+    result.status_text = "ok";
+    result.solved = sizing::kSolvedNames[int(q.solved)];
+    Rating legacy;
+    rated_1991(s, rating, legacy);
+    result.results = legacy.results;
+    result.dp_rated = legacy.dp_rated;
+    result.dp_av_rated = legacy.dp_av_rated;
+    result.qmax_rated = legacy.qmax_rated;
+    if (!options.iso2003) return result;
+    const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
+    Iso2003& out = result.iso2003.emplace();
+    out.found = r.rated();
+    if (out.found) {
+        const calc::iso2003::Bore& b = r.rating.bore;
+        const std::pair<double*, double> numbers[] = {
+            {&out.beta, b.beta}, {&out.bore_t, b.d * 1000}, {&out.bore_20, q.bore}, {&out.c, b.C}, {&out.eps, b.eps}};
+        for (std::size_t k = 0; k < std::size(numbers); ++k) {
+            *numbers[k].first = numbers[k].second;
+            out.printed[k] = textio::format_fixed(numbers[k].second, sizing::kIso2003Decimals[k]);
+        }
+        Value& solved = q.solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d));
+    }
+    sizing::rating_2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (options.uncertainty)
+        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+    return result;
+}
+
 }  // namespace
 
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
@@ -301,12 +349,27 @@ Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edit
 
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options) {
     try {
-        sizing::Cells by_field;
-        for (const auto& [name, cell] : cells)
-            if (const auto f = sizing::field_named(name)) by_field[*f] = cell;
+        sizing::RowCells row;
+        for (const auto& [name, cell] : cells) {
+            if (const auto f = sizing::field_named(name)) row.conditions[*f] = cell;
+            else if (sizing::named(name, sizing::kBoreColumn)) row.bore = cell;
+            for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
+                if (sizing::named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+        }
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s)) return refused(*r);
-        return sized(s, options);
+        sizing::Question q;
+        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q)) {
+            Result result;
+            result.status_text = r->status();
+            result.refusal = {r->column, r->reason};
+            return result;
+        }
+        Options with_row = options;
+        with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
+        if (q.rated) return rated_row(s, q, with_row);
+        Result result = sized(s, with_row);
+        if (result.status == Status::ok) result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+        return result;
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);

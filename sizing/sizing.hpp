@@ -33,6 +33,8 @@ extern const char* const kFieldNames[kFields];
 
 // The field that a column name names, in any letter case, without the blanks and tabs around it.
 std::optional<Field> field_named(std::string_view name);
+// Whether a column name names the column `column` in the same way.
+bool named(std::string_view name, std::string_view column);
 
 // What the question of a code or a real accepts, and the reason a refused value is given.
 bool accepted(Field f, std::int32_t code);
