@@ -366,9 +366,9 @@ std::map<std::string, std::string> cells_of(py::handle row) {
     return cells;
 }
 
-orifice::Result size_row(py::handle row, bool report, bool iso2003) {
+orifice::Result size_row(py::handle row, bool report, bool iso2003, bool uncertainty) {
     const std::map<std::string, std::string> cells = cells_of(row);
-    const orifice::Options options{.report = report, .iso2003 = iso2003};
+    const orifice::Options options{.report = report, .iso2003 = iso2003, .uncertainty = iso2003 && uncertainty};
     py::gil_scoped_release unlocked;
     return orifice::size_row(cells, options);
 }
@@ -714,19 +714,42 @@ PYBIND11_MODULE(_orifice, m) {
     def_results(result, [](const char* column) {
         return std::string(column) + ": " + result_doc(column) + ". None when the tag is not ok";
     });
+    // The rated quantities of a row that size_row rates.
+    const std::tuple<const char*, const char*, orifice::Value orifice::Result::*> row_rated[] = {
+        {"dp_rated", "DP_RATED", &orifice::Result::dp_rated},
+        {"dp_av_rated", "DP_AV_RATED", &orifice::Result::dp_av_rated},
+        {"qmax_rated", "QMAX_RATED", &orifice::Result::qmax_rated},
+        {"dp_rated_2003", "DP_RATED_2003", &orifice::Result::dp_rated_2003},
+        {"qmax_rated_2003", "QMAX_RATED_2003", &orifice::Result::qmax_rated_2003}};
+    for (const auto& [name, column, value] : row_rated)
+        result.def_property_readonly(
+            name,
+            [value = value](const orifice::Result& r) -> py::object {
+                const orifice::Value& v = r.*value;
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+            },
+            (std::string(column) + " of a row that size_row rates; None where not solved").c_str());
+    result.def_property_readonly(
+        "solved", [](const orifice::Result& r) -> py::object { return r.solved.empty() ? py::object(py::none()) : py::object(py::str(r.solved)); },
+        "size_row: the batch's SOLVED, \"BORE\" for a row sized, \"DP\" or \"QMAX\" for a row rated (its\n"
+        "BORE_INSTALLED not blank); None from size() and for a row not ok");
     result.def_property_readonly(
         "printed",
-        [](const orifice::Result& r) {
+        [row_rated](const orifice::Result& r) {
             py::dict d;
-            if (r.status == orifice::Status::ok)
+            if (r.status == orifice::Status::ok) {
                 for (const orifice::Column& col : orifice::kColumns) {
                     const orifice::Value& v = r.results.*col.value;
                     if (v.shown) d[col.name] = v.printed;
                 }
+                for (const auto& [name, column, value] : row_rated)
+                    if ((r.*value).shown) d[column] = (r.*value).printed;
+            }
             return d;
         },
         "The report's printed field of each result, by batch column (\"BORE_20\": \"54.663\"), without\n"
-        "blanks, asterisks where the report has them; the fields the report does not show are absent");
+        "blanks, asterisks where the report has them; the fields the report does not show are absent;\n"
+        "of a row that size_row rates, the rated point's and the rated quantities (\"DP_RATED\")");
     result.def_property_readonly(
         "check", [](const orifice::Result& r) { return texts(r.check); },
         "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)");
@@ -777,6 +800,7 @@ PYBIND11_MODULE(_orifice, m) {
         rate_doc);
     m.def(
         "size_row",
-        [](py::handle row, bool report, bool iso2003) { return size_row(row, report, iso2003); },
-        py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false, size_row_doc);
+        [](py::handle row, bool report, bool iso2003, bool uncertainty) { return size_row(row, report, iso2003, uncertainty); },
+        py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false,
+        py::arg("uncertainty") = false, size_row_doc);
 }

@@ -72,6 +72,12 @@ class Result(_Results):
     report: Optional[str]
     report_cp932: Optional[bytes]
     iso2003: Optional[Iso2003]
+    solved: Optional[Literal["BORE", "DP", "QMAX"]]
+    dp_rated: Optional[float]
+    dp_av_rated: Optional[float]
+    qmax_rated: Optional[float]
+    dp_rated_2003: Optional[float]
+    qmax_rated_2003: Optional[float]
 
 Errors = Literal["raise", "keep"]
 
@@ -99,7 +105,7 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
 
 def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
-             iso2003: bool = False) -> Result: ...
+             iso2003: bool = False, uncertainty: bool = False) -> Result: ...
 
 class Rating(_Results):
     status: str
