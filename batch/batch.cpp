@@ -93,6 +93,11 @@ int known_names(const Row& row) {
 // The error of a header, or empty. The instruments' columns are the rating's only with
 // --uncertainty.
 std::string read_header(const Row& row, Header& h, bool uncertainty) {
+    // A header's fields are not all kept past 1 MiB: it is no header to read columns by.
+    if (row.too_long)
+        return row.long_field == Row::none ? "the header is longer than 1 MiB"
+                                           : "the header's column " + std::to_string(row.long_field + 1) +
+                                                 " is longer than 1 MiB";
     h.fields = row.size();
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {

@@ -334,6 +334,21 @@ struct Reader::Scan {
     std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
     std::uint64_t first_line;
     std::uint64_t quote_line = 0;  // line ends before the last opening quote
+    std::uint64_t dropped = 0;     // fields of a record too long, dropped whole
+    std::size_t carried = 0;       // bytes of the field at hand dropped before its end
+
+    // The fields of a record too long in row.marks_, the first of them `carried` bytes longer:
+    // the first one longer than Row::longest by itself is noted. Returns where the last ended.
+    std::size_t note_long_fields() {
+        std::size_t start = 0;
+        for (const Row::Mark& m : row.marks_) {
+            if (m.end - start + carried > Row::longest && row.long_field == Row::none) row.long_field = dropped;
+            carried = 0;
+            start = m.end;
+            ++dropped;
+        }
+        return start;
+    }
 
     Scan(Reader& r, Row& w)
         : reader(r), row(w), unquoted_stops{r.separator_, r.unquoted_stops_},
@@ -436,6 +451,7 @@ struct Reader::Scan {
         // buffer, so that an endless line costs no more memory, and the row says so.
         if (len > Row::longest) {
             row.too_long = true;
+            carried += len - note_long_fields();
             len = 0;
             row.marks_.clear();
         }
@@ -485,6 +501,7 @@ struct Reader::Scan {
         }
         row.marks_.push_back({len, field_quoted});
         row.stray_quote = stray;
+        if (row.too_long) note_long_fields();
 
         const char* const base = row.bytes_.data();
         row.fields_.resize(row.marks_.size());
@@ -515,6 +532,7 @@ bool Reader::read(Row& row) {
     row.quote_lines = 0;
     row.stray_quote = false;
     row.too_long = false;
+    row.long_field = Row::none;
     if (!started_) start();
     Scan scan(*this, row);
     while (!scan.ended && (pos_ != end_ || refill())) scan.buffer();

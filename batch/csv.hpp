@@ -50,6 +50,9 @@ public:
                                // and the next separator; they are kept as data
     static constexpr std::size_t longest = 1 << 20;  // bytes of a record kept
     bool too_long = false;  // the record was longer: its fields are not all there
+    static constexpr std::uint64_t none = ~std::uint64_t{0};
+    std::uint64_t long_field = none;  // of a record too long: the first field (0-based) longer
+                                      // than `longest` by itself, if one is
 
 private:
     friend class Reader;

@@ -29,7 +29,7 @@ PyObject* input_error = nullptr;
 PyObject* calculation_error = nullptr;
 
 struct Keyword;
-const Keyword* keyword_of_column(const std::string& column);
+const char* keyword_of_column(const std::string& column);
 
 // "qmax" for a single tag, "qmax[3]" for the fourth of many.
 std::string where(const char* name, Py_ssize_t index) {
@@ -109,25 +109,37 @@ void put_text(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
     Py_ssize_t size = 0;
     const char* s = PyUnicode_AsUTF8AndSize(item.object.ptr(), &size);
-    if (!s) throw py::error_already_set();
+    if (!s) {
+        // A lone surrogate has no UTF-8 form, nor a CP932 one.
+        if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+        PyErr_Clear();
+        raise(make_input_error(k.column, "a character with no CP932 form", k.name, index));
+    }
     c.*member = std::string(s, static_cast<std::size_t>(size));
+}
+
+// A number as a double: a text is not one here (the cells of a CSV row are read by size_row), nor
+// a bool; an int beyond the range of a double is refused as beyond the range of a real, under
+// the name and the column given.
+double number_of(py::handle object, const char* name, const char* column, Py_ssize_t index) {
+    PyObject* o = object.ptr();
+    const auto not_a_number = [&] {
+        throw py::type_error(where(name, index) + ": a number, not " + Py_TYPE(o)->tp_name);
+    };
+    if (PyUnicode_Check(o) || PyBytes_Check(o) || PyBool_Check(o)) not_a_number();
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) {
+        const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
+        PyErr_Clear();
+        if (overflow) raise(make_input_error(column, "beyond the range of a real", name, index));
+        not_a_number();
+    }
+    return v;
 }
 
 template <auto member>
 void put_real(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
-    if (item.number) {
-        c.*member = *item.number;
-        return;
-    }
-    PyObject* o = item.object.ptr();
-    // A text is not a number here: the cells of a CSV row are read by size_row.
-    if (PyUnicode_Check(o) || PyBytes_Check(o)) type_error(k, index, "a number", item.object);
-    const double v = PyFloat_AsDouble(o);
-    if (v == -1.0 && PyErr_Occurred()) {
-        PyErr_Clear();
-        type_error(k, index, "a number", item.object);
-    }
-    c.*member = v;
+    c.*member = item.number ? *item.number : number_of(item.object, k.name, k.column, index);
 }
 
 // A code given by its number (an int, or an integer of numpy) or by one of its names, in any
@@ -192,18 +204,27 @@ const std::vector<Keyword> keywords = {
 };
 constexpr std::size_t kHumidity = 8;
 
-const Keyword* keyword_of_column(const std::string& column) {
+// The keywords of the instruments' uncertainties, and of the installed bore, with their columns.
+const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
+const char* const instrument_columns[] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+constexpr const char* kBore = "bore";
+constexpr const char* kBoreColumn = "BORE_INSTALLED";
+
+// The keyword that gives a column, or nullptr.
+const char* keyword_of_column(const std::string& column) {
     for (const Keyword& k : keywords)
-        if (column == k.column) return &k;
-    return nullptr;
+        if (column == k.column) return k.name;
+    for (std::size_t n = 0; n < std::size(instrument_columns); ++n)
+        if (column == instrument_columns[n]) return instrument_names[n];
+    return column == kBoreColumn ? kBore : nullptr;
 }
 
 py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
     switch (r.status) {
     case orifice::Status::ok: return py::none();
     case orifice::Status::refused: {
-        const Keyword* k = named ? keyword_of_column(r.refusal.field) : nullptr;
-        return make_input_error(r.refusal.field, r.refusal.rule, k ? k->name : nullptr, index);
+        return make_input_error(r.refusal.field, r.refusal.rule, named ? keyword_of_column(r.refusal.field) : nullptr,
+                                index);
     }
     case orifice::Status::failed: return make_calculation_error(r.failure, index);
     }
@@ -353,15 +374,32 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
 
 // The cells of a mapping as the library reads them: text keys only (csv.DictReader keeps the
 // cells beyond the header under None), None as an empty cell, any other value as its str().
+// A str as its UTF-8 bytes; a lone surrogate, which has none, as the bytes that surrogatepass
+// gives, which no column names and no cell rule reads as valid UTF-8.
+std::string bytes_of(py::handle text) {
+    py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+    if (!bytes) throw py::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
 std::map<std::string, std::string> cells_of(py::handle row) {
-    if (!PyMapping_Check(row.ptr())) throw py::type_error(std::string("row: a mapping, not ") + Py_TYPE(row.ptr())->tp_name);
+    const auto not_a_mapping = [&] {
+        throw py::type_error(std::string("row: a mapping of column names to cells, not ") + Py_TYPE(row.ptr())->tp_name);
+    };
+    // A list has the mapping protocol's subscript too, but no items.
+    if (!PyMapping_Check(row.ptr()) || PySequence_Check(row.ptr())) not_a_mapping();
     std::map<std::string, std::string> cells;
     py::object items = py::reinterpret_steal<py::object>(PyMapping_Items(row.ptr()));
-    if (!items) throw py::error_already_set();
+    if (!items) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError) && !PyErr_ExceptionMatches(PyExc_TypeError))
+            throw py::error_already_set();
+        PyErr_Clear();
+        not_a_mapping();
+    }
     for (py::handle pair : items) {
         py::handle key = PyTuple_GET_ITEM(pair.ptr(), 0), value = PyTuple_GET_ITEM(pair.ptr(), 1);
         if (!PyUnicode_Check(key.ptr())) continue;
-        cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
+        cells[bytes_of(key)] = value.is_none() ? std::string() : bytes_of(py::str(value));
     }
     return cells;
 }
@@ -377,8 +415,6 @@ orifice::Result size_row(py::handle row, bool report, bool iso2003, bool uncerta
 // The keywords of a call: the conditions, then the options of the function, then the
 // instruments' uncertainties. A keyword's name is found by the identity of its interned str
 // first, as a call names it, then by its text.
-
-const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
 
 std::vector<PyObject*> interned_names(std::initializer_list<const char*> options) {
     std::vector<PyObject*> names;
@@ -419,10 +455,7 @@ void instruments_of(const std::vector<py::object>& arguments, orifice::Options& 
     for (std::size_t k = 0; k < std::size(instrument_names); ++k) {
         const py::object& o = arguments[first + k];
         if (!o || o.is_none()) continue;
-        if (PyUnicode_Check(o.ptr()) || PyBytes_Check(o.ptr())) throw py::type_error(std::string(instrument_names[k]) + ": a number");
-        const double v = PyFloat_AsDouble(o.ptr());
-        if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-        *given[k] = v;
+        *given[k] = number_of(o, instrument_names[k], instrument_columns[k], -1);
     }
 }
 
@@ -446,7 +479,7 @@ py::object rate(std::vector<py::object>& arguments) {
     const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
     if (missing(qmax) == missing(dp))
-        raise(make_input_error("BORE_INSTALLED", "a rated row leaves one of DP and QMAX empty", nullptr, -1));
+        raise(make_input_error(kBoreColumn, "a rated row leaves one of DP and QMAX empty", nullptr, -1));
     const orifice::Solve solve = missing(qmax) ? orifice::Solve::qmax : orifice::Solve::dp;
     for (std::size_t i : {qmax, dp, qav})
         if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
@@ -457,7 +490,7 @@ py::object rate(std::vector<py::object>& arguments) {
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
-    const double bore = option(0).cast<double>();
+    const double bore = number_of(option(0), kBore, kBoreColumn, -1);
     const Errors on_error = option(2) ? errors_of(py::str(option(2))) : Errors::raise;
     orifice::Options options;
     instruments_of(arguments, options);

@@ -169,7 +169,9 @@ const char* read_decimal(Field f, std::string_view decimal, float& real) { retur
 // Most doubles lie far from the midpoint of two floats: then every decimal that rounds to the
 // double, its shortest form among them, rounds to the float nearest the double. Only a double
 // next to a midpoint, or beyond the normal floats, needs its shortest form written and read.
-const char* read_double(Field f, double v, float& real) {
+namespace {
+
+const char* read_double(const Rule& rule, double v, float& real) {
     const float near = static_cast<float>(v);
     const double a = std::fabs(v);
     if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
@@ -189,13 +191,19 @@ const char* read_double(Field f, double v, float& real) {
         const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << (float_bits - 1)) == 0;
         if (std::fabs(v - near) < (power_of_two ? half / 2 : half) - margin) {
             real = near;
-            return accepted(f, real) ? nullptr : refusal(f);
+            return rule.real(real) ? nullptr : rule.refused;
         }
     }
     char decimal[32];
     const char* end = std::to_chars(decimal, decimal + sizeof decimal, v).ptr;
-    return read_decimal(f, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
+    return read_decimal(rule, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
 }
+
+}  // namespace
+
+const char* read_double(Field f, double v, float& real) { return read_double(kRules[f], v, real); }
+
+const char* read_percent(double v, float& percent) { return read_double(kPercent, v, percent); }
 
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
     return read_real(kRules[f], cell, real, form);

@@ -75,13 +75,15 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_
     return std::nullopt;
 }
 
-Result refused(const sizing::Refusal& r) {
+Result refused(const sizing::CellRefusal& r) {
     Result result;
     result.status = Status::refused;
-    result.status_text = "error: " + r.text();
-    result.refusal = {sizing::kFieldNames[r.field], r.reason};
+    result.status_text = r.status();
+    result.refusal = {r.column, r.reason};
     return result;
 }
+
+Result refused(const sizing::Refusal& r) { return refused(sizing::CellRefusal{sizing::kFieldNames[r.field], r.reason}); }
 
 // The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
@@ -97,18 +99,20 @@ void failed(const textio::ProgramEnd& e, Result& result) {
     result.failure.exit_status = e.status;
 }
 
-// The batch column of the first instrument uncertainty that is not 0 or more, or nullptr: the
-// rule of the batch's U_D20, U_BORE, U_DP and U_RHO1 cells.
-const char* refused_instrument(const Options& options) {
-    if (!options.uncertainty) return nullptr;
+// The first instrument uncertainty refused, by the rule of the batch's U_D20, U_BORE, U_DP and
+// U_RHO1 cells: its column and the reason.
+std::optional<sizing::CellRefusal> refused_instrument(const Options& options) {
+    if (!options.uncertainty) return std::nullopt;
     const Instruments& u = options.instruments;
-    const std::pair<const std::optional<double>&, const char*> given[] = {
-        {u.pipe_bore, "U_D20"}, {u.bore, "U_BORE"}, {u.differential_pressure, "U_DP"}, {u.density, "U_RHO1"}};
-    for (const auto& [v, column] : given)
-        if (v && !(*v >= 0)) return column;
-    return nullptr;
+    const std::optional<double>* const given[] = {&u.pipe_bore, &u.bore, &u.differential_pressure, &u.density};
+    for (std::size_t k = 0; k < std::size(given); ++k) {
+        float percent = 0;
+        if (*given[k])
+            if (const char* why = sizing::read_percent(**given[k], percent))
+                return sizing::CellRefusal{sizing::kInstrumentColumns[k], why};
+    }
+    return std::nullopt;
 }
-constexpr const char* kNegative = "negative";
 
 calc::iso2003::Instruments instruments_of(const Instruments& u) {
     return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
@@ -240,7 +244,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
         return rating_refused(sizing::kFieldNames[r->field], r->reason);
     float d20 = 0;
     if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
-    if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
+    if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
     Rating out;
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check;
@@ -317,12 +321,7 @@ Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
         if (const auto r = read(conditions, s)) return refused(*r);
-        if (const char* column = refused_instrument(options)) {
-            Result result;
-            result.status_text = std::string("error: ") + column + ": " + kNegative;
-            result.refusal = {column, kNegative};
-            return result;
-        }
+        if (const auto r = refused_instrument(options)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;
@@ -358,12 +357,7 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
         }
         State s;
         sizing::Question q;
-        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q)) {
-            Result result;
-            result.status_text = r->status();
-            result.refusal = {r->column, r->reason};
-            return result;
-        }
+        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q)) return refused(*r);
         Options with_row = options;
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
         if (q.rated) return rated_row(s, q, with_row);

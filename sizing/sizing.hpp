@@ -82,6 +82,8 @@ constexpr unsigned bit(Field f) { return 1u << f; }
 // rule of D20) and an instrument's uncertainty (%, 0 or more).
 const char* read_bore(std::string_view cell, float& bore, const CellForm& form = {});
 const char* read_percent(std::string_view cell, float& percent, const CellForm& form = {});
+// An uncertainty given as a double, read as read_double reads a real.
+const char* read_percent(double v, float& percent);
 
 // ---------------------------------------------------------------------------------------------
 // The steps
