@@ -61,7 +61,10 @@ Options:
 Many tags in one call: give any of the conditions as a sequence (a list, a tuple, a numpy array),
 all of one length; a condition given once holds for every tag. The tags are sized in order with
 the interpreter's lock released, and the list of Results keeps their order. With errors="raise"
-the first tag that is not ok raises, its index in the error's attribute index.)";
+the first tag that is not ok raises, its index in the error's attribute index.
+
+size(conditions), with one dict of these keywords, is size(**conditions): multiprocessing's
+Pool.map(orifice.size, dicts) sizes each dict in its own process; the Results pickle.)";
 
 constexpr const char* size_row_doc = R"(size_row(row, *, report=False, iso2003=False, uncertainty=False)
 --

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <orifice/orifice.hpp>
@@ -426,9 +429,13 @@ std::vector<PyObject*> interned_names(std::initializer_list<const char*> options
 
 std::vector<py::object> arguments_of(const std::string& function, const std::vector<PyObject*>& names,
                                      const py::args& positional, const py::kwargs& named) {
-    if (!positional.empty()) throw py::type_error(function + "() takes keyword arguments only");
+    // One dict of the keywords stands for them, as multiprocessing's Pool.map hands over one item.
+    const bool one_dict = positional.size() == 1 && PyDict_Check(positional[0].ptr());
+    if (!positional.empty() && !(one_dict && named.empty()))
+        throw py::type_error(function + "() takes keyword arguments only, or one dict of them");
     std::vector<py::object> arguments(names.size());
-    for (auto [key, value] : named) {
+    for (auto [key, value] : one_dict ? py::dict(positional[0]) : py::dict(named)) {
+        if (!PyUnicode_Check(key.ptr())) throw py::type_error(function + "(): a keyword is a str");
         auto at = std::find(names.begin(), names.end(), key.ptr());
         if (at == names.end())
             at = std::find_if(names.begin(), names.end(), [&](PyObject* n) { return PyUnicode_Compare(n, key.ptr()) == 0; });
@@ -611,6 +618,136 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
             doc(col.name).c_str());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Copies and pickles: the members of each object in one list, which both writes the pickle's
+// state and reads it back, so that the two never disagree. The state is the module's version
+// and the members' bytes; a state of another version, or cut short, is refused.
+
+template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown); }
+template <class F> void members(orifice::Results& x, F&& f) {
+    for (const orifice::Column& col : orifice::kColumns) f(x.*col.value);
+}
+template <class F> void members(orifice::Refusal& x, F&& f) { f(x.field), f(x.rule); }
+template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status); }
+template <class F> void members(orifice::Uncertainty& x, F&& f) {
+    f(x.stated), f(x.u_c), f(x.u_eps), f(x.u_qm), f(x.printed), f(x.given);
+}
+template <class F> void members(orifice::Iso2003& x, F&& f) {
+    f(x.found), f(x.beta), f(x.bore_t), f(x.bore_20), f(x.c), f(x.eps), f(x.delta_mm), f(x.delta_pct);
+    f(x.printed), f(x.messages), f(x.uncertainty);
+}
+template <class F> void members(orifice::Result& x, F&& f) {
+    f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.results), f(x.check), f(x.report_cp932);
+    f(x.report_utf8), f(x.iso2003), f(x.solved), f(x.dp_rated), f(x.dp_av_rated), f(x.qmax_rated);
+    f(x.dp_rated_2003), f(x.qmax_rated_2003);
+}
+template <class F> void members(orifice::Rating& x, F&& f) {
+    f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.solved), f(x.edition), f(x.dp_rated);
+    f(x.dp_av_rated), f(x.qmax_rated), f(x.results), f(x.check), f(x.uncertainty);
+}
+
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+template <class T> struct is_vector : std::false_type {};
+template <class T> struct is_vector<std::vector<T>> : std::true_type {};
+template <class T> struct is_array : std::false_type {};
+template <class T, std::size_t N> struct is_array<std::array<T, N>> : std::true_type {};
+
+// Numbers, codes and flags as their bytes; a text, a list or an optional after its size.
+class State {
+public:
+    State() = default;
+    explicit State(std::string_view bytes) : in_(bytes) {}
+
+    template <class T> void write(T& x) {
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            out_.append(reinterpret_cast<const char*>(&x), sizeof x);
+        } else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+            std::uint64_t n = x.size();
+            write(n);
+            if constexpr (std::is_same_v<T, std::string>) out_ += x;
+            else for (auto& e : x) write(e);
+        } else if constexpr (is_optional<T>::value) {
+            bool given = x.has_value();
+            write(given);
+            if (x) write(*x);
+        } else if constexpr (is_array<T>::value) {
+            for (auto& e : x) write(e);
+        } else {
+            members(x, [this](auto& m) { write(m); });
+        }
+    }
+
+    template <class T> void read(T& x) {
+        if constexpr (std::is_same_v<T, bool>) {
+            const char b = *take(1);
+            if (b != 0 && b != 1) refuse();
+            x = b == 1;
+        } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            std::memcpy(&x, take(sizeof x), sizeof x);
+        } else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+            std::uint64_t n = 0;
+            read(n);
+            if (n > in_.size()) refuse();  // each element takes a byte at least
+            if constexpr (std::is_same_v<T, std::string>) x.assign(take(n), n);
+            else for (x.resize(n); auto& e : x) read(e);
+        } else if constexpr (is_optional<T>::value) {
+            bool given = false;
+            read(given);
+            if (given) read(x.emplace());
+            else x.reset();
+        } else if constexpr (is_array<T>::value) {
+            for (auto& e : x) read(e);
+        } else {
+            members(x, [this](auto& m) { read(m); });
+        }
+    }
+
+    const std::string& bytes() const { return out_; }
+    bool all_read() const { return in_.empty(); }
+    [[noreturn]] static void refuse() { throw py::value_error("not the state of an object of orifice " ORIFICE_VERSION); }
+
+private:
+    const char* take(std::size_t n) {
+        if (n > in_.size()) refuse();
+        const char* p = in_.data();
+        in_.remove_prefix(n);
+        return p;
+    }
+    std::string out_;
+    std::string_view in_;
+};
+
+// The module's functions as pybind11 binds them, called by those of the module.
+PyObject* bound[3] = {};
+template <int N>
+PyObject* call(PyObject*, PyObject* args, PyObject* kwargs) {
+    return PyObject_Call(bound[N], args, kwargs);
+}
+
+template <class T>
+void def_copy_and_pickle(py::class_<T>& c) {
+    c.def("__copy__", [](const T& x) { return T(x); });
+    c.def("__deepcopy__", [](const T& x, py::handle) { return T(x); });
+    c.def(py::pickle(
+        [](const T& x) {
+            State state;
+            state.write(const_cast<T&>(x));
+            return py::make_tuple(ORIFICE_VERSION, py::bytes(state.bytes()));
+        },
+        [](const py::tuple& t) {
+            if (t.size() != 2 || !py::isinstance<py::str>(t[0]) || t[0].cast<std::string>() != ORIFICE_VERSION ||
+                !py::isinstance<py::bytes>(t[1]))
+                State::refuse();
+            const std::string bytes = t[1].cast<std::string>();
+            State state(bytes);
+            T x;
+            state.read(x);
+            if (!state.all_read()) State::refuse();
+            return x;
+        }));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_orifice, m) {
@@ -627,6 +764,7 @@ PYBIND11_MODULE(_orifice, m) {
     m.attr("CalculationError") = py::handle(calculation_error);
 
     py::class_<orifice::Iso2003> iso(m, "Iso2003", iso2003_doc);
+    def_copy_and_pickle(iso);
     iso.def_readonly("found", &orifice::Iso2003::found, "True when a bore was found; else messages say why");
     for (const Iso2003Field& f : iso2003_fields)
         iso.def_property_readonly(
@@ -652,6 +790,7 @@ PYBIND11_MODULE(_orifice, m) {
     });
 
     py::class_<orifice::Uncertainty> uncertainty(m, "Uncertainty", uncertainty_doc);
+    def_copy_and_pickle(uncertainty);
     uncertainty.def_readonly("stated", &orifice::Uncertainty::stated,
                              "False outside the limits of use of ISO 5167-2:2003, where it states none");
     const std::pair<const char*, double orifice::Uncertainty::*> figures[] = {
@@ -684,6 +823,7 @@ PYBIND11_MODULE(_orifice, m) {
         "With uncertainty=True, the uncertainty of the 2003 flow at this bore (an Uncertainty); else None");
 
     py::class_<orifice::Rating> rating(m, "Rating", rating_doc);
+    def_copy_and_pickle(rating);
     rating.def_property_readonly(
         "status", [](const orifice::Rating& r) { return utf8(r.status_text); },
         "The batch form's STATUS: \"ok\", \"error: FIELD: rule\", \"error: rating: reason\" or \"failed: ...\"");
@@ -736,6 +876,7 @@ PYBIND11_MODULE(_orifice, m) {
     });
 
     py::class_<orifice::Result> result(m, "Result", result_doc_text);
+    def_copy_and_pickle(result);
     result.def_property_readonly(
         "status", [](const orifice::Result& r) { return utf8(r.status_text); },
         "The batch form's STATUS: \"ok\", \"error: FIELD: rule\" or \"failed: \" and the report's two lines");
@@ -836,4 +977,21 @@ PYBIND11_MODULE(_orifice, m) {
         [](py::handle row, bool report, bool iso2003, bool uncertainty) { return size_row(row, report, iso2003, uncertainty); },
         py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false,
         py::arg("uncertainty") = false, size_row_doc);
+
+    // The functions again as the interpreter's own, bound to the module: pickle then names them by
+    // the module and their name, as multiprocessing sends them, which pybind11's functions (bound
+    // to a capsule) do not allow. Each calls its pybind11 function, kept for the life of the process.
+    static PyMethodDef functions[] = {
+        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_doc},
+        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_doc},
+        {"size_row", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<2>)), METH_VARARGS | METH_KEYWORDS,
+         size_row_doc},
+    };
+    static_assert(std::size(functions) == std::size(bound));
+    for (std::size_t n = 0; n < std::size(functions); ++n) {
+        bound[n] = py::object(m.attr(functions[n].ml_name)).release().ptr();
+        py::object f = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&functions[n], m.ptr(), m.attr("__name__").ptr()));
+        if (!f) throw py::error_already_set();
+        m.attr(functions[n].ml_name) = f;
+    }
 }
