@@ -1,4 +1,4 @@
-from typing import Literal, Mapping, Optional, Sequence, Union, overload
+from typing import Any, Literal, Mapping, Optional, Sequence, Union, overload
 
 __version__: str
 
@@ -103,6 +103,9 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
+
+@overload
+def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
 
 def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
              iso2003: bool = False, uncertainty: bool = False) -> Result: ...
