@@ -124,9 +124,9 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         if (!h.kept(i)) continue;
         std::string twice;
         if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
-        else if (sizing::named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        else if (sizing::is_named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
-            if (sizing::named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+            if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;
@@ -505,7 +505,8 @@ private:
             const auto message = [&](textio::Text m) { join(check_, m); };
             if (!a.rated) {
                 sizing::size(s, message);
-                return "ok";
+                const std::string why = sizing::no_bore(s);
+                return why.empty() ? "ok" : sizing::no_bore_status(why);
             }
             a.rating = sizing::rate(s, a.bore, a.solved, message);
             if (a.rating.refusal() != calc::rating::Refusal::none)
@@ -516,10 +517,14 @@ private:
         }
     }
 
+    // Whether a status is that of a row whose results are written: ok, or sized without a plate.
+    static bool has_results(const std::string& status) { return status == "ok" || status.starts_with("no bore"); }
+
     // The record of the row at hand: its cells (a short row padded with empty fields, a long one
-    // without its extra fields, of a row too long to keep only the status), then its results.
+    // without its extra fields, of a row too long to keep only the status), then its results, which
+    // a sizing without a plate has too.
     void write(const std::string& status, State& s, const Answer& a) {
-        const bool is_ok = status == "ok";
+        const bool is_ok = has_results(status);
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
@@ -530,7 +535,9 @@ private:
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            writer_->field(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
+            if (!is_ok || !shown) writer_->field(std::string_view());
+            else if (a.rated) writer_->field(sizing::printed_rated(s, q));
+            else writer_->field(sizing::printed(s, q, field_));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
@@ -554,9 +561,10 @@ private:
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
     }
 
-    // The report page of an ok row. A PRN that fails stops the batch: the row without its page
-    // is not done, and its record is taken back where it can be.
-    void page(State& s) {
+    // The report page of a sized row, as the dialogue prints it with or without a plate. A PRN that
+    // fails stops the batch: the row without its page is not done, and its record is taken back
+    // where it can be.
+    void page(State& s, std::uint64_t& counted) {
         try {
             s.IOUT = textio::kPrinter;
             io_->connect_printer();
@@ -567,7 +575,7 @@ private:
             printer_report_ = e.report;
             results_.take_back_last();
             --rows_;
-            --ok_;
+            --counted;
         }
     }
 
@@ -583,14 +591,14 @@ private:
             Answer a;
             check_.clear();
             const std::string status = answer(s, a);
-            const bool is_ok = status == "ok";
-            (is_ok ? ok_ : status[0] == 'e' ? errors_ : failures_) += 1;
+            std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
+            ++counted;
             write(status, s, a);
             // A row's page follows its record, written out first: PRN holds no page of a row
             // that the results lack. The report page is a sizing's: a rated row has none.
-            const bool paged = is_ok && io_ && !a.rated;
+            const bool paged = has_results(status) && io_ && !a.rated;
             if (!record_done(paged)) break;
-            if (paged) page(s);
+            if (paged) page(s, counted);
             progress.row(rows_);
         }
         progress.clear();
@@ -624,9 +632,11 @@ private:
         }
         if (read_failed) return fail("cannot read " + in_name_ + ": " + source_->failure());
         std::fputs(printer_report_.c_str(), stderr);
-        std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
-                     static_cast<unsigned long long>(rows_), static_cast<unsigned long long>(ok_),
-                     static_cast<unsigned long long>(errors_), static_cast<unsigned long long>(failures_));
+        std::fprintf(stderr, "%llu rows: %llu ok, ", static_cast<unsigned long long>(rows_),
+                     static_cast<unsigned long long>(ok_));
+        if (no_bores_ != 0) std::fprintf(stderr, "%llu no bore, ", static_cast<unsigned long long>(no_bores_));
+        std::fprintf(stderr, "%llu errors, %llu failed", static_cast<unsigned long long>(errors_),
+                     static_cast<unsigned long long>(failures_));
         if (stop_signal != 0)
             std::fprintf(stderr, "; stopped by %s after row %llu", signal_name(stop_signal).c_str(),
                          static_cast<unsigned long long>(rows_));
@@ -640,7 +650,7 @@ private:
                          static_cast<unsigned long long>(quote_line_), static_cast<unsigned long long>(quote_lines_));
         std::fputc('\n', stderr);
         if (stopped) return 2;
-        return errors_ || failures_ ? 1 : 0;
+        return errors_ || failures_ || no_bores_ ? 1 : 0;
     }
 
     const Options& options_;
@@ -656,7 +666,7 @@ private:
     std::optional<textio::Io> io_;
 
     Row row_;  // at hand
-    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0;
+    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0, no_bores_ = 0;
     std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
     std::string printer_report_;                    // of a PRN that failed

@@ -65,14 +65,14 @@ std::string_view trimmed(std::string_view f) {
 
 }  // namespace
 
-bool named(std::string_view name, std::string_view column) {
-    name = trimmed(name);
-    return name.size() == column.size() && strncasecmp(name.data(), column.data(), name.size()) == 0;
+bool is_named(std::string_view given, std::string_view name) {
+    given = trimmed(given);
+    return given.size() == name.size() && strncasecmp(given.data(), name.data(), name.size()) == 0;
 }
 
 std::optional<Field> field_named(std::string_view name) {
     for (int f = 0; f < kFields; ++f)
-        if (named(name, kFieldNames[f])) return Field(f);
+        if (is_named(name, kFieldNames[f])) return Field(f);
     return std::nullopt;
 }
 

@@ -4,7 +4,9 @@
 
 #include <unordered_map>
 
+#include "properties/properties.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 #include "textio/console.hpp"
 
 namespace orifice {
@@ -161,8 +163,9 @@ Result sized(State& s, const Options& options) {
         result.check = std::move(check);
         return result;
     }
-    result.status = Status::ok;
-    result.status_text = "ok";
+    result.no_bore = sizing::no_bore(s);
+    result.status = result.no_bore.empty() ? Status::ok : Status::no_bore;
+    result.status_text = result.no_bore.empty() ? "ok" : sizing::no_bore_status(result.no_bore);
     sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
@@ -193,12 +196,11 @@ Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing:
 
 // The legacy rating's values, printed as the batch's rated row.
 void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
-    sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
         v.shown = sizing::shown(s, q, rating);
-        if (v.shown) v = shown_value(s.*q.value, std::string(sizing::printed(s, q, field)));
+        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q));
     }
     Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
     const auto numbers = sizing::rated_numbers(rating);
@@ -351,9 +353,9 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
         sizing::RowCells row;
         for (const auto& [name, cell] : cells) {
             if (const auto f = sizing::field_named(name)) row.conditions[*f] = cell;
-            else if (sizing::named(name, sizing::kBoreColumn)) row.bore = cell;
+            else if (sizing::is_named(name, sizing::kBoreColumn)) row.bore = cell;
             for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
-                if (sizing::named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+                if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
         }
         State s;
         sizing::Question q;
@@ -362,13 +364,50 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
         if (q.rated) return rated_row(s, q, with_row);
         Result result = sized(s, with_row);
-        if (result.status == Status::ok) result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+        if (result.status == Status::ok || result.status == Status::no_bore)
+            result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
         return result;
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
         return result;
     }
+}
+
+SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units) {
+    using sizing::units::Quantity;
+    SteamProperties out;
+    const auto refused = [&](std::string field, std::string rule) {
+        out.refusal = {std::move(field), std::move(rule)};
+        return out;
+    };
+    const auto pu = sizing::units::unit_named(Quantity::pressure, units.pressure);
+    if (!pu) return refused("pressure_unit", sizing::units::unknown(Quantity::pressure));
+    const auto tu = sizing::units::unit_named(Quantity::temperature, units.temperature);
+    if (!tu) return refused("temperature_unit", sizing::units::unknown(Quantity::temperature));
+    const double p = pu->si(pressure), T = tu->si(temperature);
+    const properties::Steam s = properties::steam(p, T);
+    using properties::Refusal;
+    const char* rule = properties::refusal_text(s.region.refusal);
+    switch (s.region.refusal) {
+    case Refusal::none: break;
+    case Refusal::pressure_not_positive:
+    case Refusal::pressure_above_range: return refused("pressure", rule);
+    case Refusal::region_3: return refused("state", rule);  // of p and T together
+    case Refusal::temperature_not_a_number:
+    case Refusal::temperature_below_range:
+    case Refusal::temperature_above_range:
+    case Refusal::region_5: return refused("temperature", rule);
+    }
+    out.status = Status::ok;
+    out.density = s.properties.rho;
+    out.viscosity = s.mu;
+    out.kappa = s.properties.kappa;
+    out.speed_of_sound = s.properties.w;
+    out.enthalpy = s.properties.h;
+    out.region = s.region.number;
+    out.t_sat = s.t_sat;
+    return out;
 }
 
 }  // namespace orifice

@@ -334,7 +334,8 @@ class Help(unittest.TestCase):
             names = set(re.findall(r"^    (\w+):", found.group(2), re.M))
             return names | declared(found.group(1)) if found.group(1) else names
 
-        for cls in (orifice.Result, orifice.Iso2003, orifice.Rating, orifice.Uncertainty):
+        for cls in (orifice.Result, orifice.Iso2003, orifice.Rating, orifice.Uncertainty,
+                    orifice.SteamProperties):
             public = {n for n in dir(cls) if not n.startswith("_")}
             self.assertEqual(declared(cls.__name__), public, cls.__name__)
         for name in orifice.__all__:

@@ -51,6 +51,7 @@ def objects():
         sized, sized.iso2003, sized.iso2003.uncertainty,
         orifice.size(**dict(AIR, qmax=0), errors="keep"),
         orifice.size(**dict(AIR, pressure=-20000), errors="keep"),
+        orifice.size(**dict(AIR, qmax=20000, qav=16000, differential_pressure=50), errors="keep"),  # no bore
         orifice.rate(**RATE),
         orifice.rate(**RATE, edition="2003", uncertainty=True, u_differential_pressure=0.5),
         orifice.rate(**dict(RATE, bore=100), errors="keep"),
