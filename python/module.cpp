@@ -393,7 +393,8 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
 }
 
 // The cells of a mapping as the library reads them: text keys only (csv.DictReader keeps the
-// cells beyond the header under None), None as an empty cell, any other value as its str().
+// cells beyond the header under None), None as an empty cell, a float (as a workbook library
+// gives a number cell) as a number, any other value as its str().
 // A str as its UTF-8 bytes; a lone surrogate, which has none, as the bytes that surrogatepass
 // gives, which no column names and no cell rule reads as valid UTF-8.
 std::string bytes_of(py::handle text) {
@@ -402,7 +403,7 @@ std::string bytes_of(py::handle text) {
     return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
-std::map<std::string, std::string> cells_of(py::handle row) {
+std::map<std::string, std::string> cells_of(py::handle row, std::map<std::string, double>& numbers) {
     const auto not_a_mapping = [&] {
         throw py::type_error(std::string("row: a mapping of column names to cells, not ") + Py_TYPE(row.ptr())->tp_name);
     };
@@ -419,16 +420,18 @@ std::map<std::string, std::string> cells_of(py::handle row) {
     for (py::handle pair : items) {
         py::handle key = PyTuple_GET_ITEM(pair.ptr(), 0), value = PyTuple_GET_ITEM(pair.ptr(), 1);
         if (!PyUnicode_Check(key.ptr())) continue;
-        cells[bytes_of(key)] = value.is_none() ? std::string() : bytes_of(py::str(value));
+        if (PyFloat_Check(value.ptr())) numbers[bytes_of(key)] = PyFloat_AS_DOUBLE(value.ptr());
+        else cells[bytes_of(key)] = value.is_none() ? std::string() : bytes_of(py::str(value));
     }
     return cells;
 }
 
 orifice::Result size_row(py::handle row, bool report, bool iso2003, bool uncertainty) {
-    const std::map<std::string, std::string> cells = cells_of(row);
+    std::map<std::string, double> numbers;
+    const std::map<std::string, std::string> cells = cells_of(row, numbers);
     const orifice::Options options{.report = report, .iso2003 = iso2003, .uncertainty = iso2003 && uncertainty};
     py::gil_scoped_release unlocked;
-    return orifice::size_row(cells, options);
+    return orifice::size_row(cells, numbers, options);
 }
 
 // ---------------------------------------------------------------------------------------------

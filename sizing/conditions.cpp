@@ -205,6 +205,14 @@ const char* read_double(Field f, double v, float& real) { return read_double(kRu
 
 const char* read_percent(double v, float& percent) { return read_double(kPercent, v, percent); }
 
+const char* read_number(Field f, std::string_view decimal, float& real) {
+    decimal = trimmed(decimal);
+    double v = 0;
+    const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), v);
+    if (error != std::errc() || end != decimal.data() + decimal.size()) return read_decimal(f, decimal, real);
+    return read_double(f, v, real);
+}
+
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
     return read_real(kRules[f], cell, real, form);
 }
@@ -219,7 +227,8 @@ const char* read_percent(std::string_view cell, float& percent, const CellForm& 
 
 std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
 
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty) {
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty,
+                                       unsigned numbers) {
     std::optional<Refusal> refused;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
@@ -240,7 +249,7 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
             v = 0;
             return true;
         }
-        const char* reason = read_real(f, cell(f), v, form);
+        const char* reason = numbers & bit(f) ? read_number(f, cell(f), v) : read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
     for (int f = 0; f < kFields; ++f)
@@ -261,6 +270,7 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
 
 std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q) {
     const auto blank = [](std::optional<std::string_view> cell) { return !cell || trimmed(*cell).empty(); };
+    if (cells.bore_unread) return CellRefusal{kBoreColumn, cells.bore_unread};
     q.rated = !blank(cells.bore);
     unsigned may_be_empty = 0;
     if (q.rated) {
@@ -269,10 +279,13 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
         q.solved = dp ? Solved::dp : Solved::qmax;
         may_be_empty = bit(dp ? DP : QMAX) | bit(QAV);
     }
-    if (const auto refused = read_conditions(cells.conditions, form, s, may_be_empty))
+    for (int f = 0; f < kFields; ++f)
+        if (cells.unread[f]) return CellRefusal{kFieldNames[f], cells.unread[f]};
+    if (const auto refused = read_conditions(cells.conditions, form, s, may_be_empty, cells.numbers))
         return CellRefusal{kFieldNames[refused->field], refused->reason};
     if (q.rated)
-        if (const char* why = read_bore(*cells.bore, q.bore, form)) return CellRefusal{kBoreColumn, why};
+        if (const char* why = cells.bore_number ? read_number(D20, *cells.bore, q.bore) : read_bore(*cells.bore, q.bore, form))
+            return CellRefusal{kBoreColumn, why};
     std::optional<double>* const given[] = {&q.instruments.D, &q.instruments.d, &q.instruments.dp, &q.instruments.rho1};
     for (std::size_t k = 0; k < cells.instruments.size(); ++k) {
         if (blank(cells.instruments[k])) continue;

@@ -2,7 +2,9 @@
 // rules, sized by the core, and the results handed back with their printed fields.
 #include <orifice/orifice.hpp>
 
+#include <charconv>
 #include <unordered_map>
+#include <vector>
 
 #include "properties/properties.hpp"
 #include "sizing/sizing.hpp"
@@ -349,13 +351,33 @@ Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edit
 }
 
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options) {
+    return size_row(cells, {}, options);
+}
+
+Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
+                const Options& options) {
     try {
         sizing::RowCells row;
-        for (const auto& [name, cell] : cells) {
-            if (const auto f = sizing::field_named(name)) row.conditions[*f] = cell;
-            else if (sizing::is_named(name, sizing::kBoreColumn)) row.bore = cell;
+        // A cell by its column; a number as the shortest decimal that reads back as it, a key in
+        // both maps the number.
+        const auto take = [&](const std::string& name, std::string_view cell, bool number) {
+            if (const auto f = sizing::field_named(name)) {
+                row.conditions[*f] = cell;
+                row.numbers = number ? row.numbers | sizing::bit(*f) : row.numbers & ~sizing::bit(*f);
+            } else if (sizing::is_named(name, sizing::kBoreColumn)) {
+                row.bore = cell;
+                row.bore_number = number;
+            }
             for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
                 if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+        };
+        for (const auto& [name, cell] : cells) take(name, cell, false);
+        std::vector<std::string> decimals;
+        decimals.reserve(numbers.size());
+        for (const auto& [name, v] : numbers) {
+            char decimal[32];
+            decimals.emplace_back(decimal, std::to_chars(decimal, decimal + sizeof decimal, v).ptr);
+            take(name, decimals.back(), true);
         }
         State s;
         sizing::Question q;

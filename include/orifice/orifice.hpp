@@ -201,6 +201,11 @@ Result size(const Conditions& conditions, const Options& options = {});
 // Options::uncertainty the instruments' uncertainties are the row's U_D20, U_BORE, U_DP and
 // U_RHO1 cells, as the batch's with --uncertainty, and Options::instruments is not read.
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
+// The same with some cells given as numbers (a workbook's number cells, a float of Python): a
+// number is read as size() reads a double, with no 10-character cut, as the batch reads a
+// workbook's number cell; a key in both maps is the number.
+Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
+                const Options& options = {});
 
 // ---------------------------------------------------------------------------------------------
 // Rating an installed plate

@@ -110,7 +110,7 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
 @overload
 def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
 
-def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
+def size_row(row: Mapping[str, Union[str, float, None]], *, report: bool = False,
              iso2003: bool = False, uncertainty: bool = False) -> Result: ...
 
 class Rating(_Results):
