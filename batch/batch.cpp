@@ -363,7 +363,9 @@ public:
 
     // Takes back the last record written, where the file allows it; false where it does not.
     bool take_back_last() {
-        return last_at_ >= 0 && ::ftruncate(fd_, last_at_) == 0;
+        if (last_at_ < 0 || ::ftruncate(fd_, last_at_) != 0) return false;
+        next_at_ = -1;
+        return true;
     }
 
     // The records held, written out; the temporary file then made FILE. False, with error(),
@@ -389,9 +391,21 @@ private:
     bool write_out() {
         if (error_ != 0) return false;
         if (held_.empty()) return true;
-        struct stat st {};
-        const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-        const off_t at = ::fcntl(fd_, F_GETFL) & O_APPEND ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
+        // What the descriptor is does not change while it is open: it is asked once. Where the
+        // records begin is asked of a file that others may write too; in the temporary file,
+        // which is ours alone, it is where the last write ended.
+        if (regular_ < 0) {
+            struct stat st {};
+            regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        }
+        const bool regular = regular_ == 1;
+        off_t at = -1;
+        if (regular && replacing() && next_at_ >= 0) {
+            at = next_at_;
+        } else if (regular) {
+            struct stat st {};
+            at = ::fcntl(fd_, F_GETFL) & O_APPEND ? (::fstat(fd_, &st) == 0 ? st.st_size : -1) : ::lseek(fd_, 0, SEEK_CUR);
+        }
         // A regular file takes the records in one write, cut back below if it fails part-way.
         // A pipe takes a write of up to PIPE_BUF bytes whole or not at all: there the records
         // go in pieces of that size, so that a signal or a reader that stops never cuts one (a
@@ -410,6 +424,7 @@ private:
         }
         const std::size_t last_begin = ends_.size() >= 2 ? ends_[ends_.size() - 2] : 0;
         last_at_ = regular && at >= 0 ? at + static_cast<off_t>(last_begin) : -1;
+        next_at_ = regular && at >= 0 ? (error_ == 0 ? at + static_cast<off_t>(held_.size()) : at) : -1;
         held_.clear();
         ends_.clear();
         return error_ == 0;
@@ -423,6 +438,8 @@ private:
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
     off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
+    off_t next_at_ = -1;             // in the file, where the records written end; -1 unknown
+    int regular_ = -1;               // whether the descriptor is a regular file; -1 not yet asked
     int error_ = 0;
 };
 
