@@ -303,9 +303,9 @@ private:
         const Terms& a = terms_[i];
         const Terms& b = terms_[j];
         // M2' - 0.8 M2'^1.1 is concave, largest at M2' = (1 / 0.88)^10.
-        const double top = std::pow(1 / 0.88, 10);
+        static const double top = std::pow(1 / 0.88, 10), top_u = top - 0.8 * std::pow(top, 1.1);
         Range u = span(a.M2 - 0.8 * a.P11, b.M2 - 0.8 * b.P11);
-        if (a.M2 <= top && top <= b.M2) u.hi = std::fmax(u.hi, top - 0.8 * std::pow(top, 1.1));
+        if (a.M2 <= top && top <= b.M2) u.hi = std::fmax(u.hi, top_u);
         const Range parts[] = {
             span(0.0261 * a.beta2, 0.0261 * b.beta2),
             Range{0, 0} - span(0.216 * a.beta8, 0.216 * b.beta8),
