@@ -29,7 +29,7 @@ const std::string kHeader =
 const std::string kResultHeader =
     kHeader + ",STATUS,GAMMA1,GAMMAD,PD,EPS,EAB2,AB2,BETA,BETA2,C,ALPHA,PIPE_T,BORE_T,BORE_20,XU,XD,"
               "PL,REDMX,REDAV,QCAL,E1,E2,CHECK\n";
-// The conditions of the README's tag FT-101 after the tag, and their results as the README
+// The conditions of the tag FT-101 of docs/batch.md after the tag, and their results as that page
 // shows them.
 const std::string kConditions = ",J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500";
 const std::string kResults =

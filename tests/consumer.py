@@ -1,22 +1,22 @@
 #!/usr/bin/env python3
-"""The README's "Use from C++" project against an installed library.
+"""The "Use from C++" project of docs/library.md against an installed library.
 
-Installs the component dev of a build into a fresh prefix, writes the README's CMakeLists.txt and
+Installs the component dev of a build into a fresh prefix, writes its CMakeLists.txt and
 bores.cpp into a fresh folder, configures it with find_package(orifice CONFIG) pointed at the
-prefix, builds and runs it, and compares its output with the README's block of it.
+prefix, builds and runs it, and compares its output with the page's block of it.
 Arguments: the build directory, the source directory, the C++ compiler.
 """
 import pathlib, subprocess, sys, tempfile
 
 build, source, compiler = sys.argv[1:4]
-readme = (pathlib.Path(source) / "README.md").read_text(encoding="utf-8").splitlines()
+page = (pathlib.Path(source) / "docs" / "library.md").read_text(encoding="utf-8").splitlines()
 
 
 def block(marker):
     """The indented block after the line holding marker, without its four blanks."""
-    start = next(i for i, line in enumerate(readme) if marker in line) + 1
+    start = next(i for i, line in enumerate(page) if marker in line) + 1
     lines = []
-    for line in readme[start:]:
+    for line in page[start:]:
         if line and not line.startswith("    "):
             break
         lines.append(line[4:])
@@ -43,5 +43,5 @@ with tempfile.TemporaryDirectory() as work:
     output = run(str(work / "build" / "bores"))
     expected = block("<!-- the output of bores")
     if output != expected:
-        sys.exit(f"the output differs from the README's:\n{output}--- README:\n{expected}")
-print("the README's project builds against the installed library and prints what the README shows")
+        sys.exit(f"the output differs from docs/library.md's:\n{output}--- docs/library.md:\n{expected}")
+print("the project of docs/library.md builds against the installed library and prints what the page shows")

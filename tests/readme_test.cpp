@@ -1,6 +1,6 @@
-// The README's first session is run as it stands there: its answers file, and the report, the
-// ISO 5167-2:2003 block and its uncertainty line that it shows, are compared with what the
-// program makes of them.
+// The README's first session is run as it stands there: its answers file, and the report it
+// shows and the ISO 5167-2:2003 block and its uncertainty line that docs/rating.md shows for it,
+// are compared with what the program makes of them.
 #include <sstream>
 #include <vector>
 
@@ -8,10 +8,10 @@
 
 namespace {
 
-// The lines of the indented block that follows the line holding `marker` in the README, without
+// The lines of the indented block that follows the line holding `marker` in a manual page, without
 // their four blanks; the empty lines inside it kept, those around it dropped.
-std::vector<std::string> block_after(const std::string& readme, const std::string& marker) {
-    std::istringstream in(readme.substr(readme.find(marker)));
+std::vector<std::string> block_after(const std::string& page, const std::string& marker) {
+    std::istringstream in(page.substr(page.find(marker)));
     std::string line;
     std::getline(in, line);  // the marker
     std::vector<std::string> lines;
@@ -43,6 +43,7 @@ std::vector<std::string> text_lines(std::string s) {
 
 TEST(Readme, TheFirstSessionGivesTheReportAndTheBlockShownThere) {
     const std::string readme = test::read_file(ORIFICE_SOURCE_DIR "/README.md");
+    const std::string rating = test::read_file(ORIFICE_SOURCE_DIR "/docs/rating.md");
     const std::vector<std::string> answers = block_after(readme, "<!-- answers.txt");
     ASSERT_GT(answers.size(), 20u);
     const test::Outcome o = test::run_program(test::joined(answers));
@@ -58,19 +59,19 @@ TEST(Readme, TheFirstSessionGivesTheReportAndTheBlockShownThere) {
         if (from == std::string::npos) return std::string("no screen of its own");
         return test::joined(text_lines(screen.substr(from + 4, screen.find("\r\n\r\n", from) - from - 4)));
     };
-    const std::string block = test::joined(block_after(readme, "<!-- the ISO 5167-2:2003 block"));
+    const std::string block = test::joined(block_after(rating, "<!-- the ISO 5167-2:2003 block"));
     EXPECT_EQ(block_of({"--iso2003"}), block);
     EXPECT_EQ(block_of({"--iso2003", "--uncertainty"}),
-              block + test::joined(block_after(readme, "<!-- the uncertainty line")));
+              block + test::joined(block_after(rating, "<!-- the uncertainty line")));
 }
 
-// The batch example of "Rating an installed plate": its file run, each record shown from the DP
-// column on after its TAGNO, as the README leaves the columns before DP out.
+// The batch example of docs/rating.md: its file run, each record shown from the DP column on
+// after its TAGNO, as the page leaves the columns before DP out.
 TEST(Readme, TheInstalledPlatesGiveTheResultsShownThere) {
-    const std::string readme = test::read_file(ORIFICE_SOURCE_DIR "/README.md");
+    const std::string rating = test::read_file(ORIFICE_SOURCE_DIR "/docs/rating.md");
     test::Spawn s;
     s.args = {"--batch", "-"};
-    const test::Outcome o = test::run_program(test::joined(block_after(readme, "<!-- plates.csv")), s);
+    const test::Outcome o = test::run_program(test::joined(block_after(rating, "<!-- plates.csv")), s);
     EXPECT_EQ(o.status, 0) << o.err;
     std::vector<std::string> shown;
     std::istringstream in(o.out);
@@ -80,7 +81,7 @@ TEST(Readme, TheInstalledPlatesGiveTheResultsShownThere) {
         for (int k = 0; k < 18; ++k) dp = line.find(',', dp) + 1;
         shown.push_back(line.substr(0, line.find(',')) + ",..." + line.substr(dp - 1));
     }
-    EXPECT_EQ(test::joined(shown), test::joined(block_after(readme, "<!-- the results of plates.csv")));
+    EXPECT_EQ(test::joined(shown), test::joined(block_after(rating, "<!-- the results of plates.csv")));
 }
 
 }  // namespace
