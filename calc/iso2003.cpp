@@ -215,6 +215,7 @@ private:
     double f_[grid_last + 1];
     bool known_[grid_last + 1] = {};
     int evaluations_ = 0;
+    bool peel = true;
     static constexpr int budget = 40;
 
     // The terms and residual at grid point i; false when the budget is spent or it is not finite.
@@ -292,6 +293,12 @@ private:
         if (!at(i) || !at(j)) return false;
         if (j - i <= 1) return below ? f_[i] < 0 && f_[j] < 0 : f_[i] >= 0 && f_[j] >= 0;
         if (bounded(i, j, below)) return true;
+        // The flow is nearest to qm next to the crossing: the point there is taken alone first,
+        // which mostly leaves a run whose bound holds; then the run is halved.
+        if (peel) {
+            peel = false;
+            return below ? side(i, j - 1, below) && side(j - 1, j, below) : side(i, i + 1, below) && side(i + 1, j, below);
+        }
         const int m = i + (j - i) / 2;
         return side(m, j, below) && side(i, m, below);
     }
