@@ -1,5 +1,6 @@
 // The batch driver: open, header, rows (each read, sized or rated, written, paged), summary.
 #include "batch/batch.hpp"
+#include "batch/workbook.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -20,6 +21,7 @@
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
+#include "textio/replace.hpp"
 
 namespace batch {
 
@@ -197,14 +199,16 @@ bool blank(std::optional<std::string_view> cell) {
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
-                     const sizing::CellForm& form, State& s, Answer& a) {
-    const bool guarded = options.formula_guard;
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
+                     Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
         return guarded ? unguarded(v) : v;
     };
+    // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
+    const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
+    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
     a.rated = !blank(cell(h.bore));
     unsigned may_be_empty = 0;
     if (a.rated) {
@@ -213,9 +217,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
         may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
     }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
+    unsigned numbers = 0;
+    for (int f = 0; f < sizing::kFields; ++f) {
+        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
+        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
+    }
+    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
     if (a.rated)
-        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
+                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
             return std::string("error: ") + kBoreColumn + ": " + why;
     std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
     for (std::size_t k = 0; k < h.instruments.size(); ++k) {
@@ -232,7 +242,7 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
 // the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok, const State& s, const Answer& a,
+std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
                                                          std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
@@ -266,7 +276,7 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok
 
 // The uncertainty columns: the three figures where the standard states them, and the
 // instruments given where there is a 2003 result.
-void uncertainty_fields(Writer& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+void uncertainty_fields(Records& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
         writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
@@ -278,29 +288,16 @@ int fail(const std::string& what) {
     return 2;
 }
 
-// Whether the file is one that a standard stream has open (/dev/stdout, say).
-bool standard_stream(const struct stat& st) {
-    struct stat fd_st {};
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fstat(fd, &fd_st) == 0 && fd_st.st_dev == st.st_dev && fd_st.st_ino == st.st_ino) return true;
-    return false;
-}
-
-// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole: the
-// results go to a temporary file in its directory (a link's target's), with its mode, renamed over
-// it by keep(); any other FILE (a device, a FIFO, one that a standard stream has open) and
-// standard output are written in place. The
-// records are held and written whole, a buffer of them at a time, so that a stop leaves no half
-// record behind; a write that fails part-way into a regular file is cut back.
+// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole by
+// keep() (textio::ReplacedFile); any other FILE (a device, a FIFO, one that a standard stream has
+// open) and standard output are written in place. The records are held and written whole, a
+// buffer of them at a time, so that a stop leaves no half record behind; a write that fails
+// part-way into a regular file is cut back to its last whole record.
 class Results {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
     Results() = default;
-    ~Results() {
-        discard();
-        if (fd_ > 2) ::close(fd_);
-    }
     Results(const Results&) = delete;
     Results& operator=(const Results&) = delete;
 
@@ -308,41 +305,19 @@ public:
     std::string open(const std::string& output) {
         if (output.empty()) return {};
         name_ = output;
-        struct stat st {}, link {};
-        const bool exists = ::stat(output.c_str(), &st) == 0;
-        const bool dangling = !exists && ::lstat(output.c_str(), &link) == 0;
-        if ((exists && (!S_ISREG(st.st_mode) || standard_stream(st))) || dangling) {
-            fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            return fd_ < 0 ? cannot_write(errno) : std::string();
-        }
-        // A file that could not be written in place is not replaced either.
-        if (exists && ::access(output.c_str(), W_OK) != 0) return cannot_write(errno);
-        target_ = output;
-        if (exists) {
-            char* real = ::realpath(output.c_str(), nullptr);
-            if (!real) return cannot_write(errno);
-            target_ = real;
-            std::free(real);
-        }
-        const std::size_t slash = target_.rfind('/');
-        const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            temporary_.clear();
-            return cannot_write(errno);
-        }
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~mask);
-        if (exists && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-            // Not permitted: another owner's file becomes the runner's, as an editor's save makes it.
-        }
+        if (const int error = file_.open(output)) return cannot_write(error);
+        fd_ = file_.fd();
         return {};
     }
 
     const std::string& name() const { return name_; }
-    bool replacing() const { return !temporary_.empty(); }
+    // The file that is written: the temporary one while there is one.
+    const std::string& path() const { return file_.replacing() ? file_.temporary() : name_; }
+    // A write that failed elsewhere (a workbook's).
+    void failed(int error) {
+        if (error_ == 0) error_ = error;
+    }
+    bool replacing() const { return file_.replacing(); }
     int error() const { return error_; }
     std::string reason() const { return std::strerror(error_); }
 
@@ -383,7 +358,10 @@ public:
     std::size_t write_out() {
         const std::size_t records = ends_.size();
         if (error_ != 0) return 0;
-        if (held_.empty()) return records;
+        if (held_.empty()) {  // a workbook's records: it holds them itself
+            ends_.clear();
+            return records;
+        }
         // What the descriptor is does not change while it is open: it is asked once. Where the
         // records begin is asked of a file that others may write too; in the temporary file,
         // which is ours alone, it is where the last write ended.
@@ -431,28 +409,19 @@ public:
     bool keep() {
         write_out();
         if (error_ != 0) return false;
-        if (temporary_.empty()) return true;
-        if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            error_ = errno;
-            return false;
-        }
-        temporary_.clear();
-        return true;
+        error_ = file_.keep();
+        return error_ == 0;
     }
 
     // FILE left as it was.
-    void discard() {
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    void discard() { file_.discard(); }
 
 private:
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
 
-    int fd_ = 1;
+    textio::ReplacedFile file_;
+    int fd_ = 1;  // file_'s, or standard output's
     std::string name_ = "standard output";
-    std::string target_;     // the file that the temporary one replaces
-    std::string temporary_;  // while it is there
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
     off_t written_at_ = -1;          // in the file, where the last write_out began; -1 unknown
@@ -575,14 +544,36 @@ private:
         const bool from_stdin = options_.input == "-";
         in_.fd = from_stdin ? 0 : ::open(options_.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (in_.fd < 0) return fail("cannot read " + options_.input + ": " + std::strerror(errno));
+        const bool workbook_out = options_.output_format == Options::Format::xlsx ||
+                                  (options_.output_format == Options::Format::by_name && workbook_name(options_.output));
+        if ((workbook_out || (!from_stdin && workbook_name(options_.input))) && !kWorkbooks) return fail(kWorkbooksMissing);
         if (!options_.output.empty()) {
             struct stat in_st {}, out_st {};
             if (fstat(in_.fd, &in_st) == 0 && stat(options_.output.c_str(), &out_st) == 0 &&
                 in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
                 return fail("the output " + options_.output + " is the input file");
         }
+        if (workbook_out) {
+            struct stat out_st {};
+            if (::stat(options_.output.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode))
+                return fail("a workbook is written to a regular file, and " + options_.output + " is none");
+        }
         if (const std::string e = results_.open(options_.output); !e.empty()) return fail(e);
         in_name_ = from_stdin ? "standard input" : options_.input;
+        if (workbook_out) {
+            std::string e;
+            auto book = open_workbook(results_.path(), options_, in_name_, in_.fd,
+                                      [this] { return encoding() == Encoding::cp932; }, e);
+            if (!book) return fail(e);
+            workbook_ = book.get();
+            writer_ = std::move(book);
+        }
+        if (!from_stdin && workbook_name(options_.input)) {
+            std::string e;
+            sheet_ = open_sheet(options_.input, options_.sheet, e);
+            if (!sheet_) return fail("cannot read " + in_name_ + ": " + e);
+            return std::nullopt;
+        }
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
         Dialect dialect;
@@ -601,10 +592,17 @@ private:
         return std::nullopt;
     }
 
-    bool read_whole(Row& r) { return reader_->next(r) && source_->failure().empty() && textio::caught_signal() == 0; }
+    bool read_whole(Row& r) {
+        return (sheet_ ? sheet_->next(r) : reader_->next(r)) && failure().empty() && textio::caught_signal() == 0;
+    }
+    std::string failure() const { return sheet_ ? sheet_->failure() : source_->failure(); }
+    // A workbook's texts are UTF-8, and its results CSV with commas.
+    Encoding encoding() const { return sheet_ ? Encoding::utf8 : reader_->encoding(); }
+    char separator() const { return sheet_ ? ',' : reader_->separator(); }
 
-    // A cell as read, less the guard of an earlier output when the results are guarded.
-    std::string_view cell(std::string_view c) const { return options_.formula_guard ? unguarded(c) : c; }
+    // A cell as read, less the guard of an earlier output when the results are guarded; a
+    // workbook's cells are never guarded.
+    std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
     void record_done() {
         writer_->end_record();
@@ -614,11 +612,15 @@ private:
 
     // The rows whose records are held, the first written first: what each row changed, so that
     // a row whose page PRN refuses can be taken back with the rows after it.
+    struct Counts {
+        std::uint64_t rows, ok, errors, failures, no_bores;
+    };
+    Counts counts() const { return {rows_, ok_, errors_, failures_, no_bores_}; }
     struct Held {
         std::size_t records;  // held by the results after its record
         std::size_t pages;    // held after its page
         bool paged;
-        std::uint64_t rows, ok, errors, failures;  // the counts before it
+        Counts before;        // the counts before it
     };
 
     // The records held, then the pages of the rows whose records went out. A page that PRN
@@ -634,7 +636,7 @@ private:
         const std::size_t written = pages_.write_out(pages, why);
         for (std::size_t k = 0; k < rows && held_[k].pages <= written; ++k)
             if (held_[k].paged) {
-                last_page_ = held_[k].rows + 1;
+                last_page_ = held_[k].before.rows + 1;
                 if (first_page_ == 0) first_page_ = last_page_;
             }
         if (written < pages) {
@@ -642,10 +644,12 @@ private:
             while (held_[k].pages <= written) ++k;
             printer_report_ = textio::stop_report("F6422", "WRITE(PRN)", "cannot write: " + why);
             results_.take_back_after(held_[k].records - 1);
-            rows_ = held_[k].rows;
-            ok_ = held_[k].ok;
-            errors_ = held_[k].errors;
-            failures_ = held_[k].failures;
+            const Counts& c = held_[k].before;
+            rows_ = c.rows;
+            ok_ = c.ok;
+            errors_ = c.errors;
+            failures_ = c.failures;
+            no_bores_ = c.no_bores;
         }
         held_.clear();
         pages_.clear();
@@ -657,12 +661,14 @@ private:
     std::optional<int> header() {
         if (!read_whole(row_)) {
             if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
-            if (!source_->failure().empty()) return fail("cannot read " + in_name_ + ": " + source_->failure());
+            if (!failure().empty()) return fail("cannot read " + in_name_ + ": " + failure());
             return fail(in_name_ + " has no header");
         }
         if (const std::string e = read_header(row_, header_, options_.uncertainty); !e.empty())
             return fail(in_name_ + ": " + e);
-        writer_.emplace(results_.sink(), reader_->bom(), reader_->separator(), options_.formula_guard);
+        if (!writer_)
+            writer_ = std::make_unique<Writer>(results_.sink(), !sheet_ && reader_->bom(), separator(),
+                                               options_.formula_guard);
         for (std::size_t i = 0; i < header_.fields; ++i)
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
@@ -689,15 +695,16 @@ private:
             status = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
                      std::to_string(header_.fields);
         } else {
-            status = read_row(cells(row_, header_, options_.formula_guard), row_, header_, options_,
-                              cell_form(reader_->encoding(), reader_->separator()), s, a);
+            const bool guarded = options_.formula_guard && !sheet_;
+            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
         try {
             const auto message = [&](textio::Text m) { join(check_, m); };
             if (!a.rated) {
                 sizing::size(s, message);
-                return "ok";
+                const std::string why = sizing::no_bore(s);
+                return why.empty() ? "ok" : sizing::no_bore_status(why);
             }
             a.rating = sizing::rate(s, a.bore, a.solved, message);
             if (a.rating.refusal() != calc::rating::Refusal::none)
@@ -708,25 +715,34 @@ private:
         }
     }
 
+    // Whether a status is that of a row whose results are written: ok, or sized without a plate.
+    static bool has_results(const std::string& status) { return status == "ok" || status.starts_with("no bore"); }
+
     // The record of the row at hand: its cells (a short row padded with empty fields, a long one
-    // without its extra fields, of a row too long to keep only the status), then its results.
+    // without its extra fields, of a row too long to keep only the status), then its results, which
+    // a sizing without a plate has too.
     void write(const std::string& status, State& s, const Answer& a) {
-        const bool is_ok = status == "ok";
+        const bool is_ok = has_results(status);
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
-            if (header_.number(i)) writer_->field(c);
+            // A workbook's number (a date's among them: its serial day) stays a number.
+            const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
+            if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
+            else if (header_.number(i) && !sheet_) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            writer_->field(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
+            if (!is_ok || !shown) writer_->field(std::string_view());
+            else if (a.rated) writer_->field(sizing::printed_rated(s, q));
+            else writer_->field(sizing::printed(s, q, field_));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
-            if (reader_->encoding() != Encoding::cp932 && !cp932.empty()) {
+            if (encoding() != Encoding::cp932 && !cp932.empty()) {
                 textio::cp932_to_utf8(cp932, text_);
                 writer_->text(text_);
             } else {
@@ -746,10 +762,10 @@ private:
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
     }
 
-    // The report page of an ok row, held. A PRN that cannot be connected or that the text layer
-    // refuses (a signal) stops the batch: the row without its page is not done, and its record,
-    // still held, is dropped. False then.
-    bool page(State& s) {
+    // The report page of a sized row, held, as the dialogue prints it with or without a plate. A
+    // PRN that cannot be connected or that the text layer refuses (a signal) stops the batch: the
+    // row without its page is not done, and its record, still held, is dropped. False then.
+    bool page(State& s, std::uint64_t& counted) {
         try {
             s.IOUT = textio::kPrinter;
             io_->connect_printer();
@@ -759,7 +775,7 @@ private:
             printer_report_ = e.report;
             results_.drop_last();
             --rows_;
-            --ok_;
+            --counted;
             return false;
         }
     }
@@ -775,22 +791,20 @@ private:
         Progress progress;
         while (results_.error() == 0 && printer_report_.empty() && read_whole(row_)) {
             if (results_.error() != 0 || !printer_report_.empty()) break;  // the write before the read failed
-            const Held before{0, 0, false, rows_, ok_, errors_, failures_};
+            const Counts before = counts();
             ++rows_;
             State s;
             Answer a;
             check_.clear();
             const std::string status = answer(s, a);
-            const bool is_ok = status == "ok";
-            (is_ok ? ok_ : status[0] == 'e' ? errors_ : failures_) += 1;
+            std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
+            ++counted;
             write(status, s, a);
             record_done();
             // A row's page goes out after its record: PRN holds no page of a row that the
             // results lack. The report page is a sizing's: a rated row has none.
-            const bool paged = is_ok && io_ && !a.rated;
-            if (!paged || page(s))
-                held_.push_back({results_.held_records(), pages_.count(), paged, before.rows, before.ok,
-                                 before.errors, before.failures});
+            const bool paged = has_results(status) && io_ && !a.rated;
+            if (!paged || page(s, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
             if ((results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) && !flush()) break;
             progress.row(rows_);
         }
@@ -814,8 +828,11 @@ private:
     int summary() {
         // A read that the signal cut short is no read error.
         const int stop_signal = textio::caught_signal();
-        const bool read_failed = !source_->failure().empty() && stop_signal == 0;
+        const bool read_failed = !failure().empty() && stop_signal == 0;
         const bool stopped = stop_signal != 0 || !printer_report_.empty();
+        if (workbook_ && results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped) &&
+            !workbook_->close({{"rows", rows_}, {"ok", ok_}, {"errors", errors_}, {"failed", failures_}}))
+            results_.failed(workbook_->error());
         if (results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped)) results_.keep();
         if (results_.error() != 0) {
             // The pages went out after their records, which are lost with the temporary file only.
@@ -828,11 +845,13 @@ private:
                         std::to_string(last_page_) + ", which the results lack";
             return fail(line);
         }
-        if (read_failed) return fail("cannot read " + in_name_ + ": " + source_->failure());
+        if (read_failed) return fail("cannot read " + in_name_ + ": " + failure());
         std::fputs(printer_report_.c_str(), stderr);
-        std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
-                     static_cast<unsigned long long>(rows_), static_cast<unsigned long long>(ok_),
-                     static_cast<unsigned long long>(errors_), static_cast<unsigned long long>(failures_));
+        std::fprintf(stderr, "%llu rows: %llu ok, ", static_cast<unsigned long long>(rows_),
+                     static_cast<unsigned long long>(ok_));
+        if (no_bores_ != 0) std::fprintf(stderr, "%llu no bore, ", static_cast<unsigned long long>(no_bores_));
+        std::fprintf(stderr, "%llu errors, %llu failed", static_cast<unsigned long long>(errors_),
+                     static_cast<unsigned long long>(failures_));
         if (stop_signal != 0)
             std::fprintf(stderr, "; stopped by %s after row %llu", signal_name(stop_signal).c_str(),
                          static_cast<unsigned long long>(rows_));
@@ -846,7 +865,7 @@ private:
                          static_cast<unsigned long long>(quote_line_), static_cast<unsigned long long>(quote_lines_));
         std::fputc('\n', stderr);
         if (stopped) return 2;
-        return errors_ || failures_ ? 1 : 0;
+        return errors_ || failures_ || no_bores_ ? 1 : 0;
     }
 
     const Options& options_;
@@ -856,14 +875,16 @@ private:
     std::string in_name_;
     std::unique_ptr<textio::ByteSource> source_;
     std::optional<Reader> reader_;
+    std::unique_ptr<SheetRows> sheet_;  // a workbook's, read instead of reader_
     Header header_;
-    std::optional<Writer> writer_;
+    std::unique_ptr<Records> writer_;
+    WorkbookRecords* workbook_ = nullptr;  // writer_, when the results are a workbook
     textio::Devices printer_only_;
     Pages pages_;  // held, of the rows held; outlives the text layer, which writes to it
     std::optional<textio::Io> io_;
 
     Row row_;  // at hand
-    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0;
+    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0, no_bores_ = 0;
     std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
     std::vector<Held> held_;
