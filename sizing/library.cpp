@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "properties/properties.hpp"
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
 #include "textio/console.hpp"
@@ -47,14 +48,17 @@ const std::string& message_utf8(const textio::Text& m) {
     return it->second;
 }
 
-// The conditions into s, each by the rule of its question; the first refusal, if any. A real
-// of a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
-std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_be_zero = 0) {
-    std::optional<sizing::Refusal> refused;
+// The conditions into s, each by the rule of its question, then the pipe, which gives D20 when
+// pipe_bore is 0; the first refusal, if any, and the pipe's check message in `check`. A real of
+// a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
+std::optional<sizing::pipes::Refusal> read(const Conditions& c, State& s, std::string& pipe_check,
+                                           unsigned may_be_zero = 0) {
+    std::optional<sizing::pipes::Refusal> refused;
     const auto check = [&](sizing::Field f, const char* reason) {
-        if (reason) refused = sizing::Refusal{f, reason};
+        if (reason) refused = sizing::pipes::Refusal{sizing::kFieldNames[f], reason};
         return !reason;
     };
+    if (c.pipe && c.pipe_bore == 0) may_be_zero |= sizing::bit(sizing::D20);
     const auto text = [&](sizing::Field f, const std::string& t, textio::Text20& to) {
         return check(f, sizing::read_text(t, sizing::TextForm::utf8, to));
     };
@@ -76,14 +80,18 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_
         !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
         !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
         return refused;
+    if (!c.pipe) return std::nullopt;
+    std::string why = sizing::pipes::bore({c.pipe->standard, c.pipe->size, c.pipe->schedule}, c.pipe_bore != 0, s.D20,
+                                          pipe_check);
+    if (!why.empty()) return sizing::pipes::Refusal{sizing::pipes::kField, std::move(why)};
     return std::nullopt;
 }
 
-Result refused(const sizing::Refusal& r) {
+Result refused(const sizing::pipes::Refusal& r) {
     Result result;
     result.status = Status::refused;
     result.status_text = "error: " + r.text();
-    result.refusal = {sizing::kFieldNames[r.field], r.reason};
+    result.refusal = {r.field, r.reason};
     return result;
 }
 
@@ -149,9 +157,10 @@ Iso2003 iso2003_of(const State& s, const Options& options) {
     return out;
 }
 
-// A tag whose conditions are all in s, sized.
-Result sized(State& s, const Options& options) {
+// A tag whose conditions are all in s, sized; `pipe_check` the first message of its check.
+Result sized(State& s, const Options& options, const std::string& pipe_check = {}) {
     Result result;
+    if (!pipe_check.empty()) result.check.push_back(pipe_check);
     try {
         sizing::size(s, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
     } catch (const textio::ProgramEnd& e) {
@@ -240,14 +249,16 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     Conditions c = conditions;
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
-    if (const auto r = read(c, s, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
-        return rating_refused(sizing::kFieldNames[r->field], r->reason);
+    std::string pipe_check;
+    if (const auto r = read(c, s, pipe_check, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
+        return rating_refused(r->field, r->reason);
     float d20 = 0;
     if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
     if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
     Rating out;
+    if (!pipe_check.empty()) out.check.push_back(pipe_check);
     if (edition == Edition::legacy_1991) {
-        std::vector<std::string> check;
+        std::vector<std::string> check = std::move(out.check);
         const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
         if (rating.refusal() != calc::rating::Refusal::none)
             return rating_refused("rating", sizing::rating_refusal(rating.refusal()));
@@ -272,14 +283,15 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
-        if (const auto r = read(conditions, s)) return refused(*r);
+        std::string pipe_check;
+        if (const auto r = read(conditions, s, pipe_check)) return refused(*r);
         if (const char* column = refused_instrument(options)) {
             Result result;
             result.status_text = std::string("error: ") + column + ": " + kNegative;
             result.refusal = {column, kNegative};
             return result;
         }
-        return sized(s, options);
+        return sized(s, options, pipe_check);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
@@ -325,9 +337,15 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
             by_field[*f] = decimals.back();
             given |= sizing::bit(*f);
         }
+        sizing::pipes::Cells pipe;
+        for (const auto& [name, cell] : cells)
+            for (std::size_t k = 0; k < pipe.size(); ++k)
+                if (sizing::is_named(name, sizing::pipes::kColumns[k])) pipe[k] = cell;
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s, 0, given)) return refused(*r);
-        return sized(s, options);
+        std::string pipe_check;
+        if (const auto r = sizing::pipes::read_conditions(by_field, pipe, sizing::CellForm{}, s, 0, given, pipe_check))
+            return refused(*r);
+        return sized(s, options, pipe_check);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);

@@ -1,0 +1,169 @@
+// The lookup of a pipe in the tables, the bore it gives a tag, and the listing of the tables.
+#include "sizing/pipes.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace sizing::pipes {
+
+const std::array<Standard, 5> kStandards = {{
+    {"JIS G 3452", "SGP"},
+    {"JIS G 3454", "STPG"},
+    {"JIS G 3459", "SUS-TP"},
+    {"ASME B36.10M", "welded and seamless wrought steel"},
+    {"ASME B36.19M", "stainless steel"},
+}};
+
+namespace {
+
+// A text without the blanks and tabs around it.
+std::string_view stripped(std::string_view t) {
+    const std::size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
+    return b == std::string_view::npos ? std::string_view() : t.substr(b, e - b + 1);
+}
+
+// A name given, as a refusal repeats it: the text itself when it is a short line of printable
+// ASCII, as every key of the tables is; else `otherwise`, so that no outside bytes of any
+// encoding reach a status.
+std::string echo(std::string_view given, const char* otherwise) {
+    given = stripped(given);
+    bool plain = !given.empty() && given.size() <= 20;
+    for (const char c : given) plain = plain && c >= 0x20 && c < 0x7F;
+    return plain ? std::string(given) : otherwise;
+}
+
+bool is_sgp(const Standard& s) { return std::string_view(s.name) == "JIS G 3452"; }
+
+}  // namespace
+
+const Standard* standard_named(std::string_view name) {
+    for (const Standard& s : kStandards)
+        if (is_named(name, s.name)) return &s;
+    return nullptr;
+}
+
+std::string unknown_standard(std::string_view name) {
+    std::string why = stripped(name).empty() ? "the standard is empty; it is one of "
+                                             : "the standard " + echo(name, "given") + " is not one of ";
+    for (const Standard& s : kStandards) why.append(&s == kStandards.data() ? "" : ", ").append(s.name);
+    return why;
+}
+
+std::string mm(std::int32_t hundredths) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", hundredths / 100, hundredths % 100);
+    return text;
+}
+
+std::string label(const Row& row) {
+    std::string l = row.standard;
+    l += std::string_view(row.standard).starts_with("ASME") ? " NPS " : " ";
+    l += row.size;
+    const std::string_view schedule = row.schedule;
+    if (schedule != "-") (l += schedule.front() >= '0' && schedule.front() <= '9' ? " Sch" : " ") += schedule;
+    return l;
+}
+
+const Row* find(const Name& pipe, std::string& refusal) {
+    const Standard* standard = standard_named(pipe.standard);
+    if (!standard) {
+        refusal = unknown_standard(pipe.standard);
+        return nullptr;
+    }
+    const std::string name = standard->name;
+    if (stripped(pipe.size).empty()) {
+        refusal = "the size is empty";
+        return nullptr;
+    }
+    // The schedules of the size, for a refusal, in the table's order.
+    std::string schedules;
+    bool sized = false;
+    const bool no_schedule = stripped(pipe.schedule).empty() || stripped(pipe.schedule) == "-";
+    for (const Row& r : rows()) {
+        if (name != r.standard || !is_named(pipe.size, r.size)) continue;
+        sized = true;
+        if (is_sgp(*standard) ? no_schedule : is_named(pipe.schedule, r.schedule)) return &r;
+        schedules.append(schedules.empty() ? "" : ", ").append(r.schedule);
+    }
+    if (!sized) refusal = name + " has no size " + echo(pipe.size, "of that name");
+    else if (is_sgp(*standard))
+        refusal = name + " (SGP) has one wall a size and no schedule: the schedule is empty or -, not " +
+                  echo(pipe.schedule, "another");
+    else if (stripped(pipe.schedule).empty())
+        refusal = name + " " + echo(pipe.size, "") + " needs a schedule (" + schedules + ")";
+    else
+        refusal = name + " " + echo(pipe.size, "") + " has no schedule " + echo(pipe.schedule, "of that name") + " (only " +
+                  schedules + ")";
+    return nullptr;
+}
+
+std::string bore(const Name& pipe, bool given, float& d20, std::string& check) {
+    std::string refusal;
+    const Row* row = find(pipe, refusal);
+    if (!row) return refusal;
+    if (given) {
+        // Both to the nearest micrometre: the table's ID is a whole number of them.
+        const std::int64_t d20_um = std::llround(double{d20} * 1000), id_um = std::int64_t{row->id} * 10;
+        if (d20_um - id_um > kAgreementUm || id_um - d20_um > kAgreementUm) {
+            char typed[32];
+            const std::string_view d(typed, static_cast<std::size_t>(std::to_chars(typed, typed + sizeof typed, d20).ptr - typed));
+            return "D20 " + std::string(d) + " and " + label(*row) + " (ID " + mm(row->id) +
+                   " mm) differ by more than 0.005 mm";
+        }
+    } else if (const char* why = read_decimal(D20, mm(row->id), d20)) {
+        return why;  // no ID of the tables is refused by D20's rule
+    }
+    if (!row->confirmed) check = std::string(kField) + ": " + label(*row) + " rests on one source";
+    return {};
+}
+
+bool named(const Cells& pipe) {
+    for (const auto& cell : pipe)
+        if (cell && !stripped(*cell).empty()) return true;
+    return false;
+}
+
+std::optional<Refusal> read_conditions(sizing::Cells cells, const Cells& pipe, const CellForm& form, State& s,
+                                       unsigned may_be_empty, unsigned numbers, std::string& check) {
+    const bool piped = named(pipe);
+    const bool given = cells[D20] && !stripped(*cells[D20]).empty();
+    if (piped && !given) {
+        cells[D20] = std::string_view();
+        may_be_empty |= bit(D20);
+    }
+    if (const auto r = sizing::read_conditions(cells, form, s, may_be_empty, numbers))
+        return Refusal{kFieldNames[r->field], r->reason};
+    if (!piped) return std::nullopt;
+    const auto cell = [&](std::size_t k) { return pipe[k].value_or(std::string_view()); };
+    std::string why = bore({cell(0), cell(1), cell(2)}, given, s.D20, check);
+    if (!why.empty()) return Refusal{kField, std::move(why)};
+    return std::nullopt;
+}
+
+std::string listing(const Standard* only) {
+    std::string out;
+    char line[128];
+    std::snprintf(line, sizeof line, "%-12s  %-5s  %-8s  %7s  %7s  %7s\n", "standard", "size", "schedule", "OD mm",
+                  "wall mm", "ID mm");
+    out += line;
+    // By standard, then by size (the outside diameter grows with it), each size's schedules in
+    // the table's order.
+    std::vector<const Row*> listed;
+    for (const Row& r : rows())
+        if (!only || std::string_view(only->name) == r.standard) listed.push_back(&r);
+    const auto order = [](const Row* r) { return std::pair(standard_named(r->standard) - kStandards.data(), r->od); };
+    std::stable_sort(listed.begin(), listed.end(), [&](const Row* a, const Row* b) { return order(a) < order(b); });
+    for (const Row* row : listed) {
+        const Row& r = *row;
+        std::snprintf(line, sizeof line, "%-12s  %-5s  %-8s  %7s  %7s  %7s%s\n", r.standard, r.size, r.schedule,
+                      mm(r.od).c_str(), mm(r.wall).c_str(), mm(r.id).c_str(), r.confirmed ? "" : "  one source");
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace sizing::pipes

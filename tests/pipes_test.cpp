@@ -1,0 +1,299 @@
+// The pipe tables against the tables of tests/data/pipe-tables: every row found by its key with
+// the table's OD, wall and ID, the bore that it gives D20, and the pairs that are refused.
+#include "sizing/pipes.hpp"
+
+#include <orifice/orifice.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "tests/support.hpp"
+
+namespace {
+
+using sizing::pipes::Name;
+
+// The rows of a table as its CSV writes them: the standard, the key and the columns by name.
+struct TableRow {
+    std::string standard, size, schedule, od, wall, id;
+    bool confirmed = true;
+};
+
+// The standard of the tests: the table's name less its grade ("JIS G 3454 STPG").
+std::string number_of(const std::string& name) { return name.starts_with("JIS") ? name.substr(0, 10) : name; }
+
+std::vector<TableRow> table(const char* file) {
+    const std::string text = test::read_file(std::string(ORIFICE_SOURCE_DIR) + "/tests/data/pipe-tables/" + file);
+    const auto records = test::read_csv(text);
+    std::vector<TableRow> rows;
+    const std::vector<std::string>& header = records.at(0);
+    const auto column = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const bool jis = header.at(1) == "size_a";
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::vector<std::string>& r = records[i];
+        rows.push_back({number_of(r.at(0)), r.at(1), r.at(column("schedule")), r.at(column("od_mm")),
+                        r.at(column("wall_mm")), r.at(column("id_mm")), !jis || r.at(column("confirmed")) == "yes"});
+    }
+    return rows;
+}
+
+std::vector<TableRow> all_rows() {
+    std::vector<TableRow> rows = table("jis.csv");
+    for (TableRow& r : table("asme-b36.csv")) rows.push_back(std::move(r));
+    return rows;
+}
+
+double number(const std::string& mm) { return std::strtod(mm.c_str(), nullptr); }
+
+std::string label_of(const TableRow& t) {
+    std::string refusal;
+    const sizing::pipes::Row* row = sizing::pipes::find({t.standard, t.size, t.schedule}, refusal);
+    return row ? sizing::pipes::label(*row) : refusal;
+}
+
+// Every row of both tables, each by its own key: its lengths, its D20 (the float that typing the
+// table's id_mm gives, strtof's), and the check message of a row that rests on one source.
+TEST(Pipes, EveryRowOfTheTablesIsFoundByItsKey) {
+    const std::vector<TableRow> rows = all_rows();
+    ASSERT_EQ(rows.size(), 254u + 382u);  // the tables' lines less their headers
+    EXPECT_EQ(sizing::pipes::rows().size(), rows.size()) << "no row beyond the tables'";
+    for (const TableRow& t : rows) {
+        SCOPED_TRACE(t.standard + " " + t.size + " " + t.schedule);
+        std::string refusal;
+        const sizing::pipes::Row* row = sizing::pipes::find({t.standard, t.size, t.schedule}, refusal);
+        ASSERT_NE(row, nullptr) << refusal;
+        EXPECT_EQ(row->od / 100.0, number(t.od));
+        EXPECT_EQ(row->wall / 100.0, number(t.wall));
+        EXPECT_EQ(sizing::pipes::mm(row->id), t.id);
+        float d20 = 0;
+        std::string check;
+        EXPECT_EQ(sizing::pipes::bore({t.standard, t.size, t.schedule}, false, d20, check), "");
+        EXPECT_EQ(d20, std::strtof(t.id.c_str(), nullptr));
+        EXPECT_EQ(check, t.confirmed ? "" : "PIPE: " + sizing::pipes::label(*row) + " rests on one source");
+    }
+}
+
+TEST(Pipes, ALabelNamesTheStandardTheSizeAndTheSchedule) {
+    const std::pair<Name, const char*> cases[] = {
+        {{"JIS G 3454", "400A", "40"}, "JIS G 3454 400A Sch40"},
+        {{"JIS G 3452", "100A", ""}, "JIS G 3452 100A"},
+        {{"JIS G 3459", "50A", "10S"}, "JIS G 3459 50A Sch10S"},
+        {{"ASME B36.10M", "4", "40"}, "ASME B36.10M NPS 4 Sch40"},
+        {{"ASME B36.10M", "1 1/4", "XS"}, "ASME B36.10M NPS 1 1/4 XS"},
+        // Names in any letter case, blanks around them ignored.
+        {{" jis g 3454 ", "100a ", " 40"}, "JIS G 3454 100A Sch40"},
+        {{"asme b36.19m", "2", "10s"}, "ASME B36.19M NPS 2 Sch10S"},
+    };
+    for (const auto& [name, label] : cases)
+        EXPECT_EQ(label_of({std::string(name.standard), std::string(name.size), std::string(name.schedule)}), label);
+}
+
+// The one-source row of the task: JIS G 3454 400A Sch40 (355.6-406.4 mm of STPG Sch40 rest on one
+// source, E), its ID 406.4 - 2 x 12.7 = 381.0 mm.
+TEST(Pipes, AOneSourceRowIsUsedWithItsCheckMessage) {
+    float d20 = 0;
+    std::string check;
+    EXPECT_EQ(sizing::pipes::bore({"JIS G 3454", "400A", "40"}, false, d20, check), "");
+    EXPECT_EQ(d20, 381.0f);
+    EXPECT_EQ(check, "PIPE: JIS G 3454 400A Sch40 rests on one source");
+}
+
+// A pair that its table lacks: each refused with its reason, never answered from the nearest
+// size, another schedule or another standard.
+TEST(Pipes, APairThatItsTableLacksIsRefused) {
+    const std::pair<Name, const char*> cases[] = {
+        // 15A is JIS: the ASME tables are by NPS (NPS 1/2 is 21.3 mm, 15A 21.7 mm).
+        {{"ASME B36.10M", "15A", "40"}, "ASME B36.10M has no size 15A"},
+        {{"ASME B36.19M", "15A", "40S"}, "ASME B36.19M has no size 15A"},
+        {{"JIS G 3454", "1/2", "40"}, "JIS G 3454 has no size 1/2"},
+        // STPG 550A-650A and 175A, 225A have no source.
+        {{"JIS G 3454", "550A", "40"}, "JIS G 3454 has no size 550A"},
+        {{"JIS G 3454", "225A", "40"}, "JIS G 3454 has no size 225A"},
+        {{"JIS G 3454", "101A", "40"}, "JIS G 3454 has no size 101A"},
+        // SUS-TP 350A 5S: the sources disagree, left out.
+        {{"JIS G 3459", "350A", "5S"}, "JIS G 3459 350A has no schedule 5S (only 40, 80, 120, 160)"},
+        {{"JIS G 3454", "100A", ""}, "JIS G 3454 100A needs a schedule (20, 40, 60, 80)"},
+        {{"JIS G 3454", "100A", "Sch40"}, "JIS G 3454 100A has no schedule Sch40 (only 20, 40, 60, 80)"},
+        {{"JIS G 3454", "100A", "-"}, "JIS G 3454 100A has no schedule - (only 20, 40, 60, 80)"},
+        // SGP has one wall a size.
+        {{"JIS G 3452", "100A", "40"},
+         "JIS G 3452 (SGP) has one wall a size and no schedule: the schedule is empty or -, not 40"},
+        {{"JIS G 3455", "100A", "40"},
+         "the standard JIS G 3455 is not one of JIS G 3452, JIS G 3454, JIS G 3459, ASME B36.10M, ASME B36.19M"},
+        {{"JIS G 3454 STPG", "100A", "40"},
+         "the standard JIS G 3454 STPG is not one of JIS G 3452, JIS G 3454, JIS G 3459, ASME B36.10M, ASME B36.19M"},
+        {{"", "100A", "40"},
+         "the standard is empty; it is one of JIS G 3452, JIS G 3454, JIS G 3459, ASME B36.10M, ASME B36.19M"},
+        {{"JIS G 3454", " ", "40"}, "the size is empty"},
+        // Bytes outside printable ASCII are not repeated.
+        {{"JIS G 3454", "\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x90" "A", "40"}, "JIS G 3454 has no size of that name"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(reason);
+        std::string refusal;
+        EXPECT_EQ(sizing::pipes::find(name, refusal), nullptr);
+        EXPECT_EQ(refusal, reason);
+        float d20 = 7;
+        std::string check;
+        EXPECT_EQ(sizing::pipes::bore(name, false, d20, check), reason);
+        EXPECT_EQ(d20, 7.0f);
+        EXPECT_EQ(check, "");
+    }
+}
+
+// SGP 100A: 114.3 - 2 x 4.5 = 105.3 mm, with the schedule empty or "-".
+TEST(Pipes, SgpTakesNoScheduleOrADash) {
+    for (const char* schedule : {"", "-", " - "}) {
+        float d20 = 0;
+        std::string check;
+        EXPECT_EQ(sizing::pipes::bore({"JIS G 3452", "100A", schedule}, false, d20, check), "");
+        EXPECT_EQ(d20, 105.3f);
+    }
+}
+
+// A D20 given with the pipe (STPG 100A Sch40: 114.3 - 2 x 6.0 = 102.3 mm) is kept when the two
+// agree within 0.005 mm, each taken to the nearest micrometre; else refused naming both.
+TEST(Pipes, AD20GivenWithThePipeAgreesWithItsIdOrIsRefused) {
+    const std::pair<float, const char*> cases[] = {
+        {102.3f, ""}, {102.305f, ""}, {102.295f, ""}, {102.3051f, ""},
+        {102.306f, "D20 102.306 and JIS G 3454 100A Sch40 (ID 102.30 mm) differ by more than 0.005 mm"},
+        {102.294f, "D20 102.294 and JIS G 3454 100A Sch40 (ID 102.30 mm) differ by more than 0.005 mm"},
+        {102.26f, "D20 102.26 and JIS G 3454 100A Sch40 (ID 102.30 mm) differ by more than 0.005 mm"},
+    };
+    for (const auto& [given, reason] : cases) {
+        SCOPED_TRACE(given);
+        float d20 = given;
+        std::string check;
+        EXPECT_EQ(sizing::pipes::bore({"JIS G 3454", "100A", "40"}, true, d20, check), reason);
+        EXPECT_EQ(d20, given);
+    }
+}
+
+TEST(Pipes, TheListingHasEveryRowOfAStandardBySize) {
+    const std::string stpg = sizing::pipes::listing(sizing::pipes::standard_named("JIS G 3454"));
+    std::istringstream lines(stpg);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "standard      size   schedule    OD mm  wall mm    ID mm");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "JIS G 3454    6A     40          10.50     1.70     7.10");
+    int count = 0;
+    for (const TableRow& t : table("jis.csv")) count += t.standard == "JIS G 3454";
+    EXPECT_EQ(std::count(stpg.begin(), stpg.end(), '\n'), count + 1);
+    EXPECT_NE(stpg.find("JIS G 3454    400A   40         406.40    12.70   381.00  one source\n"), std::string::npos);
+    EXPECT_EQ(stpg.find("JIS G 3452"), std::string::npos);
+    const std::string all = sizing::pipes::listing();
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 254 + 382 + 1);
+    EXPECT_NE(all.find("ASME B36.10M  1 1/4  XS          42.20     4.85    32.50\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The worked example (air through corner taps, docs' first session) with its pipe left open.
+orifice::Conditions air() {
+    orifice::Conditions c;
+    c.tap = orifice::Tap::corner;
+    c.qmax = 1000;
+    c.qav = 800;
+    c.normal_density = 1.293;
+    c.temperature = 20;
+    c.pressure_unit = orifice::PressureUnit::mmH2O;
+    c.pressure = 1000;
+    c.compressibility = 1;
+    c.viscosity = 0.018;
+    c.kappa = 1.4;
+    c.differential_pressure = 2500;
+    return c;
+}
+
+std::map<std::string, std::string> printed(const orifice::Result& r) {
+    std::map<std::string, std::string> p;
+    for (const orifice::Column& column : orifice::kColumns) p[column.name] = (r.results.*column.value).printed;
+    return p;
+}
+
+// Through the library: every row of the tables, a tag sized from its pipe is the tag sized from
+// the table's id_mm typed as its pipe_bore, its check led by the message of a one-source row.
+TEST(Pipes, EveryRowThroughTheLibraryGivesTheTablesBore) {
+    for (const TableRow& t : all_rows()) {
+        SCOPED_TRACE(t.standard + " " + t.size + " " + t.schedule);
+        orifice::Conditions by_bore = air(), by_pipe = air();
+        by_bore.pipe_bore = number(t.id);
+        by_pipe.pipe = orifice::Pipe{t.standard, t.size, t.schedule};
+        const orifice::Result bore = orifice::size(by_bore), pipe = orifice::size(by_pipe);
+        ASSERT_EQ(pipe.status_text, bore.status_text);
+        EXPECT_EQ(printed(pipe), printed(bore));
+        std::vector<std::string> check = bore.check;
+        if (!t.confirmed) check.insert(check.begin(), "PIPE: " + label_of(t) + " rests on one source");
+        EXPECT_EQ(pipe.check, check);
+    }
+}
+
+TEST(Pipes, TheLibraryRefusesAMissingPairAndAD20ThatDisagrees) {
+    const std::pair<orifice::Pipe, double> cases[] = {
+        {{"ASME B36.10M", "15A", "40"}, 0},
+        {{"JIS G 3452", "100A", "40"}, 0},
+        {{"JIS G 3454", "100A", "40"}, 102.26},
+    };
+    const char* const reasons[] = {
+        "ASME B36.10M has no size 15A",
+        "JIS G 3452 (SGP) has one wall a size and no schedule: the schedule is empty or -, not 40",
+        "D20 102.26 and JIS G 3454 100A Sch40 (ID 102.30 mm) differ by more than 0.005 mm",
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        orifice::Conditions c = air();
+        c.pipe = cases[k].first;
+        c.pipe_bore = cases[k].second;
+        const orifice::Result r = orifice::size(c);
+        EXPECT_EQ(r.status, orifice::Status::refused);
+        EXPECT_EQ(r.refusal.field, "PIPE");
+        EXPECT_EQ(r.refusal.rule, reasons[k]);
+        EXPECT_EQ(r.status_text, std::string("error: PIPE: ") + reasons[k]);
+        const orifice::Rating rated = orifice::rate(c, 50, orifice::Solve::dp);
+        EXPECT_EQ(rated.status_text, std::string("error: PIPE: ") + reasons[k]);
+    }
+    // A condition refused before the pipe is read: its own refusal.
+    orifice::Conditions c = air();
+    c.qmax = 0;
+    c.pipe = orifice::Pipe{"ASME B36.10M", "15A", "40"};
+    EXPECT_EQ(orifice::size(c).status_text, "error: QMAX: not greater than 0");
+}
+
+// A rating of the one-source row: its check led by the pipe's message; the D20 that agrees kept.
+TEST(Pipes, ARatingAndSizeRowTakeThePipeToo) {
+    orifice::Conditions c = air();
+    c.pipe = orifice::Pipe{"JIS G 3454", "400A", "40"};
+    orifice::Conditions typed = air();
+    typed.pipe_bore = 381.0;
+    const orifice::Rating by_pipe = orifice::rate(c, 200, orifice::Solve::dp), by_bore = orifice::rate(typed, 200, orifice::Solve::dp);
+    ASSERT_EQ(by_pipe.status_text, "ok");
+    EXPECT_EQ(by_pipe.dp_rated.printed, by_bore.dp_rated.printed);
+    ASSERT_FALSE(by_pipe.check.empty());
+    EXPECT_EQ(by_pipe.check.front(), "PIPE: JIS G 3454 400A Sch40 rests on one source");
+    EXPECT_EQ(std::vector(by_pipe.check.begin() + 1, by_pipe.check.end()), by_bore.check);
+
+    std::map<std::string, std::string> row = {
+        {"TAGNO", ""}, {"SEIBAN", ""}, {"FLUID", ""}, {"IGAS", "1"}, {"ITAP", "1"}, {"QMAX", "1000"}, {"QAV", "800"},
+        {"GAMMAN", "1.293"}, {"T1", "20"}, {"IPUNIT", "2"}, {"P1", "1000"}, {"K", "1"}, {"IITA", "0.018"},
+        {"KAPPA", "1.4"}, {"IMATP", "1"}, {"IMATO", "1"}, {"DP", "2500"}, {"pipe_standard", "JIS G 3454"},
+        {"PIPE_SIZE", "100A"}, {"PIPE_SCHEDULE", "40"}};
+    typed.pipe_bore = 102.3;
+    const orifice::Result from_row = orifice::size_row(row);
+    ASSERT_EQ(from_row.status_text, "ok");
+    EXPECT_EQ(printed(from_row), printed(orifice::size(typed)));
+    row["D20"] = "102.304";
+    EXPECT_EQ(orifice::size_row(row).status_text, "ok");
+    row["D20"] = "102.31";
+    EXPECT_EQ(orifice::size_row(row).status_text,
+              "error: PIPE: D20 102.31 and JIS G 3454 100A Sch40 (ID 102.30 mm) differ by more than 0.005 mm");
+    row.erase("PIPE_SIZE");
+    EXPECT_EQ(orifice::size_row(row).status_text, "error: PIPE: the size is empty");
+}
+
+}  // namespace
