@@ -18,6 +18,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
@@ -76,6 +77,7 @@ struct Header {
     std::array<std::optional<std::size_t>, kFields> at;
     std::optional<std::size_t> bore;                      // BORE_INSTALLED
     std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
+    std::array<std::optional<std::size_t>, 3> pipe;         // PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
@@ -133,12 +135,16 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
             if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+        for (std::size_t k = 0; k < h.pipe.size(); ++k)
+            if (named(row[i], sizing::pipes::kColumns[k])) twice = take(h.pipe[k], i, sizing::pipes::kColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;
     int count = 0;
+    // A file that names its pipes may do without D20: a row without a pipe then lacks it.
+    const bool pipes = h.pipe[0] && h.pipe[1];
     for (int c = 0; c < kFields; ++c) {
-        if (h.at[c] || c == sizing::PHAI) continue;
+        if (h.at[c] || c == sizing::PHAI || (c == sizing::D20 && pipes)) continue;
         (missing += count++ ? ", " : "") += kFieldNames[c];
     }
     if (count == 0) return {};
@@ -197,10 +203,11 @@ bool blank(std::optional<std::string_view> cell) {
     return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// The conditions of a row into s, and for a rated row its bore and question; the instruments'
-// uncertainties that the header has. The error of the row, or empty.
+// The conditions of a row into s, with D20 from its pipe when it names one, and for a rated row
+// its bore and question; the instruments' uncertainties that the header has. The error of the
+// row, or empty; the pipe's check message in `check`.
 std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
-                     Answer& a, bool guarded) {
+                     Answer& a, bool guarded, std::string& check) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
@@ -222,7 +229,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
         if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
     }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
+    sizing::pipes::Cells pipe;
+    for (std::size_t k = 0; k < pipe.size(); ++k) {
+        if (const char* why = kind_refused(kind(h.pipe[k])))
+            return std::string("error: ") + sizing::pipes::kColumns[k] + ": " + why;
+        pipe[k] = cell(h.pipe[k]);
+    }
+    std::string pipe_check;
+    if (const auto refused = sizing::pipes::read_conditions(c, pipe, form, s, may_be_empty, numbers, pipe_check))
+        return "error: " + refused->text();
     if (a.rated)
         if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
                                                                : sizing::read_bore(*cell(h.bore), a.bore, form))
@@ -236,6 +251,7 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
             return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
         *given[k] = percent;
     }
+    check = std::move(pipe_check);  // a refused row has no check
     return {};
 }
 
@@ -529,7 +545,8 @@ private:
                      std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
+            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded,
+                              check_);
         }
         if (!status.empty()) return status;
         try {
