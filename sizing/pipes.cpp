@@ -121,29 +121,6 @@ std::string bore(const Name& pipe, bool given, float& d20, std::string& check) {
     return {};
 }
 
-bool named(const Cells& pipe) {
-    for (const auto& cell : pipe)
-        if (cell && !stripped(*cell).empty()) return true;
-    return false;
-}
-
-std::optional<Refusal> read_conditions(sizing::Cells cells, const Cells& pipe, const CellForm& form, State& s,
-                                       unsigned may_be_empty, unsigned numbers, std::string& check) {
-    const bool piped = named(pipe);
-    const bool given = cells[D20] && !stripped(*cells[D20]).empty();
-    if (piped && !given) {
-        cells[D20] = std::string_view();
-        may_be_empty |= bit(D20);
-    }
-    if (const auto r = sizing::read_conditions(cells, form, s, may_be_empty, numbers))
-        return Refusal{kFieldNames[r->field], r->reason};
-    if (!piped) return std::nullopt;
-    const auto cell = [&](std::size_t k) { return pipe[k].value_or(std::string_view()); };
-    std::string why = bore({cell(0), cell(1), cell(2)}, given, s.D20, check);
-    if (!why.empty()) return Refusal{kField, std::move(why)};
-    return std::nullopt;
-}
-
 std::string listing(const Standard* only) {
     std::string out;
     char line[128];

@@ -65,23 +65,8 @@ inline constexpr std::int64_t kAgreementUm = 5;
 // 3454 400A Sch40 rests on one source"), which comes first in the tag's check.
 std::string bore(const Name& pipe, bool given, float& d20, std::string& check);
 
-// The batch form's pipe columns, and a row's cells of them (an absent one is no column).
+// The batch form's pipe columns, whose cells sizing::read_row reads (RowCells::pipe).
 inline constexpr std::array<const char*, 3> kColumns = {"PIPE_STANDARD", "PIPE_SIZE", "PIPE_SCHEDULE"};
-using Cells = std::array<std::optional<std::string_view>, 3>;
-// Whether a row names a pipe: one of its pipe cells holds more than blanks.
-bool named(const Cells& pipe);
-
-// A refused condition of a row that may name its pipe: its field (a condition's, or PIPE) and
-// the reason.
-struct Refusal {
-    std::string field, reason;
-    std::string text() const { return field + ": " + reason; }
-};
-// The conditions of a batch row as sizing::read_conditions reads them; a row that names its pipe
-// may leave D20 empty, or have no D20 column, and its pipe is read after the conditions, by
-// bore(). The first refusal; the pipe's check message in `check`.
-std::optional<Refusal> read_conditions(sizing::Cells cells, const Cells& pipe, const CellForm& form, State& s,
-                                       unsigned may_be_empty, unsigned numbers, std::string& check);
 
 // The table as `orifice --pipes` lists it: one line a row (standard, size, schedule, OD, wall and
 // ID in mm, and "one source" where the row rests on one), of every standard or of one.
