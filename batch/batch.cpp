@@ -131,6 +131,8 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         else if (sizing::is_named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
             if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+        for (std::size_t k = 0; k < h.pipe.size(); ++k)
+            if (sizing::is_named(row[i], sizing::pipes::kColumns[k])) twice = take(h.pipe[k], i, sizing::pipes::kColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;

@@ -297,3 +297,137 @@ TEST(Pipes, ARatingAndSizeRowTakeThePipeToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The batch's header with the pipe's columns, and the worked example's row with a D20 and a
+// pipe of its own.
+const std::string kPipeHeader =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,"
+    "PIPE_STANDARD,PIPE_SIZE,PIPE_SCHEDULE\n";
+std::string air_row(const std::string& tag, const std::string& d20, const std::string& pipe) {
+    return tag + ",J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1," + d20 + ",1,2500," + pipe + "\n";
+}
+constexpr std::size_t kD20 = 16, kPipeColumns = 19, kStatus = 22, kCheck = 22 + 22;
+
+test::Outcome batch(const std::string& csv) {
+    test::Spawn spawn;
+    spawn.args = {"--batch", "-"};
+    return test::run_program(csv, spawn);
+}
+
+std::string csv_pipe(const TableRow& t) {
+    const auto quoted = [](const std::string& s) { return s.find(' ') == std::string::npos ? s : "\"" + s + "\""; };
+    return quoted(t.standard) + "," + quoted(t.size) + "," + t.schedule;
+}
+
+// Every row of both tables through the program: a row that names its pipe with D20 empty is the
+// row with the table's id_mm typed as D20, but for the cells read and the pipe's check message.
+TEST(Pipes, EveryRowThroughTheBatchGivesTheTablesBore) {
+    const std::vector<TableRow> rows = all_rows();
+    std::string by_pipe = kPipeHeader, by_bore = kPipeHeader;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        by_pipe += air_row("P" + std::to_string(i), "", csv_pipe(rows[i]));
+        by_bore += air_row("P" + std::to_string(i), rows[i].id, ",,");
+    }
+    const test::Outcome p = batch(by_pipe), b = batch(by_bore);
+    EXPECT_EQ(p.status, b.status);
+    EXPECT_EQ(p.err, b.err);
+    const auto piped = test::read_csv(p.out), typed = test::read_csv(b.out);
+    ASSERT_EQ(piped.size(), rows.size() + 1);
+    ASSERT_EQ(typed.size(), rows.size() + 1);
+    EXPECT_EQ(piped[0], typed[0]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TableRow& t = rows[i];
+        SCOPED_TRACE(t.standard + " " + t.size + " " + t.schedule);
+        std::vector<std::string> expected = typed[i + 1];
+        expected[kD20] = "";
+        expected[kPipeColumns] = t.standard;
+        expected[kPipeColumns + 1] = t.size;
+        expected[kPipeColumns + 2] = t.schedule == "-" ? "'-" : t.schedule;  // the formula guard's
+        if (!t.confirmed) {
+            const std::string message = "PIPE: " + label_of(t) + " rests on one source";
+            expected[kCheck] = expected[kCheck].empty() ? message : message + " / " + expected[kCheck];
+        }
+        ASSERT_EQ(piped[i + 1], expected);
+    }
+}
+
+// The refusals of the batch, in the status of their rows; a row without a pipe reads its D20.
+TEST(Pipes, TheBatchRefusesAMissingPairAndAD20ThatDisagrees) {
+    const std::pair<std::string, std::string> cases[] = {
+        {air_row("A", "", "ASME B36.10M,15A,40"), "error: PIPE: ASME B36.10M has no size 15A"},
+        {air_row("B", "", "JIS G 3454,1/2,40"), "error: PIPE: JIS G 3454 has no size 1/2"},
+        {air_row("C", "", "JIS G 3452,100A,40"),
+         "error: PIPE: JIS G 3452 (SGP) has one wall a size and no schedule: the schedule is empty or -, not 40"},
+        {air_row("D", "102.26", "JIS G 3454,100A,40"),
+         "error: PIPE: D20 102.26 and JIS G 3454 100A Sch40 (ID 102.30 mm) differ by more than 0.005 mm"},
+        {air_row("E", "", "JIS G 3454,550A,40"), "error: PIPE: JIS G 3454 has no size 550A"},
+        {air_row("F", "", ",,"), "error: D20: empty"},
+        {air_row("G", "0", "JIS G 3454,100A,40"), "error: D20: not greater than 0"},
+        {air_row("H", "102.304", "JIS G 3454,100A,40"), "ok"},
+        {air_row("I", "", "JIS G 3452,100A,"), "ok"},
+    };
+    std::string csv = kPipeHeader;
+    for (const auto& c : cases) csv += c.first;
+    const test::Outcome o = batch(csv);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "9 rows: 2 ok, 7 errors, 0 failed\n");
+    const auto out = test::read_csv(o.out);
+    ASSERT_EQ(out.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(out[i + 1][kStatus], cases[i].second);
+}
+
+// A file that names its pipes needs no D20 column; a row without a pipe then has none. A pipe
+// column named twice is the header's error.
+TEST(Pipes, TheBatchHeaderMayLeaveOutD20) {
+    const std::string header = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,"
+                               "IMATO,DP,PIPE_STANDARD,PIPE_SIZE,PIPE_SCHEDULE\n";
+    const std::string row = "X,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,1,2500,";
+    const test::Outcome o = batch(header + row + "JIS G 3454,100A,40\n" + row + ",,\n");
+    const auto out = test::read_csv(o.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1][21], "ok");
+    EXPECT_EQ(out[2][21], "error: D20: no such column");
+    const auto typed = test::read_csv(batch(kPipeHeader + air_row("X", "102.3", ",,")).out);
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(std::vector(out[1].begin() + 22, out[1].end()), std::vector(typed[1].begin() + kStatus + 1, typed[1].end()));
+
+    const test::Outcome twice = batch("TAGNO,PIPE_SIZE,pipe_size\n");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_EQ(twice.err, "orifice: standard input: the column PIPE_SIZE is named twice\n");
+}
+
+// orifice --pipes [STANDARD]: the listing on standard output; an unknown standard or another
+// option is a usage error.
+TEST(Pipes, TheOptionListsTheTables) {
+    test::Spawn spawn;
+    spawn.args = {"--pipes", "JIS G 3452"};
+    const test::Outcome sgp = test::run_program("", spawn);
+    EXPECT_EQ(sgp.status, 0);
+    EXPECT_EQ(sgp.out, sizing::pipes::listing(sizing::pipes::standard_named("JIS G 3452")));
+    // SGP 15A: 21.7 - 2 x 2.8 = 16.1 mm; the last of the 24 rows, 500A, 508.0 - 2 x 7.9 = 492.2 mm.
+    EXPECT_NE(sgp.out.find("\nJIS G 3452    15A    -           21.70     2.80    16.10\n"), std::string::npos);
+    EXPECT_TRUE(sgp.out.ends_with("\nJIS G 3452    500A   -          508.00     7.90   492.20\n"));
+    EXPECT_EQ(std::count(sgp.out.begin(), sgp.out.end(), '\n'), 25);
+    spawn.args = {"--pipes"};
+    const test::Outcome all = test::run_program("", spawn);
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, sizing::pipes::listing());
+    const std::pair<std::vector<std::string>, std::string> errors[] = {
+        {{"--pipes", "JIS G 3455"},
+         "the standard JIS G 3455 is not one of JIS G 3452, JIS G 3454, JIS G 3459, ASME B36.10M, ASME B36.19M"},
+        {{"--pipes", "JIS G 3452", "ASME B36.10M"}, "unexpected operand 'ASME B36.10M'"},
+        {{"--pipes", "--iso2003"}, "'--iso2003' does not go with '--pipes'"},
+        {{"--pipes=JIS G 3452"}, "unrecognized option '--pipes=JIS G 3452'"},
+    };
+    for (const auto& [args, error] : errors) {
+        spawn.args = args;
+        const test::Outcome o = test::run_program("", spawn);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(o.err.starts_with("orifice: " + error + "\n")) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+}  // namespace
