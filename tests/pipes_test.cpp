@@ -431,3 +431,38 @@ TEST(Pipes, TheOptionListsTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The batch example of docs/pipes.md, run as it stands there, prints the STATUS, BORE_T and CHECK
+// that the page shows for it.
+TEST(Pipes, TheBatchExampleOfTheDocsPrintsWhatItShows) {
+    const std::string doc = test::read_file(std::string(ORIFICE_SOURCE_DIR) + "/docs/pipes.md");
+    const auto block = [&](std::size_t from) {
+        std::string lines;
+        for (std::size_t at = doc.find("\n    ", from); at != std::string::npos && doc.compare(at, 5, "\n    ") == 0;) {
+            const std::size_t end = doc.find('\n', at + 1);
+            lines += doc.substr(at + 5, end - at - 5) + "\n";
+            at = end;
+        }
+        return lines;
+    };
+    const std::string input = block(doc.find("\n    TAGNO,SEIBAN"));
+    const std::string shown = block(doc.find("<!-- the batch example's results"));
+    ASSERT_FALSE(input.empty());
+    const auto out = test::read_csv(batch(input).out);
+    ASSERT_GE(out.size(), 2u);
+    std::string printed;
+    const auto column = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(out[0].begin(), out[0].end(), name) - out[0].begin());
+    };
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        printed += out[i][0];
+        for (const char* name : {"STATUS", "BORE_T", "CHECK"})
+            if (!out[i][column(name)].empty()) printed += "  " + out[i][column(name)];
+        printed += "\n";
+    }
+    EXPECT_EQ(printed, shown);
+}
+
+}  // namespace
