@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -195,20 +196,10 @@ TEST(Pipes, TheListingHasEveryRowOfAStandardBySize) {
 
 namespace {
 
-// The worked example (air through corner taps, docs' first session) with its pipe left open.
+// The worked example with its pipe left open.
 orifice::Conditions air() {
-    orifice::Conditions c;
-    c.tap = orifice::Tap::corner;
-    c.qmax = 1000;
-    c.qav = 800;
-    c.normal_density = 1.293;
-    c.temperature = 20;
-    c.pressure_unit = orifice::PressureUnit::mmH2O;
-    c.pressure = 1000;
-    c.compressibility = 1;
-    c.viscosity = 0.018;
-    c.kappa = 1.4;
-    c.differential_pressure = 2500;
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+    c.pipe_bore = 0;
     return c;
 }
 
