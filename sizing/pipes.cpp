@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,15 @@ std::string echo(std::string_view given, const char* otherwise) {
 }
 
 bool is_sgp(const Standard& s) { return std::string_view(s.name) == "JIS G 3452"; }
+
+// The order of the schedules as the standards list them: by their number (5S with 5), then STD,
+// XS and XXS.
+int schedule_rank(std::string_view schedule) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(schedule.data(), schedule.data() + schedule.size(), number);
+    if (error == std::errc() && end != schedule.data()) return number;
+    return schedule == "STD" ? 1000 : schedule == "XS" ? 1001 : schedule == "XXS" ? 1002 : 0;
+}
 
 }  // namespace
 
@@ -79,25 +89,30 @@ const Row* find(const Name& pipe, std::string& refusal) {
         refusal = "the size is empty";
         return nullptr;
     }
-    // The schedules of the size, for a refusal, in the table's order.
-    std::string schedules;
-    bool sized = false;
+    // The rows of the size, whose schedules a refusal names.
+    std::vector<const Row*> sized;
     const bool no_schedule = stripped(pipe.schedule).empty() || stripped(pipe.schedule) == "-";
     for (const Row& r : rows()) {
         if (name != r.standard || !is_named(pipe.size, r.size)) continue;
-        sized = true;
         if (is_sgp(*standard) ? no_schedule : is_named(pipe.schedule, r.schedule)) return &r;
-        schedules.append(schedules.empty() ? "" : ", ").append(r.schedule);
+        sized.push_back(&r);
     }
-    if (!sized) refusal = name + " has no size " + echo(pipe.size, "of that name");
-    else if (is_sgp(*standard))
+    if (sized.empty()) {
+        refusal = name + " has no size " + echo(pipe.size, "of that name");
+        return nullptr;
+    }
+    if (is_sgp(*standard)) {
         refusal = name + " (SGP) has one wall a size and no schedule: the schedule is empty or -, not " +
                   echo(pipe.schedule, "another");
-    else if (stripped(pipe.schedule).empty())
-        refusal = name + " " + echo(pipe.size, "") + " needs a schedule (" + schedules + ")";
-    else
-        refusal = name + " " + echo(pipe.size, "") + " has no schedule " + echo(pipe.schedule, "of that name") + " (only " +
-                  schedules + ")";
+        return nullptr;
+    }
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const Row* a, const Row* b) { return schedule_rank(a->schedule) < schedule_rank(b->schedule); });
+    std::string schedules;
+    for (const Row* r : sized) schedules.append(schedules.empty() ? "" : ", ").append(r->schedule);
+    const std::string size = name + " " + sized.front()->size;
+    if (stripped(pipe.schedule).empty()) refusal = size + " needs a schedule (" + schedules + ")";
+    else refusal = size + " has no schedule " + echo(pipe.schedule, "of that name") + " (only " + schedules + ")";
     return nullptr;
 }
 
@@ -127,12 +142,13 @@ std::string listing(const Standard* only) {
     std::snprintf(line, sizeof line, "%-12s  %-5s  %-8s  %7s  %7s  %7s\n", "standard", "size", "schedule", "OD mm",
                   "wall mm", "ID mm");
     out += line;
-    // By standard, then by size (the outside diameter grows with it), each size's schedules in
-    // the table's order.
+    // By standard, then by size (the outside diameter grows with it), then by schedule.
     std::vector<const Row*> listed;
     for (const Row& r : rows())
         if (!only || std::string_view(only->name) == r.standard) listed.push_back(&r);
-    const auto order = [](const Row* r) { return std::pair(standard_named(r->standard) - kStandards.data(), r->od); };
+    const auto order = [](const Row* r) {
+        return std::tuple(standard_named(r->standard) - kStandards.data(), r->od, schedule_rank(r->schedule));
+    };
     std::stable_sort(listed.begin(), listed.end(), [&](const Row* a, const Row* b) { return order(a) < order(b); });
     for (const Row* row : listed) {
         const Row& r = *row;
