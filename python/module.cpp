@@ -103,11 +103,6 @@ struct Item {
 
 using Put = void (*)(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index);
 
-struct Name {
-    const char* name;
-    int code;
-};
-
 enum class Kind { text, real, code, pipe };
 
 struct Keyword {
@@ -116,14 +111,16 @@ struct Keyword {
     Kind kind;
     bool required;       // else a text is empty, a gas dry, a humidity not given
     Put put;
-    std::vector<Name> names;  // the names a code may be given by
+    const orifice::Condition* word;  // its condition of the library's vocabulary; none for the pipe
+    // The names a code may be given by, in the order of their codes.
+    const orifice::CodeName* begin() const { return word->names; }
+    const orifice::CodeName* end() const { return word->names + word->name_count; }
 };
 
 [[noreturn]] void type_error(const Keyword& k, Py_ssize_t index, const char* wanted, py::handle got) {
     throw py::type_error(where(k.name, index) + ": " + wanted + ", not " + Py_TYPE(got.ptr())->tp_name);
 }
 
-template <auto member>
 void put_text(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
     if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
     Py_ssize_t size = 0;
@@ -134,7 +131,7 @@ void put_text(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
         PyErr_Clear();
         raise(make_input_error(k.column, "a character with no CP932 form", k.name, index));
     }
-    c.*member = std::string(s, static_cast<std::size_t>(size));
+    c.*k.word->text = std::string(s, static_cast<std::size_t>(size));
 }
 
 // A number as a double: a text is not one here (the cells of a CSV row are read by size_row), nor
@@ -156,17 +153,14 @@ double number_of(py::handle object, const char* name, const char* column, Py_ssi
     return v;
 }
 
-template <auto member>
 void put_real(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
-    c.*member = item.number ? *item.number : number_of(item.object, k.name, k.column, index);
+    c.*k.word->real = item.number ? *item.number : number_of(item.object, k.name, k.column, index);
 }
 
 // A code given by its number (an int, or an integer of numpy) or by one of its names, in any
 // letter case. A number is handed on as it is, for the library to accept or refuse; one beyond
 // the range of an int is handed on as the nearest int, which no code has.
-template <auto member>
 void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
-    using Code = std::remove_reference_t<decltype(c.*member)>;
     PyObject* o = item.object.ptr();
     if (PyUnicode_Check(o)) {
         std::string given = py::reinterpret_borrow<py::str>(o);
@@ -174,15 +168,15 @@ void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
             return std::equal(given.begin(), given.end(), name, name + std::strlen(name),
                               [](char a, char b) { return std::tolower(a) == std::tolower(b); });
         };
-        for (const Name& n : k.names)
+        for (const orifice::CodeName& n : k)
             if (same(n.name)) {
-                c.*member = static_cast<Code>(n.code);
+                k.word->set_code(c, n.code);
                 return;
             }
         std::string rule = "not one of";
-        for (const Name& n : k.names) rule += std::string(n.name == k.names.front().name ? " \"" : ", \"") + n.name + "\"";
-        raise(make_input_error(k.column, rule + " (or the code " + std::to_string(k.names.front().code) + " to " +
-                                             std::to_string(k.names.back().code) + ")",
+        for (const orifice::CodeName& n : k) rule += std::string(&n == k.begin() ? " \"" : ", \"") + n.name + "\"";
+        raise(make_input_error(k.column, rule + " (or the code " + std::to_string(k.begin()->code) + " to " +
+                                             std::to_string((k.end() - 1)->code) + ")",
                                k.name, index));
     }
     if (PyFloat_Check(o) || PyBool_Check(o) || !PyIndex_Check(o)) type_error(k, index, "a name (str) or a code (int)", item.object);
@@ -190,7 +184,7 @@ void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     const long v = PyLong_AsLongAndOverflow(py::reinterpret_steal<py::object>(PyNumber_Index(o)).ptr(), &overflow);
     if (v == -1 && !overflow && PyErr_Occurred()) throw py::error_already_set();
     const long code = overflow ? (overflow > 0 ? INT_MAX : INT_MIN) : std::clamp<long>(v, INT_MIN, INT_MAX);
-    c.*member = static_cast<Code>(static_cast<int>(code));
+    k.word->set_code(c, static_cast<int>(code));
 }
 
 // A pipe as a tuple of str: (standard, size, schedule), or (standard, size) for SGP, whose
@@ -217,41 +211,27 @@ void put_pipe(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     c.pipe = orifice::Pipe{parts[0], parts[1], parts[2]};
 }
 
-using C = orifice::Conditions;
-constexpr Kind text = Kind::text, real = Kind::real, code = Kind::code;
-
-const std::vector<Name> materials = {{"SS41P", 1}, {"SCPH2", 2}, {"FC20", 3}, {"SUS410", 4}, {"SUS310", 5},
-                                     {"SUS304", 6}, {"SUS316", 7}, {"HC", 8}, {"TITAN", 9}};
-
-// In the order of the program's questions.
-const std::vector<Keyword> keywords = {
-    {"tag_no", "TAGNO", text, false, put_text<&C::tag_no>, {}},
-    {"seiban", "SEIBAN", text, false, put_text<&C::seiban>, {}},
-    {"fluid", "FLUID", text, false, put_text<&C::fluid>, {}},
-    {"gas", "IGAS", code, false, put_code<&C::gas>, {{"dry", 1}, {"wet", 2}}},
-    {"tap", "ITAP", code, true, put_code<&C::tap>, {{"corner", 1}, {"d_and_d2", 2}, {"flange", 3}, {"vena_contracta", 4}}},
-    {"qmax", "QMAX", real, true, put_real<&C::qmax>, {}},
-    {"qav", "QAV", real, true, put_real<&C::qav>, {}},
-    {"normal_density", "GAMMAN", real, true, put_real<&C::normal_density>, {}},
-    {"humidity", "PHAI", real, false, put_real<&C::humidity>, {}},
-    {"temperature", "T1", real, true, put_real<&C::temperature>, {}},
-    {"pressure_unit", "IPUNIT", code, true, put_code<&C::pressure_unit>, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
-    {"pressure", "P1", real, true, put_real<&C::pressure>, {}},
-    {"compressibility", "K", real, true, put_real<&C::compressibility>, {}},
-    {"viscosity", "IITA", real, true, put_real<&C::viscosity>, {}},
-    {"kappa", "KAPPA", real, true, put_real<&C::kappa>, {}},
-    {"pipe_material", "IMATP", code, true, put_code<&C::pipe_material>, materials},
-    {"pipe", "PIPE", Kind::pipe, false, put_pipe, {}},
-    {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
-    {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
-    {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
-};
-constexpr std::size_t kHumidity = 8;
+// The keywords of the library's conditions, in the order of the program's questions, with the
+// pipe, which gives pipe_bore, before it.
+std::vector<Keyword> make_keywords() {
+    std::vector<Keyword> made;
+    for (const orifice::Condition& w : orifice::conditions()) {
+        if (std::strcmp(w.name, "pipe_bore") == 0) made.push_back({"pipe", "PIPE", Kind::pipe, false, put_pipe, nullptr});
+        switch (w.kind) {
+        case orifice::Condition::Kind::text: made.push_back({w.name, w.column, Kind::text, !w.optional, put_text, &w}); break;
+        case orifice::Condition::Kind::code: made.push_back({w.name, w.column, Kind::code, !w.optional, put_code, &w}); break;
+        case orifice::Condition::Kind::real: made.push_back({w.name, w.column, Kind::real, !w.optional, put_real, &w}); break;
+        }
+    }
+    return made;
+}
+const std::vector<Keyword> keywords = make_keywords();
 std::size_t keyword_index(std::string_view name) {
     return static_cast<std::size_t>(
         std::find_if(keywords.begin(), keywords.end(), [&](const Keyword& k) { return name == k.name; }) - keywords.begin());
 }
 const std::size_t kPipe = keyword_index("pipe"), kPipeBore = keyword_index("pipe_bore");
+const std::size_t kHumidity = keyword_index("humidity");
 
 // Whether keyword i must be given: pipe_bore need not be with a pipe, which gives it.
 bool needed(std::size_t i, bool pipe) { return keywords[i].required && !(i == kPipeBore && pipe); }

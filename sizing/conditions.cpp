@@ -2,6 +2,7 @@
 #include "materials/materials.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/vocabulary.hpp"
 
 #include <strings.h>
 
@@ -17,44 +18,100 @@
 
 namespace sizing {
 
-const char* const kFieldNames[kFields] = {
-    "TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
-    "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
-
 namespace {
 
 // The temperature and the pressure take any value.
 bool any_value(float) { return true; }
 
-// The rule of each question: of a code or of a real, and the reason a refused value is given.
-struct Rule {
-    bool (*code)(std::int32_t);
-    bool (*real)(float);
-    const char* refused;
-};
 constexpr const char* kNotPositive = "not greater than 0";
 constexpr const char* kNoMaterial = "not a material 1 to 9";
-constexpr Rule kRules[kFields] = {
-    /* TAGNO  */ {nullptr, nullptr, ""},
-    /* SEIBAN */ {nullptr, nullptr, ""},
-    /* FLUID  */ {nullptr, nullptr, ""},
-    /* IGAS   */ {Gas::valid, nullptr, "not 1 (dry) or 2 (wet)"},
-    /* ITAP   */ {Tap::valid, nullptr, "not a tap type 1 to 4"},
-    /* QMAX   */ {nullptr, positive, kNotPositive},
-    /* QAV    */ {nullptr, positive, kNotPositive},
-    /* GAMMAN */ {nullptr, positive, kNotPositive},
-    /* PHAI   */ {nullptr, humidity, "negative"},
-    /* T1     */ {nullptr, any_value, ""},
-    /* IPUNIT */ {PressureUnit::valid, nullptr, "not 1 (Kg/cm2 G) or 2 (mmH2O)"},
-    /* P1     */ {nullptr, any_value, ""},
-    /* K      */ {nullptr, positive, kNotPositive},
-    /* IITA   */ {nullptr, positive, kNotPositive},
-    /* KAPPA  */ {nullptr, positive, kNotPositive},
-    /* IMATP  */ {materials::valid, nullptr, kNoMaterial},
-    /* D20    */ {nullptr, positive, kNotPositive},
-    /* IMATO  */ {materials::valid, nullptr, kNoMaterial},
-    /* DP     */ {nullptr, positive, kNotPositive},
-};
+constexpr Rule kPositive = {nullptr, positive, kNotPositive};
+constexpr Rule kAnyValue = {nullptr, any_value, ""};
+constexpr Rule kMaterial = {materials::valid, nullptr, kNoMaterial};
+
+using C = orifice::Conditions;
+using Kind = orifice::Condition::Kind;
+
+template <auto member>
+int code_of(const C& c) { return static_cast<int>(c.*member); }
+template <auto member>
+void set_code(C& c, int v) { c.*member = static_cast<std::remove_cvref_t<decltype(c.*member)>>(v); }
+
+constexpr ConditionRow text(Field f, const char* column, const char* name, textio::Text20 State::*m,
+                            std::string C::*member, const char* what) {
+    return {{name, column, Kind::text, true, "", what, member, nullptr, nullptr, nullptr, nullptr, 0},
+            f, m, nullptr, nullptr, {nullptr, nullptr, ""}, false};
+}
+template <auto member, std::size_t N>
+constexpr ConditionRow code(Field f, const char* column, const char* name, bool optional, std::int32_t State::*m,
+                            Rule rule, const orifice::CodeName (&names)[N], const char* what) {
+    return {{name, column, Kind::code, optional, "", what, nullptr, nullptr, code_of<member>, set_code<member>, names,
+             static_cast<int>(N)},
+            f, nullptr, m, nullptr, rule, false};
+}
+constexpr ConditionRow real(Field f, const char* column, const char* name, float State::*m, double C::*member,
+                            Rule rule, const char* unit, const char* what, bool wet_only = false) {
+    return {{name, column, Kind::real, wet_only, unit, what, nullptr, member, nullptr, nullptr, nullptr, 0},
+            f, nullptr, nullptr, m, rule, wet_only};
+}
+
+constexpr orifice::CodeName kGases[] = {{"dry", 1}, {"wet", 2}};
+constexpr orifice::CodeName kTaps[] = {{"corner", 1}, {"d_and_d2", 2}, {"flange", 3}, {"vena_contracta", 4}};
+constexpr orifice::CodeName kPressureUnits[] = {{"Kg/cm2", 1}, {"mmH2O", 2}};
+constexpr orifice::CodeName kMaterials[] = {{"SS41P", 1}, {"SCPH2", 2}, {"FC20", 3},   {"SUS410", 4}, {"SUS310", 5},
+                                            {"SUS304", 6}, {"SUS316", 7}, {"HC", 8}, {"TITAN", 9}};
+
+}  // namespace
+
+// In the order of the questions; a row's column is its field's name.
+namespace {
+constexpr std::array<ConditionRow, kFields> kTable = {{
+    text(TAGNO, "TAGNO", "tag_no", &State::TAGNO, &C::tag_no, "TAG number"),
+    text(SEIBAN, "SEIBAN", "seiban", &State::SEIBAN, &C::seiban, "manufacturing number"),
+    text(FLUID, "FLUID", "fluid", &State::FLUID, &C::fluid, "fluid name"),
+    code<&C::gas>(IGAS, "IGAS", "gas", true, &State::IGAS, {Gas::valid, nullptr, "not 1 (dry) or 2 (wet)"}, kGases,
+                  "dry or wet gas"),
+    code<&C::tap>(ITAP, "ITAP", "tap", false, &State::ITAP, {Tap::valid, nullptr, "not a tap type 1 to 4"}, kTaps,
+                  "tap type"),
+    real(QMAX, "QMAX", "qmax", &State::QMAX, &C::qmax, kPositive, "Nm3/h", "maximum flow of the dry gas"),
+    real(QAV, "QAV", "qav", &State::QAV, &C::qav, kPositive, "Nm3/h", "average flow"),
+    real(GAMMAN, "GAMMAN", "normal_density", &State::GAMMAN, &C::normal_density, kPositive, "Kg/Nm3",
+         "density at 0 deg C and 1 atm"),
+    real(PHAI, "PHAI", "humidity", &State::PHAI, &C::humidity, {nullptr, humidity, "negative"}, "%",
+         "relative humidity", true),
+    real(T1, "T1", "temperature", &State::T1, &C::temperature, kAnyValue, "deg C", "temperature"),
+    code<&C::pressure_unit>(IPUNIT, "IPUNIT", "pressure_unit", false, &State::IPUNIT,
+                            {PressureUnit::valid, nullptr, "not 1 (Kg/cm2 G) or 2 (mmH2O)"}, kPressureUnits,
+                            "unit of the gauge pressure"),
+    real(P1, "P1", "pressure", &State::P1, &C::pressure, kAnyValue, "", "gauge pressure in pressure_unit"),
+    real(K, "K", "compressibility", &State::K, &C::compressibility, kPositive, "", "compressibility factor"),
+    real(IITA, "IITA", "viscosity", &State::IITA, &C::viscosity, kPositive, "cP", "viscosity"),
+    real(KAPPA, "KAPPA", "kappa", &State::KAPPA, &C::kappa, kPositive, "", "ratio of specific heats"),
+    code<&C::pipe_material>(IMATP, "IMATP", "pipe_material", false, &State::IMATP, kMaterial, kMaterials,
+                            "pipe material"),
+    real(D20, "D20", "pipe_bore", &State::D20, &C::pipe_bore, kPositive, "mm", "pipe bore at 20 deg C"),
+    code<&C::plate_material>(IMATO, "IMATO", "plate_material", false, &State::IMATO, kMaterial, kMaterials,
+                             "plate material"),
+    real(DP, "DP", "differential_pressure", &State::DP, &C::differential_pressure, kPositive, "mmH2O",
+         "differential pressure at maximum flow"),
+}};
+}  // namespace
+const std::array<ConditionRow, kFields> kConditions = kTable;
+
+// The batch's column names, from the table.
+constexpr std::array<const char*, kFields> kColumnNames = [] {
+    std::array<const char*, kFields> names{};
+    for (int f = 0; f < kFields; ++f) names[f] = kTable[f].word.column;
+    return names;
+}();
+const std::array<const char*, kFields> kFieldNames = kColumnNames;
+static_assert([] {
+    for (int f = 0; f < kFields; ++f)
+        if (kTable[f].field != f) return false;
+    return true;
+}(), "each row in the place of its field");
+
+namespace {
 
 // A cell without the blanks and tabs around it.
 std::string_view trimmed(std::string_view f) {
@@ -77,9 +134,9 @@ std::optional<Field> field_named(std::string_view name) {
     return std::nullopt;
 }
 
-bool accepted(Field f, std::int32_t code) { return kRules[f].code(code); }
-bool accepted(Field f, float real) { return kRules[f].real(real); }
-const char* refusal(Field f) { return kRules[f].refused; }
+bool accepted(Field f, std::int32_t code) { return kTable[f].rule.code(code); }
+bool accepted(Field f, float real) { return kTable[f].rule.real(real); }
+const char* refusal(Field f) { return kTable[f].rule.refused; }
 
 const char* read_text(std::string_view f, TextForm form, textio::Text20& text) {
     std::string cp932;
@@ -165,7 +222,7 @@ constexpr Rule kPercent = {nullptr, humidity, "negative"};
 
 }  // namespace
 
-const char* read_decimal(Field f, std::string_view decimal, float& real) { return read_decimal(kRules[f], decimal, real); }
+const char* read_decimal(Field f, std::string_view decimal, float& real) { return read_decimal(kTable[f].rule, decimal, real); }
 
 // Most doubles lie far from the midpoint of two floats: then every decimal that rounds to the
 // double, its shortest form among them, rounds to the float nearest the double. Only a double
@@ -202,7 +259,7 @@ const char* read_double(const Rule& rule, double v, float& real) {
 
 }  // namespace
 
-const char* read_double(Field f, double v, float& real) { return read_double(kRules[f], v, real); }
+const char* read_double(Field f, double v, float& real) { return read_double(kTable[f].rule, v, real); }
 
 const char* read_percent(double v, float& percent) { return read_double(kPercent, v, percent); }
 
@@ -215,11 +272,11 @@ const char* read_number(Field f, std::string_view decimal, float& real) {
 }
 
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
-    return read_real(kRules[f], cell, real, form);
+    return read_real(kTable[f].rule, cell, real, form);
 }
 
 const char* read_bore(std::string_view cell, float& bore, const CellForm& form) {
-    return read_real(kRules[D20], cell, bore, form);
+    return read_real(kTable[D20].rule, cell, bore, form);
 }
 
 const char* read_percent(std::string_view cell, float& percent, const CellForm& form) {
@@ -253,19 +310,16 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
         const char* reason = numbers & bit(f) ? read_number(f, cell(f), v) : read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
-    for (int f = 0; f < kFields; ++f)
-        if (!cells[f] && f != PHAI) return Refusal{Field(f), "no such column"};
-    if (!text(TAGNO, s.TAGNO) || !text(SEIBAN, s.SEIBAN) || !text(FLUID, s.FLUID)) return refused;
-    if (!code(IGAS, s.IGAS) || !code(ITAP, s.ITAP)) return refused;
-    if (!real(QMAX, s.QMAX) || !real(QAV, s.QAV) || !real(GAMMAN, s.GAMMAN)) return refused;
-    if (s.IGAS == Gas::wet) {
-        if (!cells[PHAI]) return Refusal{PHAI, "no such column, and the gas is wet"};
-        if (!real(PHAI, s.PHAI)) return refused;
+    for (const ConditionRow& c : kTable)
+        if (!cells[c.field] && !c.wet_only) return Refusal{c.field, "no such column"};
+    for (const ConditionRow& c : kTable) {
+        if (c.wet_only) {
+            if (s.IGAS != Gas::wet) continue;
+            if (!cells[c.field]) return Refusal{c.field, "no such column, and the gas is wet"};
+        }
+        const bool read = c.text ? text(c.field, s.*c.text) : c.code ? code(c.field, s.*c.code) : real(c.field, s.*c.real);
+        if (!read) return refused;
     }
-    if (!real(T1, s.T1) || !code(IPUNIT, s.IPUNIT) || !real(P1, s.P1)) return refused;
-    if (!real(K, s.K) || !real(IITA, s.IITA) || !real(KAPPA, s.KAPPA)) return refused;
-    if (!code(IMATP, s.IMATP) || !real(D20, s.D20) || !code(IMATO, s.IMATO)) return refused;
-    if (!real(DP, s.DP)) return refused;
     return std::nullopt;
 }
 

@@ -10,9 +10,20 @@
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
+#include "sizing/vocabulary.hpp"
 #include "textio/console.hpp"
 
 namespace orifice {
+
+const std::array<Condition, 19>& conditions() {
+    static_assert(sizing::kFields == 19);
+    static const std::array<Condition, 19> words = [] {
+        std::array<Condition, 19> w{};
+        for (int f = 0; f < sizing::kFields; ++f) w[f] = sizing::kConditions[f].word;
+        return w;
+    }();
+    return words;
+}
 
 const std::array<Column, 21> kColumns = {{
     {"GAMMA1", &Results::gamma1}, {"GAMMAD", &Results::gammad}, {"PD", &Results::pd},
@@ -59,27 +70,23 @@ std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, std::stri
         return !reason;
     };
     if (c.pipe && c.pipe_bore == 0) may_be_zero |= sizing::bit(sizing::D20);
-    const auto text = [&](sizing::Field f, const std::string& t, textio::Text20& to) {
-        return check(f, sizing::read_text(t, sizing::TextForm::utf8, to));
-    };
-    const auto code = [&](sizing::Field f, auto v, std::int32_t& to) {
-        to = static_cast<std::int32_t>(v);
-        return check(f, sizing::accepted(f, to) ? nullptr : sizing::refusal(f));
-    };
-    const auto real = [&](sizing::Field f, double v, float& to) {
-        if ((may_be_zero & sizing::bit(f)) && v == 0) return true;
-        return check(f, sizing::read_double(f, v, to));
-    };
-    using namespace sizing;
-    if (!text(TAGNO, c.tag_no, s.TAGNO) || !text(SEIBAN, c.seiban, s.SEIBAN) || !text(FLUID, c.fluid, s.FLUID) ||
-        !code(IGAS, c.gas, s.IGAS) || !code(ITAP, c.tap, s.ITAP) || !real(QMAX, c.qmax, s.QMAX) ||
-        !real(QAV, c.qav, s.QAV) || !real(GAMMAN, c.normal_density, s.GAMMAN) ||
-        (s.IGAS == ::Gas::wet && !real(PHAI, c.humidity, s.PHAI)) || !real(T1, c.temperature, s.T1) ||
-        !code(IPUNIT, c.pressure_unit, s.IPUNIT) || !real(P1, c.pressure, s.P1) ||
-        !real(K, c.compressibility, s.K) || !real(IITA, c.viscosity, s.IITA) || !real(KAPPA, c.kappa, s.KAPPA) ||
-        !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
-        !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
-        return refused;
+    // Each condition by its row of the table, in the order of the questions; PHAI for a wet gas only.
+    for (const sizing::ConditionRow& row : sizing::kConditions) {
+        const sizing::Field f = row.field;
+        const orifice::Condition& w = row.word;
+        if (row.wet_only && s.IGAS != ::Gas::wet) continue;
+        if (row.text) {
+            if (!check(f, sizing::read_text(c.*w.text, sizing::TextForm::utf8, s.*row.text))) return refused;
+        } else if (row.code) {
+            std::int32_t& to = s.*row.code;
+            to = static_cast<std::int32_t>(w.code_of(c));
+            if (!check(f, sizing::accepted(f, to) ? nullptr : sizing::refusal(f))) return refused;
+        } else {
+            const double v = c.*w.real;
+            if ((may_be_zero & sizing::bit(f)) && v == 0) continue;
+            if (!check(f, sizing::read_double(f, v, s.*row.real))) return refused;
+        }
+    }
     if (!c.pipe) return std::nullopt;
     std::string why = sizing::pipes::bore({c.pipe->standard, c.pipe->size, c.pipe->schedule}, c.pipe_bore != 0, s.D20,
                                           pipe_check);

@@ -33,7 +33,7 @@ using Message = std::function<void(textio::Text)>;
 // column names.
 enum Field { TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA,
              KAPPA, IMATP, D20, IMATO, DP, kFields };
-extern const char* const kFieldNames[kFields];
+extern const std::array<const char*, kFields> kFieldNames;
 
 // The field that a column name names, in any letter case, without the blanks and tabs around it.
 std::optional<Field> field_named(std::string_view name);

@@ -64,6 +64,32 @@ struct Conditions {
     std::optional<Pipe> pipe;
 };
 
+// The vocabulary of the conditions, each declared once in the sizing's table, in the order of the
+// program's questions: its name here (the member of Conditions) and in Python, its batch column,
+// its unit and what it is, and the member it is given in. The Python module takes its keywords
+// from it; the pipe is a member of its own, not a question.
+struct CodeName {
+    const char* name;  // "dry", "corner", "SS41P" ..., the names Python takes in any letter case
+    int code;
+};
+struct Condition {
+    enum class Kind { text, code, real };
+    const char* name;    // "qmax": the member of Conditions, the Python keyword
+    const char* column;  // "QMAX": the batch column, the field of a refusal
+    Kind kind;
+    bool optional;       // it has a default: an empty text, a dry gas, no humidity
+    const char* unit;    // "Nm3/h", "" for a code, a text or a pure number
+    const char* what;    // "maximum flow of the dry gas"
+    std::string Conditions::*text;  // Kind::text
+    double Conditions::*real;       // Kind::real
+    int (*code_of)(const Conditions&);      // Kind::code
+    void (*set_code)(Conditions&, int);     // Kind::code
+    const CodeName* names;  // Kind::code: its names, in the order of their codes
+    int name_count;
+};
+// The 19 conditions, in the order of the questions.
+const std::array<Condition, 19>& conditions();
+
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
 // 0 or more; one not given counts 0. The batch form's U_D20, U_BORE, U_DP and U_RHO1.
 struct Instruments {

@@ -1,0 +1,149 @@
+// The conditions' table against what is written by hand beside it: the public struct
+// orifice::Conditions, the help texts of the Python module and its type stub. Each member, each
+// keyword, each column and each unit text of the table is found where a user reads it.
+#include <orifice/orifice.hpp>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "python/docs.hpp"
+#include "sizing/sizing.hpp"
+#include "tests/support.hpp"
+
+namespace {
+
+using orifice::Condition;
+using orifice::Conditions;
+
+// The members of struct Conditions as the public header declares them, in order, each with the
+// comment on its line.
+struct Member {
+    std::string name, comment;
+};
+std::vector<Member> public_members() {
+    const std::string header = test::read_file(std::string(ORIFICE_SOURCE_DIR) + "/include/orifice/orifice.hpp");
+    const std::size_t open = header.find("struct Conditions {");
+    const std::size_t close = header.find("\n};", open);
+    std::istringstream body(header.substr(open, close - open));
+    const std::regex member(R"(^    [\w:<>]+ (\w+)(?: = [^;]+)?;\s*(?://\s*(.*))?$)");
+    std::vector<Member> members;
+    std::smatch m;
+    for (std::string line; std::getline(body, line);)
+        if (std::regex_match(line, m, member)) members.push_back({m[1], m[2]});
+    return members;
+}
+
+TEST(Vocabulary, ThePublicStructHasEachConditionInTheTablesOrderWithItsColumnAndUnit) {
+    const auto members = public_members();
+    const auto& words = orifice::conditions();
+    ASSERT_EQ(members.size(), words.size() + 1);  // and the pipe, last
+    EXPECT_EQ(members.back().name, "pipe");
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i].name);
+        EXPECT_EQ(members[i].name, words[i].name);
+        EXPECT_EQ(members[i].comment.substr(0, std::string(words[i].column).size()), words[i].column);
+        EXPECT_NE(members[i].comment.find(words[i].unit), std::string::npos) << members[i].comment;
+    }
+}
+
+TEST(Vocabulary, EachConditionIsGivenInItsOwnPublicMember) {
+    // The members by hand, as the header declares them.
+    const struct {
+        const char* name;
+        std::string Conditions::*text;
+        double Conditions::*real;
+    } texts_and_reals[] = {
+        {"tag_no", &Conditions::tag_no, nullptr},  {"seiban", &Conditions::seiban, nullptr},
+        {"fluid", &Conditions::fluid, nullptr},    {"qmax", nullptr, &Conditions::qmax},
+        {"qav", nullptr, &Conditions::qav},        {"normal_density", nullptr, &Conditions::normal_density},
+        {"humidity", nullptr, &Conditions::humidity}, {"temperature", nullptr, &Conditions::temperature},
+        {"pressure", nullptr, &Conditions::pressure}, {"compressibility", nullptr, &Conditions::compressibility},
+        {"viscosity", nullptr, &Conditions::viscosity}, {"kappa", nullptr, &Conditions::kappa},
+        {"pipe_bore", nullptr, &Conditions::pipe_bore},
+        {"differential_pressure", nullptr, &Conditions::differential_pressure},
+    };
+    std::size_t found = 0;
+    for (const Condition& w : orifice::conditions())
+        for (const auto& e : texts_and_reals)
+            if (std::string(e.name) == w.name) {
+                ++found;
+                EXPECT_EQ(w.text, e.text) << w.name;
+                EXPECT_EQ(w.real, e.real) << w.name;
+            }
+    EXPECT_EQ(found, std::size(texts_and_reals));
+    // A code set by its condition is read back from the member of its name: gas wet 2, tap flange
+    // 3, pressure_unit mmH2O 2, the materials SUS304 6 and TITAN 9.
+    Conditions c;
+    for (const Condition& w : orifice::conditions()) {
+        if (w.kind != Condition::Kind::code) continue;
+        const std::string name = w.name;
+        const int code = name == "gas" || name == "pressure_unit" ? 2 : name == "tap" ? 3 : name == "pipe_material" ? 6 : 9;
+        w.set_code(c, code);
+        EXPECT_EQ(w.code_of(c), code) << name;
+    }
+    EXPECT_EQ(c.gas, orifice::Gas::wet);
+    EXPECT_EQ(c.tap, orifice::Tap::flange);
+    EXPECT_EQ(c.pressure_unit, orifice::PressureUnit::mmH2O);
+    EXPECT_EQ(c.pipe_material, orifice::Material::SUS304);
+    EXPECT_EQ(c.plate_material, orifice::Material::TITAN);
+}
+
+TEST(Vocabulary, TheBatchColumnsAreTheTablesColumnsInTheOrderOfTheQuestions) {
+    const std::vector<std::string> columns = {"TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV",
+                                              "GAMMAN", "PHAI", "T1", "IPUNIT", "P1", "K", "IITA",
+                                              "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+    ASSERT_EQ(orifice::conditions().size(), columns.size());
+    for (std::size_t f = 0; f < columns.size(); ++f) {
+        EXPECT_EQ(orifice::conditions()[f].column, columns[f]);
+        EXPECT_EQ(sizing::kFieldNames[f], columns[f]);
+    }
+}
+
+// The first line of a help text: the signature that help() shows.
+std::string signature(const char* doc) { return std::string(doc).substr(0, std::string(doc).find('\n')); }
+
+TEST(Vocabulary, ThePythonHelpNamesEachKeywordWithItsColumnAndUnit) {
+    const std::string doc = size_doc;
+    for (const Condition& w : orifice::conditions()) {
+        SCOPED_TRACE(w.name);
+        const std::regex keyword("[(, ]" + std::string(w.name) + "[,=)]");
+        EXPECT_TRUE(std::regex_search(signature(size_doc), keyword));
+        EXPECT_TRUE(std::regex_search(signature(rate_doc), keyword));
+        // Its line in the list of conditions: the keyword first, then the column, then the unit.
+        const std::regex line("\n    (?:\\w+, )*" + std::string(w.name) + "[ ,][^\n]*" + w.column + "[^\n]*");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(doc, m, line));
+        EXPECT_NE(m.str().find(w.unit, m.str().find(w.column)), std::string::npos) << m.str();
+        for (int n = 0; n < w.name_count; ++n) {
+            const std::string named = "\"" + std::string(w.names[n].name) + "\" " + std::to_string(w.names[n].code);
+            if (std::string(w.name) != "plate_material") {
+                EXPECT_NE(doc.find(named), std::string::npos) << named;
+            }
+        }
+    }
+}
+
+TEST(Vocabulary, TheTypeStubHasEachKeywordInEverySignature) {
+    const std::string stub = test::read_file(std::string(ORIFICE_SOURCE_DIR) + "/python/orifice/__init__.pyi");
+    std::vector<std::string> signatures;
+    for (std::size_t at = 0; (at = stub.find("\ndef ", at)) != std::string::npos; ++at) {
+        const std::string def = stub.substr(at, stub.find(") ->", at) - at);
+        if (def.rfind("\ndef size(*", 0) == 0 || def.rfind("\ndef rate(*", 0) == 0) signatures.push_back(def);
+    }
+    ASSERT_EQ(signatures.size(), 3u);  // size of one tag and of many, rate
+    for (const std::string& def : signatures)
+        for (const Condition& w : orifice::conditions()) {
+            const std::regex keyword("[(, ]" + std::string(w.name) + ": [^,]*" +
+                                     (w.kind == Condition::Kind::text   ? "str"
+                                      : w.kind == Condition::Kind::code ? "Code"
+                                                                        : "Number"));
+            EXPECT_TRUE(std::regex_search(def, keyword)) << w.name << " in" << def;
+        }
+}
+
+}  // namespace
