@@ -247,18 +247,18 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok
         const std::optional<double> numbers[sizing::kIso2003Numbers] = {
             r.rating.bore.beta, r.rating.bore.d * 1000, double(a.bore), r.rating.bore.C, r.rating.bore.eps};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-            writer.field(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
-                                                 : std::string());
+            writer.number(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
+                                                  : std::string());
         sizing::rating_2003_messages(r, message);
         text_field(check);
         for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
-            writer.field(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
-                                                         : std::string());
+            writer.number(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
+                                                          : std::string());
         return sizing::uncertainty(r, a.instruments);
     }
     const sizing::Iso2003 r = sizing::iso2003(s);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-        writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+        writer.number(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
     calc::iso2003_messages(r.beside, message);
     text_field(check);
     return sizing::uncertainty(r, a.instruments);
@@ -269,7 +269,7 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok
 void uncertainty_fields(Writer& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
-        writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
+        writer.number(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
     writer.field(u ? sizing::given_names(u->given) : std::string());
 }
 
@@ -551,10 +551,22 @@ private:
         }
     }
 
+    // The decimal mark of the results from the row at hand on: the one asked for; or a comma
+    // once a row of a semicolon or tab file has had a number cell read with a decimal comma.
+    char decimal_mark() {
+        if (options_.decimal) return options_.decimal;
+        if (!decimal_comma_ && !row_.too_long)
+            for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
+                decimal_comma_ = header_.kept(i) && header_.number(i) &&
+                                 sizing::decimal_comma(cell(row_[i]), reader_->separator());
+        return decimal_comma_ ? ',' : '.';
+    }
+
     // The record of the row at hand: its cells (a short row padded with empty fields, a long one
     // without its extra fields, of a row too long to keep only the status), then its results.
     void write(const std::string& status, State& s, const Answer& a) {
         const bool is_ok = status == "ok";
+        writer_->decimal_mark(decimal_mark());
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
@@ -565,7 +577,7 @@ private:
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            writer_->field(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
+            writer_->number(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
@@ -580,7 +592,7 @@ private:
         if (header_.bore) {
             writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
             for (const std::optional<double>& n : sizing::rated_numbers(a.rating))
-                writer_->field(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
+                writer_->number(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
         std::optional<calc::iso2003::Uncertainty> u;
         if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
@@ -696,6 +708,7 @@ private:
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
+    bool decimal_comma_ = false;                    // a row has had a number with a decimal comma
     sizing::FieldBytes field_;
 };
 

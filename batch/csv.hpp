@@ -178,6 +178,9 @@ public:
     void field(std::string_view bytes);
     // A text cell of the current record, guarded against formulas when the writer guards.
     void text(std::string_view bytes);
+    // A number of the current record, its point written as the decimal mark set (a point at first).
+    void number(std::string_view bytes);
+    void decimal_mark(char mark) { decimal_ = mark; }
     void end_record();
     // A whole record.
     void record(std::span<const std::string_view> fields);
@@ -203,6 +206,8 @@ private:
     bool formula_guard_;
     std::array<bool, 256> quote_needed_{};
     std::string guarded_;
+    char decimal_ = '.';
+    std::string marked_;
     std::size_t used_ = 0;
     int error_ = 0;
     std::size_t fields_in_record_ = 0;

@@ -50,6 +50,9 @@ struct CellForm {
     TextForm text = TextForm::utf8;
     char separator = ',';  // of the file's fields
 };
+// Whether a number cell of a file separated by `separator` is read with its comma as the
+// decimal point.
+bool decimal_comma(std::string_view cell, char separator);
 const char* read_text(std::string_view cell, TextForm form, textio::Text20& text);
 const char* read_code(Field f, std::string_view cell, std::int32_t& code, const CellForm& form = {});
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form = {});
