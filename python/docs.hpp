@@ -120,7 +120,8 @@ of Result, the check there, and for the 2003 edition on request the uncertainty.
 
 constexpr const char* uncertainty_doc = R"(The uncertainty of an ISO 5167-2:2003 flow, %: u_c of C (ISO 5167-2:2003 5.3.3.1), u_eps of
 the expansibility (5.3.3.2) and u_qm of the mass flow (ISO 5167-1:2003 clause 8) with the
-instruments' uncertainties given. Outside the limits of use the standard states none: stated
-is False and the figures None.)";
+instruments' uncertainties given: each an expanded uncertainty at a level of confidence of about
+95 % (coverage factor k = 2), as ISO 5167-1:2003 clause 8 states it. Outside the limits of use
+the standard states none: stated is False and the figures None.)";
 
 }  // namespace
