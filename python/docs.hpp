@@ -118,6 +118,13 @@ constexpr const char* rating_doc = R"(The rating of one installed plate, as the 
 QMAX (dp, dp_av, qmax, and their printed fields), the values at the rated point under the names
 of Result, the check there, and for the 2003 edition on request the uncertainty.)";
 
+constexpr const char* join_pages_doc = R"(join_pages(pages) -> bytes
+
+The bytes of PRN that the program writes for these report pages (each a Result.report_cp932,
+bytes), printed in this order in one run: a later page begins one line end lower than a first
+page, and the run ends with a line end. open("PRN", "ab").write(orifice.join_pages(pages))
+appends them as a run of the program would; no pages give b"".)";
+
 constexpr const char* uncertainty_doc = R"(The uncertainty of an ISO 5167-2:2003 flow, %: u_c of C (ISO 5167-2:2003 5.3.3.1), u_eps of
 the expansibility (5.3.3.2) and u_qm of the mass flow (ISO 5167-1:2003 clause 8) with the
 instruments' uncertainties given: each an expanded uncertainty at a level of confidence of about

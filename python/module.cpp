@@ -776,6 +776,18 @@ PYBIND11_MODULE(_orifice, m) {
         },
         rate_doc);
     m.def(
+        "join_pages",
+        [](py::iterable pages) {
+            std::vector<std::string> bytes;
+            for (py::handle page : pages) {
+                if (!py::isinstance<py::bytes>(page))
+                    throw py::type_error("join_pages() takes report pages as bytes (Result.report_cp932)");
+                bytes.push_back(page.cast<std::string>());
+            }
+            return py::bytes(orifice::join_pages(bytes));
+        },
+        py::arg("pages"), join_pages_doc);
+    m.def(
         "size_row",
         [](py::handle row, bool report, bool iso2003) { return size_row(row, report, iso2003); },
         py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false, size_row_doc);

@@ -299,6 +299,8 @@ Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edit
     }
 }
 
+std::string join_pages(const std::vector<std::string>& pages) { return sizing::join_pages(pages); }
+
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options) {
     try {
         sizing::Cells by_field;

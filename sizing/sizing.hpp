@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/calc.hpp"
 #include "calc/rating.hpp"
@@ -230,5 +231,7 @@ void beta_line(textio::Io& io, int unit, const State& s);
 void reynolds_lines(textio::Io& io, int unit, const State& s);
 // The report page as the printer gets it when it is the first page printed.
 std::string report_page(State& s);
+// The printer's bytes of such pages printed one after another in one run.
+std::string join_pages(const std::vector<std::string>& pages);
 
 }  // namespace sizing

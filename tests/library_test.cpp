@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include "sizing/sizing.hpp"
 #include "tests/support.hpp"
@@ -151,6 +152,35 @@ TEST(Library, EachRefusalNamesTheFieldAndTheRule) {
     cells[" qMax "] = "1000";
     cells["NOTE"] = "x";
     EXPECT_EQ(orifice::size_row(cells).status, orifice::Status::ok);
+}
+
+// The pages of three tags joined are the program's PRN of the same tags: the batch's, which is
+// one dialogue session's printing those pages; no pages, no bytes.
+TEST(Library, JoinedPagesAreTheProgramsPrn) {
+    const std::string header = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP";
+    const std::vector<std::string> rows = {
+        "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500",
+        "FT-102,J-1,空気,2,2,500,400,1.25,60,40,1,2.5,1,0.017,1.4,6,80,6,1200",
+        "FT-103,J-2,N2,1,3,2000,1500,1.2506,,-10,2,5000,1,0.0165,1.4,1,150,7,3000",
+    };
+    test::Spawn batch;
+    batch.args = {"--batch", "-", "--report"};
+    const test::Outcome o = test::run_program(header + "\n" + test::joined(rows), batch);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> names;
+    std::istringstream in(header);
+    for (std::string name; std::getline(in, name, ',');) names.push_back(name);
+    std::vector<std::string> pages;
+    for (const std::string& row : rows) {
+        std::map<std::string, std::string> cells;
+        std::istringstream fields(row);
+        for (std::size_t k = 0; k < names.size(); ++k) std::getline(fields, cells[names[k]], ',');
+        const orifice::Result r = orifice::size_row(cells, {.report = true});
+        ASSERT_EQ(r.status_text, "ok");
+        pages.push_back(r.report_cp932);
+    }
+    EXPECT_EQ(orifice::join_pages(pages), o.prn);
+    EXPECT_EQ(orifice::join_pages({}), "");
 }
 
 // In a file separated by semicolons or tabs, a number with one comma and no point has a decimal

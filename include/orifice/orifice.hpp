@@ -179,6 +179,12 @@ struct Result {
 // Sizes one tag.
 Result size(const Conditions& conditions, const Options& options = {});
 
+// The bytes of PRN that the program writes for these report pages (Result::report_cp932, each
+// as the first page of a run has it), printed in this order in one run: a later page begins one
+// line end lower, after the one blank that the page before left, and the end of the run closes
+// the last line. No pages: no bytes.
+std::string join_pages(const std::vector<std::string>& pages);
+
 // Sizes one row of the batch form: the cell texts by column name (the header's names, in any
 // letter case; blanks around a name or a cell are ignored, other keys too), read by the batch's
 // field rules, so that the result equals the batch's for the same row. The texts are UTF-8. A

@@ -1,4 +1,4 @@
-from typing import Literal, Mapping, Optional, Sequence, Union, overload
+from typing import Iterable, Literal, Mapping, Optional, Sequence, Union, overload
 
 __version__: str
 
@@ -100,6 +100,8 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
 
 def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
              iso2003: bool = False) -> Result: ...
+
+def join_pages(pages: Iterable[bytes]) -> bytes: ...
 
 class Rating(_Results):
     status: str

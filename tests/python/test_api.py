@@ -10,7 +10,7 @@ import unittest
 
 import orifice
 
-from support import BINARY, SOURCE_DIR
+from support import BINARY, CONDITIONS, SOURCE_DIR, run_batch
 
 try:
     import numpy
@@ -254,6 +254,20 @@ class ReportPage(unittest.TestCase):
             covered.add((keywords["tap"], keywords["gas"], keywords["pressure_unit"]))
         self.assertEqual({tap for tap, _, _ in covered}, {1, 2, 3, 4})
         self.assertLessEqual({(1, 2), (2, 1), (2, 2)}, {(gas, unit) for _, gas, unit in covered})
+
+    def test_joined_pages_are_the_prn_the_batch_writes_for_the_same_tags(self):
+        rows = [dict(zip(CONDITIONS, cells.split(","))) for cells in (
+            "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500",
+            "FT-102,J-1,空気,2,4,500,400,1.25,60,40,1,2.5,1,0.017,1.4,6,80,6,1200",
+            "FT-103,J-2,N2,1,3,2000,1500,1.2506,,-10,2,5000,1,0.0165,1.4,1,150,7,3000")]
+        results, prn = run_batch(rows, report=True)
+        self.assertEqual([r["STATUS"] for r in results], ["ok"] * 3)
+        pages = [orifice.size_row(row, report=True).report_cp932 for row in rows]
+        self.assertEqual(orifice.join_pages(pages), prn)
+        self.assertEqual(orifice.join_pages(iter(pages[:1])), pages[0] + b"\r\n")
+        self.assertEqual(orifice.join_pages([]), b"")
+        with self.assertRaises(TypeError):
+            orifice.join_pages(["not bytes"])
 
 
 class Help(unittest.TestCase):
