@@ -547,7 +547,7 @@ private:
                 return std::string("error: rating: ") + sizing::rating_refusal(a.rating.refusal());
             return "ok";
         } catch (const textio::ProgramEnd& e) {
-            return sizing::failed_status(e.report);
+            return sizing::failed_status(e.report, e.cause);
         }
     }
 

@@ -92,8 +92,10 @@ the keyword of size() ("qmax"), or None; index, the tag's index in a call of man
 constexpr const char* calculation_error_doc = R"(A calculation that ends as the program ends with a run-time error.
 
 Attributes: code ("M6201"); lines, the two lines of the program's report
-("run-time error M6201: MATH", "- sqrt: DOMAIN error"); exit_status, the program's exit status
-after it; index, the tag's index in a call of many, or None.)";
+("run-time error M6201: MATH", "- sqrt: DOMAIN error"); cause, the step that failed and the
+quantity that made it fail ("density step: the vapour pressure PHAI/100 x PD 5784.52 mmH2O is not
+below the absolute pressure P + 10332 5000.00 mmH2O"), the message's third line; exit_status, the
+program's exit status after it; index, the tag's index in a call of many, or None.)";
 
 constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 

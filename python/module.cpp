@@ -54,12 +54,14 @@ py::object make_input_error(const std::string& field, const std::string& rule, c
 // and exit status.
 py::object make_calculation_error(const orifice::Failure& f, Py_ssize_t index) {
     std::string message = (index < 0 ? "" : "tag " + std::to_string(index) + ": ") + f.lines[0] + "\n" + f.lines[1];
+    if (!f.cause.empty()) message += "\n" + f.cause;
     py::object e = py::reinterpret_steal<py::object>(
         PyObject_CallFunction(calculation_error, "s", message.c_str()));
     if (!e) throw py::error_already_set();
     e.attr("code") = f.code;
     e.attr("lines") = py::make_tuple(f.lines[0], f.lines[1]);
     e.attr("exit_status") = f.exit_status;
+    e.attr("cause") = f.cause;
     e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
     return e;
 }

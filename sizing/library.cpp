@@ -87,7 +87,8 @@ Result refused(const sizing::Refusal& r) {
 void failed(const textio::ProgramEnd& e, Result& result) {
     result = Result();
     result.status = Status::failed;
-    result.status_text = sizing::failed_status(e.report);
+    result.status_text = sizing::failed_status(e.report, e.cause);
+    result.failure.cause = e.cause;
     result.failure.lines = sizing::report_lines(e.report);
     // "run-time error M6201: MATH"; the one-line report of a missing converter has no number.
     const std::string_view first = result.failure.lines[0];

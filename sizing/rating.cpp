@@ -39,9 +39,15 @@ constexpr float to_float(long double x) { return static_cast<float>(x); }
 }  // namespace
 
 calc::rating::Conditions rating_steps(State& s) {
-    temperature_step(s);
-    pressure_step(s);
-    const calc::rating::Conditions c = calc::rating::rating_conditions(s);
+    calc::rating::Conditions c;
+    try {
+        temperature_step(s);
+        pressure_step(s);
+        c = calc::rating::rating_conditions(s);
+    } catch (textio::ProgramEnd& e) {
+        e.cause = failure_cause(s);
+        throw;
+    }
     s.GDRY = c.GDRY;
     s.GAMMA1 = c.GAMMA1;
     s.CTEP = c.CTEP;

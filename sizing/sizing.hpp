@@ -110,9 +110,15 @@ void size(State& s, const checks::Message& message);
 // A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
 std::string_view message_text(const textio::Text& m);
 // The two lines of an orderly stop's report, without their line ends; and the batch form's status
-// of a tag that failed with it: "failed:", then each line after one blank.
+// of a tag that failed with it: "failed:", then each line after one blank, then "; " and the
+// cause when there is one.
 std::array<std::string, 2> report_lines(std::string_view report);
-std::string failed_status(std::string_view report);
+std::string failed_status(std::string_view report, std::string_view cause = {});
+// Why the calculation of s failed, as a failing step left s: "density step: the vapour pressure
+// PHAI/100 x PD 5784.52 mmH2O is not below the absolute pressure P + 10332 5000.00 mmH2O";
+// empty when no step of the calculation was under way. size() and rate() give it to the
+// ProgramEnd they end with.
+std::string failure_cause(const State& s);
 
 // ---------------------------------------------------------------------------------------------
 // The results

@@ -243,13 +243,21 @@ TEST(Library, AFailedCalculationCarriesTheTwoLinesOfItsReport) {
         const char* session;
         orifice::Conditions conditions;
         const char* code;
+        const char* cause;
     };
+    // The causes by hand: P = -99.87499 Kg/cm2 x 10000, the float -998749.9375, + 10332; the DP at
+    // QAV, the float 1048576.625 x the float 0.8 squared, 671089.06.
     const Case cases[] = {
-        {"0203", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::kg_cm2, -99.87499, 0.018, 100), "M6201"},
-        {"0200", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::mmH2O, 1000, 0.018, 100, 1048576.6), "M6201"},
-        {"0181", worked(Gas::dry, Tap::corner, 1000, 800, 0, -272.59644, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203"},
-        {"0180", worked(Gas::dry, Tap::corner, 1000, 800, 0, -393.56335, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203"},
-        {"0056", worked(Gas::dry, Tap::corner, 1000, 800, 0, 14424, PressureUnit::mmH2O, 1000, 0.018, 100), "M6104"},
+        {"0203", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::kg_cm2, -99.87499, 0.018, 100), "M6201",
+         "density step: the absolute pressure P + 10332 -988417.94 mmH2O is not above 0"},
+        {"0200", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::mmH2O, 1000, 0.018, 100, 1048576.6), "M6201",
+         "expansion step: the DP at QAV 671089.06 mmH2O is not below the absolute pressure P + 10332 11332.00 mmH2O"},
+        {"0181", worked(Gas::dry, Tap::corner, 1000, 800, 0, -272.59644, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203",
+         "vapour step: the saturated vapour at T1 -272.60 deg C is beyond the range of a real"},
+        {"0180", worked(Gas::dry, Tap::corner, 1000, 800, 0, -393.56335, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203",
+         "vapour step: the temperature T1 -393.56 deg C is not above -273.16 deg C"},
+        {"0056", worked(Gas::dry, Tap::corner, 1000, 800, 0, 14424, PressureUnit::mmH2O, 1000, 0.018, 100), "M6104",
+         "vapour step: the saturated vapour at T1 14424.00 deg C is beyond the range of a real"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.session);
@@ -259,7 +267,8 @@ TEST(Library, AFailedCalculationCarriesTheTwoLinesOfItsReport) {
         EXPECT_EQ("\r\n" + r.failure.lines[0] + "\r\n" + r.failure.lines[1] + "\r\n", err);
         EXPECT_EQ(r.failure.code, c.code);
         EXPECT_EQ(std::to_string(r.failure.exit_status) + "\n", golden(c.session, "status"));
-        EXPECT_EQ(r.status_text, "failed: " + r.failure.lines[0] + " " + r.failure.lines[1]);
+        EXPECT_EQ(r.failure.cause, c.cause);
+        EXPECT_EQ(r.status_text, "failed: " + r.failure.lines[0] + " " + r.failure.lines[1] + "; " + c.cause);
     }
 }
 

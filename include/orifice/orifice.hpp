@@ -98,6 +98,10 @@ struct Failure {
     std::string code;                 // "M6201" (math function), "M6103" (arithmetic exception) ...
     std::array<std::string, 2> lines;  // "run-time error M6201: MATH", "- sqrt: DOMAIN error"
     int exit_status = 0;              // the program's exit status after this report
+    // The step that failed and the quantity that made it fail, "density step: the vapour
+    // pressure PHAI/100 x PD 5784.52 mmH2O is not below the absolute pressure P + 10332 5000.00
+    // mmH2O"; empty where no step of the calculation was under way.
+    std::string cause;
 };
 
 // One result: its value as computed (a single-precision number widened exactly) and its field as

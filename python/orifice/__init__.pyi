@@ -15,6 +15,7 @@ class InputError(ValueError):
 class CalculationError(ArithmeticError):
     code: str
     lines: tuple[str, str]
+    cause: str
     exit_status: int
     index: Optional[int]
 

@@ -119,20 +119,23 @@ class Conditions(unittest.TestCase):
 
 class Failures(unittest.TestCase):
     # Tags that the dialogue ends with a run-time error: the answers from the print question to
-    # DP, and the keywords of the same conditions.
+    # DP, the keywords of the same conditions, and the cause: an absolute pressure of -20000 +
+    # 10332 = -9668 mmH2O; a division by an EPS of 0, the one divisor of its step.
     TABLE = [
         (["2", "T", "S", "F", "1", "1", "10", "800", "1.293", "20", "2", "-20000", "1", ".018", "1.4",
-          "1", "100", "1", "2500"], dict(AIR, qmax=10, pressure=-20000)),
+          "1", "100", "1", "2500"], dict(AIR, qmax=10, pressure=-20000),
+         "density step: the absolute pressure P + 10332 -9668.00 mmH2O is not above 0"),
         (["2", "T", "S", "F", "2", "3", "381821.252", "275140.992", "1.9764", "26.3", "148.12", "1",
           "0.4979", "0.9632", "0.02122", "1.191", "2", "20.83", "6", "4764.3"],
          dict(tap="flange", gas="wet", qmax=381821.252, qav=275140.992, normal_density=1.9764,
               humidity=26.3, temperature=148.12, pressure_unit="Kg/cm2", pressure=0.4979,
               compressibility=0.9632, viscosity=0.02122, kappa=1.191, pipe_material="SCPH2",
-              pipe_bore=20.83, plate_material="SUS304", differential_pressure=4764.3)),
+              pipe_bore=20.83, plate_material="SUS304", differential_pressure=4764.3),
+         "solver step: the expansion factor EPS 0.00000 is not above 0"),
     ]
 
     def test_a_failure_carries_the_report_the_program_ends_with(self):
-        for answers, keywords in self.TABLE:
+        for answers, keywords, cause in self.TABLE:
             err, status = run_dialogue(answers)
             with self.assertRaises(orifice.CalculationError) as caught:
                 orifice.size(**keywords)
@@ -141,7 +144,8 @@ class Failures(unittest.TestCase):
             self.assertEqual(list(e.lines), err.strip("\r\n").split("\r\n"))
             self.assertEqual(e.exit_status, status)
             self.assertEqual(e.code, re.search(r"run-time error (\w+):", err).group(1))
-            self.assertEqual(str(e), "\n".join(e.lines))
+            self.assertEqual(e.cause, cause)
+            self.assertEqual(str(e), "\n".join(e.lines + (cause,)))
 
 
 class ManyTags(unittest.TestCase):
