@@ -1,4 +1,5 @@
 #include "options.hpp"
+#include "batch/workbook.hpp"
 
 #include <getopt.h>
 #include <strings.h>
@@ -61,16 +62,21 @@ const char* const kUsage =
     "  --uncertainty         with --iso2003: the uncertainty of the 2003 flow\n"
     "                        (expanded, about 95 %, k = 2)\n"
     "\n"
-    "  --batch=FILE          size every row of a CSV file of conditions (- for\n"
-    "                        standard input) and write the rows with their results;\n"
-    "                        a row with a BORE_INSTALLED value rates that plate\n"
-    "                        instead: the DP at QMAX, or QMAX at DP\n"
+    "  --batch=FILE          size every row of a CSV file or .xlsx workbook of\n"
+    "                        conditions (- for standard input, read as CSV) and\n"
+    "                        write the rows with their results; a row with a\n"
+    "                        BORE_INSTALLED value rates that plate instead: the DP\n"
+    "                        at QMAX, or QMAX at DP\n"
     "  --output=FILE         the results to FILE instead of standard output\n"
+    "  --output-format=csv|xlsx\n"
+    "                        the results as CSV or as a workbook (default: a\n"
+    "                        workbook when FILE ends in .xlsx)\n"
+    "  --sheet=NAME          the sheet of an .xlsx FILE to read (default: the first)\n"
     "  --input-encoding=utf-8|cp932\n"
     "                        the CSV file's encoding (default: as the file shows)\n"
     "  --separator=,|;|tab   the CSV file's separator (default: as its header shows)\n"
     "  --decimal=point|comma\n"
-    "                        the results' decimal mark (default: a comma once a\n"
+    "                        the CSV results' decimal mark (default: a comma once a\n"
     "                        semicolon or tab file has a decimal comma)\n"
     "  --no-formula-guard    write text cells as read, even those a spreadsheet\n"
     "                        would run as formulas (= + - @ first)\n"
@@ -98,11 +104,13 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kDecimal };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kDecimal };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
         {"output", required_argument, nullptr, kOutput},
+        {"output-format", required_argument, nullptr, kOutputFormat},
+        {"sheet", required_argument, nullptr, kSheet},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
         {"separator", required_argument, nullptr, kSeparator},
@@ -140,6 +148,16 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kOutput:
                 options.batch_options.output = optarg;
                 seen.batch_only = "--output";
+                break;
+            case kOutputFormat:
+                if (!choose(optarg, {{"csv", batch::Options::Format::csv}, {"xlsx", batch::Options::Format::xlsx}},
+                            "--output-format", options.batch_options.output_format, error))
+                    return Command::usage_error;
+                seen.batch_only = "--output-format";
+                break;
+            case kSheet:
+                options.batch_options.sheet = optarg;
+                seen.batch_only = "--sheet";
                 break;
             case kInputEncoding:
                 if (!choose(optarg,
@@ -224,6 +242,14 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
     }
     if (options.batch && options.batch_options.input.empty()) {
         error = "'--batch' needs a file name, or - for standard input";
+        return Command::usage_error;
+    }
+    if (!options.batch_options.sheet.empty() && !batch::workbook_name(options.batch_options.input)) {
+        error = "'--sheet' names a sheet of an .xlsx input, and '" + options.batch_options.input + "' is none";
+        return Command::usage_error;
+    }
+    if (options.batch_options.output_format == batch::Options::Format::xlsx && options.batch_options.output.empty()) {
+        error = "'--output-format=xlsx' needs '--output FILE': a workbook is never written to standard output";
         return Command::usage_error;
     }
     if (options.batch_options.report && !options.batch_options.output.empty() &&

@@ -1,5 +1,6 @@
 // The batch driver: open, header, rows (each read, sized or rated, written, paged), summary.
 #include "batch/batch.hpp"
+#include "batch/workbook.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -197,14 +198,16 @@ bool blank(std::optional<std::string_view> cell) {
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
-                     const sizing::CellForm& form, State& s, Answer& a) {
-    const bool guarded = options.formula_guard;
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
+                     Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
         return guarded ? unguarded(v) : v;
     };
+    // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
+    const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
+    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
     a.rated = !blank(cell(h.bore));
     unsigned may_be_empty = 0;
     if (a.rated) {
@@ -213,9 +216,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
         may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
     }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
+    unsigned numbers = 0;
+    for (int f = 0; f < sizing::kFields; ++f) {
+        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
+        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
+    }
+    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
     if (a.rated)
-        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
+                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
             return std::string("error: ") + kBoreColumn + ": " + why;
     std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
     for (std::size_t k = 0; k < h.instruments.size(); ++k) {
@@ -232,7 +241,7 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
 // the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok, const State& s, const Answer& a,
+std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
                                                          std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
@@ -247,18 +256,18 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok
         const std::optional<double> numbers[sizing::kIso2003Numbers] = {
             r.rating.bore.beta, r.rating.bore.d * 1000, double(a.bore), r.rating.bore.C, r.rating.bore.eps};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-            writer.number(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
-                                                  : std::string());
+            writer.figure(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
+                                                 : std::string());
         sizing::rating_2003_messages(r, message);
         text_field(check);
         for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
-            writer.number(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
-                                                          : std::string());
+            writer.figure(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
+                                                         : std::string());
         return sizing::uncertainty(r, a.instruments);
     }
     const sizing::Iso2003 r = sizing::iso2003(s);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-        writer.number(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+        writer.figure(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
     calc::iso2003_messages(r.beside, message);
     text_field(check);
     return sizing::uncertainty(r, a.instruments);
@@ -266,10 +275,10 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok
 
 // The uncertainty columns: the three figures where the standard states them, and the
 // instruments given where there is a 2003 result.
-void uncertainty_fields(Writer& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+void uncertainty_fields(Records& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
-        writer.number(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
+        writer.figure(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
     writer.field(u ? sizing::given_names(u->given) : std::string());
 }
 
@@ -342,6 +351,12 @@ public:
     }
 
     const std::string& name() const { return name_; }
+    // The file that is written: the temporary one while there is one.
+    const std::string& path() const { return temporary_.empty() ? name_ : temporary_; }
+    // A write that failed elsewhere (a workbook's).
+    void failed(int error) {
+        if (error_ == 0) error_ = error;
+    }
     bool replacing() const { return !temporary_.empty(); }
     int error() const { return error_; }
     std::string reason() const { return std::strerror(error_); }
@@ -465,14 +480,36 @@ private:
         const bool from_stdin = options_.input == "-";
         in_.fd = from_stdin ? 0 : ::open(options_.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (in_.fd < 0) return fail("cannot read " + options_.input + ": " + std::strerror(errno));
+        const bool workbook_out = options_.output_format == Options::Format::xlsx ||
+                                  (options_.output_format == Options::Format::by_name && workbook_name(options_.output));
+        if ((workbook_out || (!from_stdin && workbook_name(options_.input))) && !kWorkbooks) return fail(kWorkbooksMissing);
         if (!options_.output.empty()) {
             struct stat in_st {}, out_st {};
             if (fstat(in_.fd, &in_st) == 0 && stat(options_.output.c_str(), &out_st) == 0 &&
                 in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
                 return fail("the output " + options_.output + " is the input file");
         }
+        if (workbook_out) {
+            struct stat out_st {};
+            if (::stat(options_.output.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode))
+                return fail("a workbook is written to a regular file, and " + options_.output + " is none");
+        }
         if (const std::string e = results_.open(options_.output); !e.empty()) return fail(e);
         in_name_ = from_stdin ? "standard input" : options_.input;
+        if (workbook_out) {
+            std::string e;
+            auto book = open_workbook(results_.path(), options_, in_name_, in_.fd,
+                                      [this] { return encoding() == Encoding::cp932; }, e);
+            if (!book) return fail(e);
+            workbook_ = book.get();
+            writer_ = std::move(book);
+        }
+        if (!from_stdin && workbook_name(options_.input)) {
+            std::string e;
+            sheet_ = open_sheet(options_.input, options_.sheet, e);
+            if (!sheet_) return fail("cannot read " + in_name_ + ": " + e);
+            return std::nullopt;
+        }
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
         Dialect dialect;
@@ -484,10 +521,17 @@ private:
         return std::nullopt;
     }
 
-    bool read_whole(Row& r) { return reader_->next(r) && source_->failure().empty() && textio::caught_signal() == 0; }
+    bool read_whole(Row& r) {
+        return (sheet_ ? sheet_->next(r) : reader_->next(r)) && failure().empty() && textio::caught_signal() == 0;
+    }
+    std::string failure() const { return sheet_ ? sheet_->failure() : source_->failure(); }
+    // A workbook's texts are UTF-8, and its results CSV with commas.
+    Encoding encoding() const { return sheet_ ? Encoding::utf8 : reader_->encoding(); }
+    char separator() const { return sheet_ ? ',' : reader_->separator(); }
 
-    // A cell as read, less the guard of an earlier output when the results are guarded.
-    std::string_view cell(std::string_view c) const { return options_.formula_guard ? unguarded(c) : c; }
+    // A cell as read, less the guard of an earlier output when the results are guarded; a
+    // workbook's cells are never guarded.
+    std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
     bool record_done(bool now) {
         writer_->end_record();
@@ -500,12 +544,14 @@ private:
     std::optional<int> header() {
         if (!read_whole(row_)) {
             if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
-            if (!source_->failure().empty()) return fail("cannot read " + in_name_ + ": " + source_->failure());
+            if (!failure().empty()) return fail("cannot read " + in_name_ + ": " + failure());
             return fail(in_name_ + " has no header");
         }
         if (const std::string e = read_header(row_, header_, options_.uncertainty); !e.empty())
             return fail(in_name_ + ": " + e);
-        writer_.emplace(results_.sink(), reader_->bom(), reader_->separator(), options_.formula_guard);
+        if (!writer_)
+            writer_ = std::make_unique<Writer>(results_.sink(), !sheet_ && reader_->bom(), separator(),
+                                               options_.formula_guard);
         for (std::size_t i = 0; i < header_.fields; ++i)
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
@@ -532,15 +578,16 @@ private:
             status = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
                      std::to_string(header_.fields);
         } else {
-            status = read_row(cells(row_, header_, options_.formula_guard), row_, header_, options_,
-                              cell_form(reader_->encoding(), reader_->separator()), s, a);
+            const bool guarded = options_.formula_guard && !sheet_;
+            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
         try {
             const auto message = [&](textio::Text m) { join(check_, m); };
             if (!a.rated) {
                 sizing::size(s, message);
-                return "ok";
+                const std::string why = sizing::no_bore(s);
+                return why.empty() ? "ok" : sizing::no_bore_status(why);
             }
             a.rating = sizing::rate(s, a.bore, a.solved, message);
             if (a.rating.refusal() != calc::rating::Refusal::none)
@@ -551,37 +598,45 @@ private:
         }
     }
 
+    // Whether a status is that of a row whose results are written: ok, or sized without a plate.
+    static bool has_results(const std::string& status) { return status == "ok" || status.starts_with("no bore"); }
+
     // The decimal mark of the results from the row at hand on: the one asked for; or a comma
     // once a row of a semicolon or tab file has had a number cell read with a decimal comma.
     char decimal_mark() {
         if (options_.decimal) return options_.decimal;
         if (!decimal_comma_ && !row_.too_long)
             for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
-                decimal_comma_ = header_.kept(i) && header_.number(i) &&
-                                 sizing::decimal_comma(cell(row_[i]), reader_->separator());
+                decimal_comma_ = header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(row_[i]), separator());
         return decimal_comma_ ? ',' : '.';
     }
 
     // The record of the row at hand: its cells (a short row padded with empty fields, a long one
-    // without its extra fields, of a row too long to keep only the status), then its results.
+    // without its extra fields, of a row too long to keep only the status), then its results, which
+    // a sizing without a plate has too.
     void write(const std::string& status, State& s, const Answer& a) {
-        const bool is_ok = status == "ok";
+        const bool is_ok = has_results(status);
         writer_->decimal_mark(decimal_mark());
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
-            if (header_.number(i)) writer_->field(c);
+            // A workbook's number (a date's among them: its serial day) stays a number.
+            const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
+            if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
+            else if (header_.number(i) && !sheet_) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            writer_->number(is_ok && shown ? sizing::printed(s, q, field_) : std::string_view());
+            if (!is_ok || !shown) writer_->field(std::string_view());
+            else if (a.rated) writer_->figure(sizing::printed_rated(s, q));
+            else writer_->figure(sizing::printed(s, q, field_));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
-            if (reader_->encoding() != Encoding::cp932 && !cp932.empty()) {
+            if (encoding() != Encoding::cp932 && !cp932.empty()) {
                 textio::cp932_to_utf8(cp932, text_);
                 writer_->text(text_);
             } else {
@@ -592,7 +647,7 @@ private:
         if (header_.bore) {
             writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
             for (const std::optional<double>& n : sizing::rated_numbers(a.rating))
-                writer_->number(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
+                writer_->figure(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
         std::optional<calc::iso2003::Uncertainty> u;
         if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
@@ -601,9 +656,10 @@ private:
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
     }
 
-    // The report page of an ok row. A PRN that fails stops the batch: the row without its page
-    // is not done, and its record is taken back where it can be.
-    void page(State& s) {
+    // The report page of a sized row, as the dialogue prints it with or without a plate. A PRN that
+    // fails stops the batch: the row without its page is not done, and its record is taken back
+    // where it can be.
+    void page(State& s, std::uint64_t& counted) {
         try {
             s.IOUT = textio::kPrinter;
             io_->connect_printer();
@@ -614,7 +670,7 @@ private:
             printer_report_ = e.report;
             results_.take_back_last();
             --rows_;
-            --ok_;
+            --counted;
         }
     }
 
@@ -630,14 +686,14 @@ private:
             Answer a;
             check_.clear();
             const std::string status = answer(s, a);
-            const bool is_ok = status == "ok";
-            (is_ok ? ok_ : status[0] == 'e' ? errors_ : failures_) += 1;
+            std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
+            ++counted;
             write(status, s, a);
             // A row's page follows its record, written out first: PRN holds no page of a row
             // that the results lack. The report page is a sizing's: a rated row has none.
-            const bool paged = is_ok && io_ && !a.rated;
+            const bool paged = has_results(status) && io_ && !a.rated;
             if (!record_done(paged)) break;
-            if (paged) page(s);
+            if (paged) page(s, counted);
             progress.row(rows_);
         }
         progress.clear();
@@ -655,8 +711,11 @@ private:
     int summary() {
         // A read that the signal cut short is no read error.
         const int stop_signal = textio::caught_signal();
-        const bool read_failed = !source_->failure().empty() && stop_signal == 0;
+        const bool read_failed = !failure().empty() && stop_signal == 0;
         const bool stopped = stop_signal != 0 || !printer_report_.empty();
+        if (workbook_ && results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped) &&
+            !workbook_->close({{"rows", rows_}, {"ok", ok_}, {"errors", errors_}, {"failed", failures_}}))
+            results_.failed(workbook_->error());
         if (results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped)) results_.keep();
         if (results_.error() != 0) {
             // The pages went out after their records, which are lost with the temporary file only.
@@ -669,11 +728,13 @@ private:
                         std::to_string(last_page_) + ", which the results lack";
             return fail(line);
         }
-        if (read_failed) return fail("cannot read " + in_name_ + ": " + source_->failure());
+        if (read_failed) return fail("cannot read " + in_name_ + ": " + failure());
         std::fputs(printer_report_.c_str(), stderr);
-        std::fprintf(stderr, "%llu rows: %llu ok, %llu errors, %llu failed",
-                     static_cast<unsigned long long>(rows_), static_cast<unsigned long long>(ok_),
-                     static_cast<unsigned long long>(errors_), static_cast<unsigned long long>(failures_));
+        std::fprintf(stderr, "%llu rows: %llu ok, ", static_cast<unsigned long long>(rows_),
+                     static_cast<unsigned long long>(ok_));
+        if (no_bores_ != 0) std::fprintf(stderr, "%llu no bore, ", static_cast<unsigned long long>(no_bores_));
+        std::fprintf(stderr, "%llu errors, %llu failed", static_cast<unsigned long long>(errors_),
+                     static_cast<unsigned long long>(failures_));
         if (stop_signal != 0)
             std::fprintf(stderr, "; stopped by %s after row %llu", signal_name(stop_signal).c_str(),
                          static_cast<unsigned long long>(rows_));
@@ -687,7 +748,7 @@ private:
                          static_cast<unsigned long long>(quote_line_), static_cast<unsigned long long>(quote_lines_));
         std::fputc('\n', stderr);
         if (stopped) return 2;
-        return errors_ || failures_ ? 1 : 0;
+        return errors_ || failures_ || no_bores_ ? 1 : 0;
     }
 
     const Options& options_;
@@ -697,13 +758,15 @@ private:
     std::string in_name_;
     std::unique_ptr<textio::ByteSource> source_;
     std::optional<Reader> reader_;
+    std::unique_ptr<SheetRows> sheet_;  // a workbook's, read instead of reader_
     Header header_;
-    std::optional<Writer> writer_;
+    std::unique_ptr<Records> writer_;
+    WorkbookRecords* workbook_ = nullptr;  // writer_, when the results are a workbook
     textio::Devices printer_only_;
     std::optional<textio::Io> io_;
 
     Row row_;  // at hand
-    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0;
+    std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0, no_bores_ = 0;
     std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
     std::string printer_report_;                    // of a PRN that failed

@@ -311,10 +311,14 @@ Rating rate_mass_flow(const Conditions& c, double d) {
     return refused(c, NoRating::no_root);
 }
 
-// dp from qm = K eps(dp) sqrt(dp), K = C(Re_D) k_eps with Re_D fixed by qm, by the steps
-// dp = (qm / (K eps(dp)))^2 from dp = (qm / K)^2. eps falls as dp rises, so from below the root
-// the steps rise to the smallest root and never pass it; a step that reaches p1, or an eps that
-// reaches zero, means that no dp below p1 passes qm.
+// dp from qm = K eps(dp) sqrt(dp), K = C(Re_D) k_eps with Re_D fixed by qm. The flow of the
+// plate, F(dp) = K eps(dp) sqrt(dp), rises from 0 to a maximum below p1 (or at p1) and falls
+// after it: the dp sought is the lowest root of F(dp) = qm, on the rising side. Its slope has
+// the sign of rise(dp) = eps + 2 dp eps', which falls as dp rises. At dp0 = (qm / K)^2 the flow
+// is qm eps(dp0), not above qm: the root lies above dp0, and below the first point that passes
+// qm on the rising side, found by halving the rising span. A flow above the maximum has no dp
+// below p1. From its lower end Newton steps on the concave rising side stay below the root;
+// a step that leaves the bracket is replaced by its midpoint.
 Rating rate_differential_pressure(const Conditions& c, double d) {
     if (!all_finite({c.qm, c.rho1, c.mu, c.kappa, c.p1, c.D, d})) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0)) return refused(c, NoRating::pressure);
@@ -323,17 +327,50 @@ Rating rate_differential_pressure(const Conditions& c, double d) {
     if (const NoRating why = plate_of(c, d, p); why != NoRating::none) return refused(c, why);
     const double K = discharge_coefficient(c.taps, p.D_mm, p.beta, p.re_per_qm * c.qm) * p.k_eps;
     if (!positive(K)) return refused(c, NoRating::not_finite);
-    double dp = (c.qm / K) * (c.qm / K);
-    for (int step = 0; step < 1000; ++step) {
-        if (!(dp < c.p1)) return refused(c, NoRating::pressure);
-        const double eps = expansibility(p.beta, c.p1, c.p1 - dp, c.kappa);
-        if (!(eps > 0)) return refused(c, NoRating::no_root);
-        const double root_next = c.qm / (K * eps);
-        const double next = root_next * root_next;
-        if (converged(next, dp)) return next < c.p1 ? solved(c, p, c.qm, next) : refused(c, NoRating::pressure);
+    // eps = 1 - a (1 - r^(1/kappa)) with r = (p1 - dp) / p1, eq. (5).
+    const double b4 = p.beta * p.beta * p.beta * p.beta;
+    const double a = 0.351 + 0.256 * b4 + 0.93 * b4 * b4;
+    const auto eps = [&](double dp) { return expansibility(p.beta, c.p1, c.p1 - dp, c.kappa); };
+    const auto excess = [&](double dp) { return K * eps(dp) * std::sqrt(dp) - c.qm; };
+    const auto rise = [&](double dp) {
+        const double r = (c.p1 - dp) / c.p1;
+        return eps(dp) - 2 * dp * a / (c.kappa * c.p1) * std::pow(r, 1 / c.kappa - 1);
+    };
+    double lo = (c.qm / K) * (c.qm / K);
+    if (!(lo < c.p1)) return refused(c, NoRating::pressure);
+    if (!(rise(lo) > 0)) return refused(c, NoRating::pressure);  // past the maximum, below qm
+    // The bracket: lo below the root on the rising side; hi the first point found at or above qm.
+    double hi = c.p1, top = c.p1;  // top: a point past the maximum, or p1
+    bool bracketed = false;
+    for (int step = 0; step < 200 && !bracketed; ++step) {
+        const double mid = lo + (top - lo) / 2;
+        if (!(mid > lo && mid < top)) break;  // the rising span is one point: its flow is below qm
+        if (!(rise(mid) > 0)) {
+            top = mid;
+        } else if (excess(mid) >= 0) {
+            hi = mid;
+            bracketed = true;
+        } else {
+            lo = mid;
+        }
+    }
+    if (!bracketed) return refused(c, NoRating::pressure);
+    double dp = lo;
+    for (int step = 0; step < 200; ++step) {
+        const double f = excess(dp);
+        if (!finite(f)) return refused(c, NoRating::not_finite);
+        if (f == 0) break;
+        (f < 0 ? lo : hi) = dp;
+        // dF/ddp = K rise(dp) / (2 sqrt(dp)).
+        double next = dp - f / (K * rise(dp) / (2 * std::sqrt(dp)));
+        if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
+        if (converged(next, dp) || !(hi - lo > 4 * std::numeric_limits<double>::epsilon() * hi)) {
+            dp = next;
+            break;
+        }
         dp = next;
     }
-    return refused(c, NoRating::no_root);
+    return dp < c.p1 ? solved(c, p, c.qm, dp) : refused(c, NoRating::pressure);
 }
 
 Uncertainty uncertainty(const Conditions& c, const Bore& b, const Instruments& u) {

@@ -67,8 +67,9 @@ unsigned unmet_limits(const Conditions& c, const Bore& b);
 // c.qm (c.dp is not read). C is taken at the Re_D of the flow itself, and the solution is checked
 // against the limits of use (unmet_limits). Why there is no answer:
 //   bore_not_smaller  d is not smaller than D;
-//   pressure          p1 <= 0, or the dp given or needed is not in (0, p1);
-//   no_root           eps falls to zero or below before the flow is passed, or no solution is
+//   pressure          p1 <= 0, or the dp given or needed is not in (0, p1): a qm above the
+//                     largest flow that the plate passes below p1;
+//   no_root           at the dp given eps is zero or below (rate_mass_flow), or no solution is
 //                     reached;
 //   not_finite        an input is NaN or infinite, qm, rho1, mu, kappa, d or D is not positive, or
 //                     a quantity overflows.

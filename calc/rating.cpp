@@ -18,7 +18,7 @@ using numeric::wide;
 
 // A solution is converged when its Newton step falls below this share of it: the error that such
 // a step leaves is of the order of its square, below the long double resolution (1.1E-19). A
-// fixed-point step of dp_of, whose error falls by a constant factor, must fall below kFixedPoint.
+// bracket of dp_of narrowed by halving is converged when its width falls below kFixedPoint.
 constexpr long double kTolerance = 1e-10L;
 constexpr long double kFixedPoint = 1e-18L;
 // A bound on the steps, far above what convergence takes (two to four), so that the rating ends.
@@ -120,11 +120,14 @@ Rated refused(Refusal why) {
 }
 
 // DP at the mass flow W. ALPHA is fixed by W; the flow equation asks for DP EPS(DP)^2 = K with
-// K = (W / (flow_factor ALPHA))^2, solved as G(DP) = DP - K / EPS(DP)^2 = 0. The root sought is
-// the smallest: there the pressure rises with the flow. The search starts below it, at DP = K
-// (EPS < 1). While no point above the root is known, a Newton step that leaves the bracket is
-// replaced by the step DP = K / EPS(DP)^2, which from below never passes the smallest root: so
-// if that step reaches PABS, or EPS falls to zero, no DP below PABS passes the flow.
+// K = (W / (flow_factor ALPHA))^2, solved as H(DP) = DP EPS(DP)^2 - K = 0. DP EPS^2 rises from 0
+// to a maximum below PABS (or at PABS) and falls after it; its slope EPS rise(DP), with
+// rise = EPS + 2 DP dEPS/dDP, which falls as DP rises. The root sought is the smallest, on the
+// rising side, where the pressure rises with the flow. At DP = K the product is K EPS^2, not
+// above K: the root lies above K, and below the first point that passes the flow on the rising
+// side, found by halving the rising span. A flow above the maximum has no DP below PABS. From
+// below, Newton steps on H stay inside the bracket; one that leaves it is replaced by its
+// midpoint.
 Rated dp_of(const Plate& p, long double W) {
     const long double alpha = p.alpha(p.reynolds_term(W));
     if (!(alpha > 0)) return refused(Refusal::no_flow);
@@ -132,32 +135,36 @@ Rated dp_of(const Plate& p, long double W) {
     const long double K = root_K * root_K;
     if (!positive(K)) return refused(Refusal::not_finite);
     if (!(K < p.PABS)) return refused(Refusal::dp_not_below_p);  // the root lies above K
-    long double x = K, lo = 0, hi = p.PABS;
-    bool above = false;  // hi is a point above the root
+    const auto rise = [&](long double DP, const Expansion& e) { return e.eps + 2 * DP * (e.slope / p.PABS); };
+    const auto rising = [&](long double DP, const Expansion& e) { return e.eps > 0 && rise(DP, e) > 0; };
+    long double lo = K, hi = p.PABS, top = p.PABS;  // top: a point past the maximum, or PABS
+    if (!rising(lo, p.expansion(lo))) return refused(Refusal::dp_not_below_p);
+    bool bracketed = false;
+    for (int step = 0; step < kMaxSteps && !bracketed; ++step) {
+        const long double mid = lo + (top - lo) / 2;
+        if (!(mid > lo && mid < top)) break;  // the rising span is one point: it passes less than W
+        const Expansion e = p.expansion(mid);
+        if (!rising(mid, e)) {
+            top = mid;
+        } else if (mid * e.eps * e.eps >= K) {
+            hi = mid;
+            bracketed = true;
+        } else {
+            lo = mid;
+        }
+    }
+    if (!bracketed) return refused(Refusal::dp_not_below_p);
+    long double x = lo;
     for (int step = 0; step < kMaxSteps; ++step) {
         const Expansion e = p.expansion(x);
-        if (!(e.eps > 0)) {
-            if (!above) return refused(Refusal::eps_not_positive);
-            hi = x;
-            x = (lo + hi) / 2;
-            continue;
-        }
-        const long double g = K / (e.eps * e.eps);
-        const long double G = x - g;
-        // dG/dDP = 1 - dg/dDP, dg/dDP = -2 g (dEPS/dDP) / EPS.
-        const long double dG = 1 + 2 * g * (e.slope / p.PABS) / e.eps;
-        if (G == 0) return point(p, W, x);
-        if (G < 0) {
-            lo = x;
-            if (!above && !(g < p.PABS)) return refused(Refusal::dp_not_below_p);
-        } else {
-            hi = x;
-            above = true;
-        }
-        long double next = x - G / dG;
-        const bool newton = dG > 0 && next > lo && next < hi;
-        if (!newton) next = above ? (lo + hi) / 2 : g;
-        if (std::fabs(next - x) <= (newton ? kTolerance : kFixedPoint) * next) return point(p, W, next);
+        const long double H = x * e.eps * e.eps - K;
+        if (H == 0) return point(p, W, x);
+        (H < 0 ? lo : hi) = x;
+        long double next = x - H / (e.eps * rise(x, e));
+        const bool newton = next > lo && next < hi;
+        if (!newton) next = lo + (hi - lo) / 2;
+        if ((newton && std::fabs(next - x) <= kTolerance * next) || !(hi - lo > kFixedPoint * hi))
+            return point(p, W, next);
         x = next;
     }
     return refused(Refusal::no_flow);

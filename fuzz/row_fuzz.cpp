@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (r.status_text != "failed: " + r.failure.lines[0] + " " + r.failure.lines[1]) fail("the status of a failure", input);
             break;
         case orifice::Status::ok:
-            if (r.status_text != "ok") fail("the status of a sized row", input);
+        case orifice::Status::no_bore:
+            if (r.status_text != (r.status == orifice::Status::ok ? "ok" : "no bore: " + r.no_bore) ||
+                (r.status == orifice::Status::no_bore) == r.no_bore.empty())
+                fail("the status of a sized row", input);
             for (const orifice::Column& column : orifice::kColumns) {
                 const orifice::Value& v = r.results.*column.value;
                 if (v.shown == v.printed.empty()) fail("a printed field shown empty, or not shown but printed", input);

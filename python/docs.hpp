@@ -12,8 +12,10 @@ with the digits of the program's printed report.
     Result          what both return: floats, the printed fields, the check, the report
     Rating          what rate returns: the solved quantity and the values at the rated point
     Uncertainty     the uncertainty of an ISO 5167-2:2003 flow
+    steam_properties(p, T)  water and steam by IAPWS-IF97 and IAPWS R12-08: a SteamProperties
     InputError      a condition that the program's question would not accept (a ValueError)
     CalculationError  a calculation that ends as the program ends with a run-time error
+    NoBoreError     a sizing whose result has no plate (a CalculationError)
 
 A float is taken as the decimal that repr() writes, rounded once to the program's single
 precision as its F10.0 field rounds a typed answer: 1.293 means what typing 1.293 means.)";
@@ -55,8 +57,9 @@ Options:
                with the instruments' uncertainties u_pipe_bore, u_bore, u_differential_pressure
                and u_density (%, as for rate())
     errors     "raise" (the default): a refused condition raises InputError, a failed
-               calculation CalculationError; "keep": the Result is returned all the same, with its
-               status and error
+               calculation CalculationError, a result without a plate NoBoreError; "keep": the
+               Result is returned all the same, with its status and error (and the results of a
+               sizing without a plate, its status "no bore: ...")
 
 Many tags in one call: give any of the conditions as a sequence (a list, a tuple, a numpy array),
 all of one length; a condition given once holds for every tag. The tags are sized in order with
@@ -69,15 +72,18 @@ constexpr const char* size_row_doc = R"(size_row(row, *, report=False, iso2003=F
 Sizes one row of the batch form (orifice --batch). row is a mapping of the batch's column names
 (TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA, KAPPA, IMATP,
 D20, IMATO, DP; in any letter case) to cell texts, as csv.DictReader gives them; other keys are
-ignored, None is an empty cell. Each cell is read by the batch's field rules, so that the Result
-equals the batch's for the same row: its status is the batch's STATUS ("ok", "error: ..." or
-"failed: ..."). A refused or failed row does not raise: see Result.status and Result.error.)";
+ignored, None is an empty cell. A float is a number cell, as a workbook library (openpyxl) gives
+one: it is read as size() reads a number, with no 10-character cut, as the batch reads the number
+cell of an .xlsx input. Each text cell is read by the batch's field rules, so that the Result
+equals the batch's for the same row: its status is the batch's STATUS ("ok", "error: ...",
+"failed: ..." or "no bore: ..."). A refused or failed row, or one without a plate, does not
+raise: see Result.status and Result.error.)";
 
 constexpr const char* result_doc_text = R"(The sizing of one tag.
 
 The results are floats, each the single-precision number the program computes, and None where
 the report has no line (the vapour of a dry gas, the tap positions of corner and flange taps)
-or the tag is not ok. printed holds the same results as the report prints them, by the batch's
+or the tag is not sized (its status neither ok nor "no bore: ..."). printed holds the same results as the report prints them, by the batch's
 column names; check, the messages of the range-of-application check.)";
 
 constexpr const char* iso2003_doc = R"(The ISO 5167-2:2003 bore of the same conditions, at maximum flow: the Reader-Harris/Gallagher
@@ -96,6 +102,14 @@ Attributes: code ("M6201"); lines, the two lines of the program's report
 quantity that made it fail ("density step: the vapour pressure PHAI/100 x PD 5784.52 mmH2O is not
 below the absolute pressure P + 10332 5000.00 mmH2O"), the message's third line; exit_status, the
 program's exit status after it; index, the tag's index in a call of many, or None.)";
+
+constexpr const char* no_bore_error_doc = R"(A sizing whose result has no physical plate: BETA not below 1, EAB2 not below 1, PL below 0,
+or ALPHA or BETA printed as asterisks. A CalculationError.
+
+Attributes: reason, the rule with the field and its value as the report prints them
+("BETA 1.00101 is not below 1"); lines, the batch's status ("no bore: BETA 1.00101 is not below
+1") and an empty line; code empty and exit_status 0, since the program does not stop; index, the
+tag's index in a call of many, or None.)";
 
 constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 
@@ -132,5 +146,38 @@ the expansibility (5.3.3.2) and u_qm of the mass flow (ISO 5167-1:2003 clause 8)
 instruments' uncertainties given: each an expanded uncertainty at a level of confidence of about
 95 % (coverage factor k = 2), as ISO 5167-1:2003 clause 8 states it. Outside the limits of use
 the standard states none: stated is False and the figures None.)";
+
+constexpr const char* steam_properties_doc = R"(steam_properties(pressure, temperature, pressure_unit='MPa a', temperature_unit='K')
+--
+
+Computes the properties of water or steam at a pressure and a temperature and returns a
+SteamProperties: density (kg/m3), viscosity (Pa s), kappa, speed_of_sound (m/s), enthalpy
+(J/kg), region and t_sat (K).
+
+IAPWS-IF97 (IAPWS R7-97(2012)) region 1 (liquid water) and region 2 (steam), from 273.15 K to
+1073.15 K at up to 100 MPa; the viscosity by IAPWS R12-08 for industrial use (without the
+critical enhancement); kappa = w^2 rho / p, the isentropic exponent that ISO 5167 uses.
+
+    pressure_unit     "Pa", "kPa", "MPa", "bar", "psi", "kg/cm2" or "mmH2O", each with " a"
+                      (absolute) or " g" (gauge, against the legacy atmosphere, 10332 mmH2O =
+                      101322.3078 Pa): "MPa a" (the default), "bar g"
+    temperature_unit  "K" (the default), "degC" ("deg C", "C") or "degF" ("deg F", "F")
+Unit names are taken in any letter case.
+
+Raises InputError (its field "pressure", "temperature", "state", "pressure_unit" or
+"temperature_unit", and its rule) for a state in region 3 (near the critical point, field
+"state"), in region 5 (above 1073.15 K), beyond the range, at an absolute pressure not above 0,
+or for a unit not known (the rule lists the accepted names).)";
+
+constexpr const char* steam_doc = R"(The properties of water or steam that orifice.steam_properties returns.
+
+    density         kg/m3
+    viscosity       Pa s (IAPWS R12-08, without the critical enhancement)
+    kappa           the isentropic exponent of ISO 5167, w^2 rho / p
+    speed_of_sound  m/s
+    enthalpy        specific enthalpy, J/kg
+    region          1 (liquid water) or 2 (steam) of IAPWS-IF97
+    t_sat           the saturation temperature at the pressure, K; None above the critical
+                    pressure (22.064 MPa) and below 611.213 Pa)";
 
 }  // namespace

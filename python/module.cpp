@@ -27,6 +27,7 @@ namespace {
 
 PyObject* input_error = nullptr;
 PyObject* calculation_error = nullptr;
+PyObject* no_bore_error = nullptr;  // a CalculationError
 
 struct Keyword;
 const Keyword* keyword_of_column(const std::string& column);
@@ -62,6 +63,21 @@ py::object make_calculation_error(const orifice::Failure& f, Py_ssize_t index) {
     e.attr("lines") = py::make_tuple(f.lines[0], f.lines[1]);
     e.attr("exit_status") = f.exit_status;
     e.attr("cause") = f.cause;
+    e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
+    return e;
+}
+
+// A NoBoreError instance: a sizing whose result has no plate. The message is the batch's status,
+// reason the rule; the program itself does not stop, so code is empty, lines the status and an
+// empty line, and exit_status 0.
+py::object make_no_bore_error(const std::string& reason, const std::string& status, Py_ssize_t index) {
+    std::string message = (index < 0 ? "" : "tag " + std::to_string(index) + ": ") + status;
+    py::object e = py::reinterpret_steal<py::object>(PyObject_CallFunction(no_bore_error, "s", message.c_str()));
+    if (!e) throw py::error_already_set();
+    e.attr("reason") = reason;
+    e.attr("code") = "";
+    e.attr("lines") = py::make_tuple(status, "");
+    e.attr("exit_status") = 0;
     e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
     return e;
 }
@@ -208,6 +224,7 @@ py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
         return make_input_error(r.refusal.field, r.refusal.rule, k ? k->name : nullptr, index);
     }
     case orifice::Status::failed: return make_calculation_error(r.failure, index);
+    case orifice::Status::no_bore: return make_no_bore_error(r.no_bore, r.status_text, index);
     }
     return py::none();
 }
@@ -354,8 +371,9 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
 }
 
 // The cells of a mapping as the library reads them: text keys only (csv.DictReader keeps the
-// cells beyond the header under None), None as an empty cell, any other value as its str().
-std::map<std::string, std::string> cells_of(py::handle row) {
+// cells beyond the header under None), None as an empty cell, a float (as a workbook library
+// gives a number cell) as a number, any other value as its str().
+std::map<std::string, std::string> cells_of(py::handle row, std::map<std::string, double>& numbers) {
     if (!PyMapping_Check(row.ptr())) throw py::type_error(std::string("row: a mapping, not ") + Py_TYPE(row.ptr())->tp_name);
     std::map<std::string, std::string> cells;
     py::object items = py::reinterpret_steal<py::object>(PyMapping_Items(row.ptr()));
@@ -363,16 +381,18 @@ std::map<std::string, std::string> cells_of(py::handle row) {
     for (py::handle pair : items) {
         py::handle key = PyTuple_GET_ITEM(pair.ptr(), 0), value = PyTuple_GET_ITEM(pair.ptr(), 1);
         if (!PyUnicode_Check(key.ptr())) continue;
-        cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
+        if (PyFloat_Check(value.ptr())) numbers[key.cast<std::string>()] = PyFloat_AS_DOUBLE(value.ptr());
+        else cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
     }
     return cells;
 }
 
 orifice::Result size_row(py::handle row, bool report, bool iso2003) {
-    const std::map<std::string, std::string> cells = cells_of(row);
+    std::map<std::string, double> numbers;
+    const std::map<std::string, std::string> cells = cells_of(row, numbers);
     const orifice::Options options{.report = report, .iso2003 = iso2003};
     py::gil_scoped_release unlocked;
-    return orifice::size_row(cells, options);
+    return orifice::size_row(cells, numbers, options);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -555,6 +575,9 @@ py::list texts(const std::vector<std::string>& lines) {
 }
 
 
+// Whether an object holds results: an ok one, or a sizing whose result has no plate.
+bool has_results(orifice::Status s) { return s == orifice::Status::ok || s == orifice::Status::no_bore; }
+
 // An optional member of an object that Python holds, as a reference that keeps the object alive;
 // None when empty.
 template <class Owner, class T>
@@ -575,7 +598,7 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
             lower(col.name).c_str(),
             [value = col.value](const Owner& r) -> py::object {
                 const orifice::Value& v = r.results.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return has_results(r.status) && v.shown ? py::object(py::float_(v.value)) : py::none();
             },
             doc(col.name).c_str());
 }
@@ -592,8 +615,11 @@ PYBIND11_MODULE(_orifice, m) {
     calculation_error =
         PyErr_NewExceptionWithDoc("orifice.CalculationError", calculation_error_doc, PyExc_ArithmeticError, nullptr);
     if (!input_error || !calculation_error) throw py::error_already_set();
+    no_bore_error = PyErr_NewExceptionWithDoc("orifice.NoBoreError", no_bore_error_doc, calculation_error, nullptr);
+    if (!no_bore_error) throw py::error_already_set();
     m.attr("InputError") = py::handle(input_error);
     m.attr("CalculationError") = py::handle(calculation_error);
+    m.attr("NoBoreError") = py::handle(no_bore_error);
 
     py::class_<orifice::Iso2003> iso(m, "Iso2003", iso2003_doc);
     iso.def_readonly("found", &orifice::Iso2003::found, "True when a bore was found; else messages say why");
@@ -714,13 +740,13 @@ PYBIND11_MODULE(_orifice, m) {
         "error", [](const orifice::Result& r) { return error_of(r, false, -1); },
         "None when ok; else the InputError or CalculationError that orifice.size raises for it");
     def_results(result, [](const char* column) {
-        return std::string(column) + ": " + result_doc(column) + ". None when the tag is not ok";
+        return std::string(column) + ": " + result_doc(column) + ". None when the tag is not sized (ok, or no bore)";
     });
     result.def_property_readonly(
         "printed",
         [](const orifice::Result& r) {
             py::dict d;
-            if (r.status == orifice::Status::ok)
+            if (has_results(r.status))
                 for (const orifice::Column& col : orifice::kColumns) {
                     const orifice::Value& v = r.results.*col.value;
                     if (v.shown) d[col.name] = v.printed;
@@ -735,14 +761,14 @@ PYBIND11_MODULE(_orifice, m) {
     result.def_property_readonly(
         "report",
         [](const orifice::Result& r) -> py::object {
-            return r.status == orifice::Status::ok && !r.report_utf8.empty() ? py::object(utf8(r.report_utf8)) : py::none();
+            return has_results(r.status) && !r.report_utf8.empty() ? py::object(utf8(r.report_utf8)) : py::none();
         },
         "With report=True, the report page as the dialogue prints it (records ended by CR LF with\n"
         "their carriage control, the last a new page); else None");
     result.def_property_readonly(
         "report_cp932",
         [](const orifice::Result& r) -> py::object {
-            return r.status == orifice::Status::ok && !r.report_cp932.empty() ? py::object(py::bytes(r.report_cp932))
+            return has_results(r.status) && !r.report_cp932.empty() ? py::object(py::bytes(r.report_cp932))
                                                                                : py::none();
         },
         "The same page as the bytes of PRN, in code page 932; else None");
@@ -753,6 +779,41 @@ PYBIND11_MODULE(_orifice, m) {
         const std::string s = r.status == orifice::Status::ok ? "ok, BORE_20 " + r.results.bore_20.printed : r.status_text;
         return utf8("<orifice.Result " + s + ">");
     });
+
+    py::class_<orifice::SteamProperties> steam(m, "SteamProperties", steam_doc);
+    const std::tuple<const char*, double orifice::SteamProperties::*, const char*> steam_values[] = {
+        {"density", &orifice::SteamProperties::density, "kg/m3"},
+        {"viscosity", &orifice::SteamProperties::viscosity, "Pa s, by IAPWS R12-08 without the critical enhancement"},
+        {"kappa", &orifice::SteamProperties::kappa, "The isentropic exponent of ISO 5167, w^2 rho / p"},
+        {"speed_of_sound", &orifice::SteamProperties::speed_of_sound, "m/s"},
+        {"enthalpy", &orifice::SteamProperties::enthalpy, "Specific enthalpy, J/kg"}};
+    for (const auto& [name, value, doc] : steam_values) steam.def_readonly(name, value, doc);
+    steam.def_readonly("region", &orifice::SteamProperties::region, "1 (liquid water) or 2 (steam) of IAPWS-IF97");
+    steam.def_property_readonly(
+        "t_sat", [](const orifice::SteamProperties& s) -> py::object { return s.t_sat ? py::object(py::float_(*s.t_sat)) : py::none(); },
+        "The saturation temperature at the pressure, K; None above 22.064 MPa and below 611.213 Pa");
+    steam.def("__repr__", [](const orifice::SteamProperties& s) {
+        return "<orifice.SteamProperties region " + std::to_string(s.region) + ", density " +
+               py::repr(py::float_(s.density)).cast<std::string>() + " kg/m3>";
+    });
+    m.def(
+        "steam_properties",
+        [](double pressure, double temperature, std::string pressure_unit, std::string temperature_unit) {
+            orifice::SteamProperties s;
+            {
+                py::gil_scoped_release unlocked;
+                s = orifice::steam_properties(pressure, temperature, {std::move(pressure_unit), std::move(temperature_unit)});
+            }
+            if (s.status != orifice::Status::ok) {
+                py::object e = make_input_error(s.refusal.field, s.refusal.rule, nullptr, -1);
+                // The field names the keyword, except "state", which is both.
+                if (s.refusal.field != "state") e.attr("keyword") = s.refusal.field;
+                raise(e);
+            }
+            return s;
+        },
+        py::arg("pressure"), py::arg("temperature"), py::arg("pressure_unit") = "MPa a", py::arg("temperature_unit") = "K",
+        steam_properties_doc);
 
     // size() and rate(): the keywords are taken by the routines above, then the options.
     static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});

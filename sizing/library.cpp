@@ -2,9 +2,13 @@
 // rules, sized by the core, and the results handed back with their printed fields.
 #include <orifice/orifice.hpp>
 
+#include <charconv>
 #include <unordered_map>
+#include <vector>
 
+#include "properties/properties.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 #include "textio/console.hpp"
 
 namespace orifice {
@@ -158,8 +162,9 @@ Result sized(State& s, const Options& options) {
         result.check = std::move(check);
         return result;
     }
-    result.status = Status::ok;
-    result.status_text = "ok";
+    result.no_bore = sizing::no_bore(s);
+    result.status = result.no_bore.empty() ? Status::ok : Status::no_bore;
+    result.status_text = result.no_bore.empty() ? "ok" : sizing::no_bore_status(result.no_bore);
     sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
@@ -190,12 +195,11 @@ Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing:
 
 // The legacy rating's values, printed as the batch's rated row.
 void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
-    sizing::FieldBytes field;
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
         v.shown = sizing::shown(s, q, rating);
-        if (v.shown) v = shown_value(s.*q.value, std::string(sizing::printed(s, q, field)));
+        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q));
     }
     Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
     const auto numbers = sizing::rated_numbers(rating);
@@ -303,18 +307,71 @@ Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edit
 std::string join_pages(const std::vector<std::string>& pages) { return sizing::join_pages(pages); }
 
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options) {
+    return size_row(cells, {}, options);
+}
+
+Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
+                const Options& options) {
     try {
         sizing::Cells by_field;
         for (const auto& [name, cell] : cells)
             if (const auto f = sizing::field_named(name)) by_field[*f] = cell;
+        // A number is handed on as the shortest decimal that reads back as it.
+        std::vector<std::string> decimals;
+        decimals.reserve(numbers.size());
+        unsigned given = 0;
+        for (const auto& [name, v] : numbers) {
+            const auto f = sizing::field_named(name);
+            if (!f) continue;
+            char decimal[32];
+            decimals.emplace_back(decimal, std::to_chars(decimal, decimal + sizeof decimal, v).ptr);
+            by_field[*f] = decimals.back();
+            given |= sizing::bit(*f);
+        }
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s)) return refused(*r);
+        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s, 0, given)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
         return result;
     }
+}
+
+SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units) {
+    using sizing::units::Quantity;
+    SteamProperties out;
+    const auto refused = [&](std::string field, std::string rule) {
+        out.refusal = {std::move(field), std::move(rule)};
+        return out;
+    };
+    const auto pu = sizing::units::unit_named(Quantity::pressure, units.pressure);
+    if (!pu) return refused("pressure_unit", sizing::units::unknown(Quantity::pressure));
+    const auto tu = sizing::units::unit_named(Quantity::temperature, units.temperature);
+    if (!tu) return refused("temperature_unit", sizing::units::unknown(Quantity::temperature));
+    const double p = pu->si(pressure), T = tu->si(temperature);
+    const properties::Steam s = properties::steam(p, T);
+    using properties::Refusal;
+    const char* rule = properties::refusal_text(s.region.refusal);
+    switch (s.region.refusal) {
+    case Refusal::none: break;
+    case Refusal::pressure_not_positive:
+    case Refusal::pressure_above_range: return refused("pressure", rule);
+    case Refusal::region_3: return refused("state", rule);  // of p and T together
+    case Refusal::temperature_not_a_number:
+    case Refusal::temperature_below_range:
+    case Refusal::temperature_above_range:
+    case Refusal::region_5: return refused("temperature", rule);
+    }
+    out.status = Status::ok;
+    out.density = s.properties.rho;
+    out.viscosity = s.mu;
+    out.kappa = s.properties.kappa;
+    out.speed_of_sound = s.properties.w;
+    out.enthalpy = s.properties.h;
+    out.region = s.region.number;
+    out.t_sat = s.t_sat;
+    return out;
 }
 
 }  // namespace orifice

@@ -14,23 +14,47 @@ namespace iso = calc::iso2003;
 const char* const kSolvedNames[3] = {"BORE", "DP", "QMAX"};
 const char* const kRatedNames[kRatedNumbers] = {"DP_RATED", "DP_AV_RATED", "QMAX_RATED"};
 
-const char* rating_refusal(calc::rating::Refusal r) {
-    using calc::rating::Refusal;
+namespace {
+
+using Why = calc::rating::Refusal;
+
+// The reasons of a refused rating.
+constexpr char kBoreNotSmaller[] = "the bore at T1 is not smaller than the pipe bore";
+constexpr char kDpNotBelowP[] = "the differential pressure is at or above the absolute pressure";
+constexpr char kEpsNotPositive[] = "EPS is not positive at the differential pressure";
+constexpr char kNoFlow[] = "no flow passes the plate at these conditions";
+constexpr char kNotFinite[] = "a quantity is beyond the range of a real";
+
+// The CHECK message of a DP at QAV without an answer, whose DP at QMAX has one.
+textio::Text average_refusal(Why r) {
     switch (r) {
-        case Refusal::bore_not_smaller: return "the bore at T1 is not smaller than the pipe bore";
-        case Refusal::dp_not_below_p: return "the differential pressure is at or above the absolute pressure";
-        case Refusal::eps_not_positive: return "EPS is not positive at the differential pressure";
-        case Refusal::no_flow: return "no flow passes the plate at these conditions";
-        case Refusal::not_finite: return "a quantity is beyond the range of a real";
-        case Refusal::none: break;
+        case Why::bore_not_smaller: return {"QAV: ", kBoreNotSmaller};
+        case Why::dp_not_below_p: return {"QAV: ", kDpNotBelowP};
+        case Why::eps_not_positive: return {"QAV: ", kEpsNotPositive};
+        case Why::no_flow: return {"QAV: ", kNoFlow};
+        case Why::not_finite: return {"QAV: ", kNotFinite};
+        case Why::none: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+const char* rating_refusal(Why r) {
+    switch (r) {
+        case Why::bore_not_smaller: return kBoreNotSmaller;
+        case Why::dp_not_below_p: return kDpNotBelowP;
+        case Why::eps_not_positive: return kEpsNotPositive;
+        case Why::no_flow: return kNoFlow;
+        case Why::not_finite: return kNotFinite;
+        case Why::none: break;
     }
     return "";
 }
 
-calc::rating::Refusal Rating::refusal() const {
-    if (at.refusal != calc::rating::Refusal::none || !average) return at.refusal;
-    return average->refusal;
-}
+Why Rating::refusal() const { return at.refusal; }
+
+bool Rating::rated_average() const { return average && average->refusal == Why::none; }
 
 namespace {
 
@@ -78,8 +102,9 @@ Rating rate(State& s, float bore, Solved solved, const checks::Message& message)
     s.EPS = to_float(r.at.EPS);
     s.PL = to_float(r.at.PL);
     s.REDMX = to_float(r.at.Re);
-    s.REDAV = r.average ? to_float(r.average->Re) : 0;
+    s.REDAV = r.rated_average() ? to_float(r.average->Re) : 0;
     check(s, s.REDMX, message);
+    if (r.average && !r.rated_average()) message(average_refusal(r.average->refusal));
     return r;
 }
 
@@ -88,7 +113,7 @@ bool shown(const State& s, const Quantity& q, const Rating& r) {
                                             &State::XD,   &State::Qcal, &State::E1,  &State::E2};
     for (float State::*v : kSizingOnly)
         if (q.value == v) return false;
-    if (q.value == &State::REDAV) return r.average.has_value();
+    if (q.value == &State::REDAV) return r.rated_average();
     return shown(s, q);
 }
 
@@ -98,14 +123,18 @@ std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r) 
         n[QMAX_RATED] = static_cast<double>(r.at.Q);
     } else {
         n[DP_RATED] = static_cast<double>(r.at.DP);
-        if (r.average) n[DP_AV_RATED] = static_cast<double>(r.average->DP);
+        if (r.rated_average()) n[DP_AV_RATED] = static_cast<double>(r.average->DP);
     }
     return n;
 }
 
-std::string printed_rated(double v) {
-    const std::string f = textio::format_f(static_cast<float>(v), kRatedField.w, kRatedField.d);
-    return f.substr(std::min(f.find_first_not_of(' '), f.size()));
+std::string printed_rated(double v) { return textio::format_fixed(v, kRatedField.d); }
+
+std::string printed_rated(const State& s, const Quantity& q) {
+    FieldBytes field;
+    const std::string_view f = printed(s, q, field);
+    if (f.find('*') == std::string_view::npos) return std::string(f);
+    return textio::format_fixed(s.*q.value, q.field.d);
 }
 
 // The plate bore at T1 as the legacy sizing relates it to d20, in SI; the flow in Nm3/h of dry

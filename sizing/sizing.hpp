@@ -34,6 +34,9 @@ extern const char* const kFieldNames[kFields];
 
 // The field that a column name names, in any letter case, without the blanks and tabs around it.
 std::optional<Field> field_named(std::string_view name);
+// Whether `given` is `name` by that rule: the letter case aside, the blanks and tabs around it
+// ignored (a column name, a unit name).
+bool is_named(std::string_view given, std::string_view name);
 
 // What the question of a code or a real accepts, and the reason a refused value is given.
 bool accepted(Field f, std::int32_t code);
@@ -62,6 +65,9 @@ const char* read_real(Field f, std::string_view cell, float& real, const CellFor
 const char* read_decimal(Field f, std::string_view decimal, float& real);
 // A double as the decimal that its shortest round-trip form writes, read by read_decimal.
 const char* read_double(Field f, double v, float& real);
+// A number given as a number (a workbook's number cell, a float of Python), as the decimal text
+// of a double: read by read_double, with no 10-character cut.
+const char* read_number(Field f, std::string_view decimal, float& real);
 
 // The cells of one row by field; an absent one is a column that the row does not have.
 using Cells = std::array<std::optional<std::string_view>, kFields>;
@@ -75,9 +81,10 @@ struct Refusal {
 
 // The conditions of a row into s, in the order of the questions (PHAI for a wet gas only);
 // the first refusal, if any. A real field in `may_be_empty` (bits 1 << Field) whose cell is
-// empty is left 0: a rated row's solved QMAX or DP, and its QAV.
+// empty is left 0: a rated row's solved QMAX or DP, and its QAV. A real field in `numbers` was
+// given as a number, its cell the decimal of a double: it is read by read_number.
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s,
-                                       unsigned may_be_empty = 0);
+                                       unsigned may_be_empty = 0, unsigned numbers = 0);
 constexpr unsigned bit(Field f) { return 1u << f; }
 
 // The cells of a rating, which no question asks: the installed bore at 20 deg C (mm, by the
@@ -106,6 +113,13 @@ void check(const State& s, float Re, const checks::Message& message);
 // The whole sizing of a tag whose conditions are all in s, as the dialogue makes it: the steps
 // above in their order, the check's messages handed over.
 void size(State& s, const checks::Message& message);
+
+// Why a sized tag has no physical plate, or empty when it has one: each rule names the field and
+// its value as the report prints them, "BETA 1.00101 is not below 1". The rules, in this order:
+// BETA not below 1; EAB2 not below 1 (with BETA below 1); PL below 0; ALPHA or BETA printed as
+// asterisks. The batch's status of such a tag is "no bore: " and the reason.
+std::string no_bore(const State& s);
+std::string no_bore_status(std::string_view reason);
 
 // A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
 std::string_view message_text(const textio::Text& m);
@@ -166,12 +180,14 @@ extern const char* const kSolvedNames[3];
 // The reason of a refused rating, as the batch's status says it after "error: rating: ".
 const char* rating_refusal(calc::rating::Refusal r);
 
-// The legacy rating: the rated point, and with DP solved and QAV given the DP at QAV.
+// The legacy rating: the rated point, and with DP solved and QAV given the DP at QAV, which may
+// have no answer of its own (its refusal then a CHECK message "QAV: reason").
 struct Rating {
     Solved solved = Solved::dp;
     calc::rating::Rated at;
     std::optional<calc::rating::Rated> average;
-    calc::rating::Refusal refusal() const;
+    calc::rating::Refusal refusal() const;  // of the rated point
+    bool rated_average() const;             // the DP at QAV has an answer
 };
 
 // Rates the plate of bore d20 `bore` for the conditions in s, whose solved QMAX or DP is 0, as
@@ -190,13 +206,18 @@ calc::rating::Conditions rating_steps(State& s);
 // E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
 bool shown(const State& s, const Quantity& q, const Rating& r);
 
-// The rated quantities of a tag in the order of the batch form's columns, printed as the
-// report's DP and QMAX (F9.2); a tag fills those of its question.
+// The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
+// the report's DP and QMAX; a tag fills those of its question.
 enum RatedNumber { DP_RATED, DP_AV_RATED, QMAX_RATED, kRatedNumbers };
 extern const char* const kRatedNames[kRatedNumbers];
 inline constexpr Printed kRatedField{9, 2};
 std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r);
+// A rated quantity as the converged solution correctly rounded to 2 decimals, whatever its size:
+// no single-precision field, no asterisks.
 std::string printed_rated(double v);
+// A quantity at the rated point: the report's field, or, where that would be asterisks (no report
+// page exists for a rated tag), the value in full with the field's decimals.
+std::string printed_rated(const State& s, const Quantity& q);
 
 // The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
 // flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;

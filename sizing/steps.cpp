@@ -2,6 +2,7 @@
 #include "sizing/sizing.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "numeric/numeric.hpp"
 
@@ -108,6 +109,25 @@ std::string failure_cause(const State& s) {
     }
     return {};
 }
+
+std::string no_bore(const State& s) {
+    FieldBytes field;
+    const auto as_printed = [&](float v, Printed p) { return std::string(textio::format_f_trimmed(v, p.w, p.d, field.data())); };
+    // BETA and ALPHA are F8.5: a value below 9 in magnitude fits with its sign, so only a larger
+    // one (or a NaN) is formed to see whether it prints as asterisks.
+    static_assert(printed::BETA.w == 8 && printed::BETA.d == 5 && printed::ALPHA.w == 8 && printed::ALPHA.d == 5);
+    const auto overflows = [&](float v) { return !(std::fabs(v) < 9) && as_printed(v, printed::BETA).find('*') != std::string::npos; };
+    // The flow equation asks EPS ALPHA BETA^2 = EAB2 of a bore inside the pipe: a BETA at or above
+    // 1 is no bore, and an EAB2 at or above 1 needs ALPHA BETA^2 above 1, which makes PL negative.
+    if (!(s.BETA < 1) && !overflows(s.BETA)) return "BETA " + as_printed(s.BETA, printed::BETA) + " is not below 1";
+    if (!(s.EAB2 < 1)) return "EAB2 " + as_printed(s.EAB2, printed::EAB2) + " is not below 1";
+    if (s.PL < 0) return "PL " + as_printed(s.PL, printed::PL) + " is below 0";
+    if (overflows(s.ALPHA)) return "ALPHA " + as_printed(s.ALPHA, printed::ALPHA) + " overflows its printed field";
+    if (overflows(s.BETA)) return "BETA " + as_printed(s.BETA, printed::BETA) + " overflows its printed field";
+    return {};
+}
+
+std::string no_bore_status(std::string_view reason) { return "no bore: " + std::string(reason); }
 
 std::string_view message_text(const textio::Text& m) {
     const std::string_view bytes = m.bytes();

@@ -20,12 +20,18 @@ const Conditions kRows[] = {
     {"FT-104", "J-2", "N2", "2", "4", "300", "150", "1.2506", "100", "60", "2", "800", "1", "0.019", "1.4", "8", "150", "9", "500"},
     {"FT-105", "J-3", "CO2", "1", "1", "50", "40", "1.977", "", "-10", "2", "-300", "0.99", "0.0138", "1.3", "4", "50", "5", "800"},
     {"FT-106", "J-3", "H2", "1", "3", "4000", "100", "0.0899", "", "320", "1", "10", "1.0006", "0.009", "1.41", "7", "58.62", "6", "200"},
-    // Near the limits of corner taps: BETA just within 0.8, and a Reynolds number near 5000.
+    // Beyond the limits of corner taps: a BETA above 1, which is no bore, and a Reynolds number
+    // near 5000.
     {"FT-107", "J-4", "AIR", "1", "1", "6400", "6000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "1000"},
     {"FT-108", "J-4", "AIR", "1", "1", "2.6", "2.5", "1.293", "", "20", "2", "0", "1", "0.018", "1.4", "1", "50", "1", "100"},
-    // A check flow too wide for its printed field.
+    // A check flow too wide for its printed field, with an EAB2 above 1: no bore.
     {"FT-109", "J-5", "AIR", "1", "2", "20000000", "15000000", "1.293", "", "20", "1", "5", "1", "0.018", "1.4", "1", "1000", "1", "9000"},
 };
+
+// The rows without a plate and the status the batch gives them: the field and its value as the
+// dialogue's report prints them (BETA 1.00726 and EAB2 8.20724 on its pages), then the rule.
+const std::map<std::string, std::string> kNoBore = {{"FT-107", "no bore: BETA 1.00726 is not below 1"},
+                                                    {"FT-109", "no bore: EAB2 8.20724 is not below 1"}};
 
 std::string csv_line(const Conditions& c) {
     std::string s;
@@ -55,9 +61,9 @@ TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
     const test::Outcome b = test::run_program(csv, batch);
     const test::Outcome d = test::run_program(session);
     ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(b.err, std::to_string(std::size(kRows)) + " rows: " + std::to_string(std::size(kRows)) +
-                         " ok, 0 errors, 0 failed\n");
+    EXPECT_EQ(b.status, 1) << b.err;
+    EXPECT_EQ(b.err, std::to_string(std::size(kRows)) + " rows: " + std::to_string(std::size(kRows) - kNoBore.size()) +
+                         " ok, 2 no bore, 0 errors, 0 failed\n");
     EXPECT_TRUE(b.prn == d.prn) << "PRN of --report is the PRN of the dialogue session";
 
     const auto out = test::read_csv(b.out);
@@ -72,7 +78,8 @@ TEST(Batch, EveryNumberIsThePrintedDigitOfTheDialoguesReport) {
         const std::vector<std::string>& row = out[i + 1];
         ASSERT_EQ(row.size(), header.size());
         for (std::size_t k = 0; k < kRows[i].size(); ++k) EXPECT_EQ(row[k], kRows[i][k]);
-        EXPECT_EQ(row[19], "ok");
+        const auto no_bore = kNoBore.find(kRows[i][0]);
+        EXPECT_EQ(row[19], no_bore == kNoBore.end() ? "ok" : no_bore->second);
         int compared = 0;
         for (std::size_t k = 20; k + 1 < header.size(); ++k) {
             const auto it = numbers.find(header[k]);
@@ -229,6 +236,66 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
     }
 }
 
+// Rows whose sizing has no plate: the worked example's conditions with QMAX 20000 and DP 50 for
+// each tap type (corner taps reach BETA above 1; D and D/2 and flange taps a small BETA whose
+// ALPHA is asterisks and EAB2 above 1), D and D/2 and flange taps at QMAX 2000 and DP 8000 in a
+// 50 mm pipe and vena-contracta taps at DP 1 in a 300 mm pipe (BETA just above 1), and a DP far
+// too small for the flow (ALPHA asterisks). Each status names the field
+// and its value as the dialogue's report page prints it; the pages are compared.
+TEST(Batch, ASizingWithoutAPlateIsNoBore) {
+    const struct {
+        Conditions row;
+        const char* field;
+        const char* value;
+        const char* rule;
+        bool alpha_overflows = false;
+    } cases[] = {
+        {{"NB-1", "J", "AIR", "1", "1", "20000", "16000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "50"},
+         "BETA", "1.00101", "is not below 1"},
+        {{"NB-2", "J", "AIR", "1", "2", "20000", "16000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "50"},
+         "EAB2", "25.40702", "is not below 1", true},
+        {{"NB-3", "J", "AIR", "1", "3", "20000", "16000", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "50"},
+         "EAB2", "25.40702", "is not below 1", true},
+        {{"NB-4", "J", "AIR", "1", "4", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "300", "1", "1"},
+         "BETA", "1.29469", "is not below 1"},
+        {{"NB-5", "J", "AIR", "1", "2", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "1"},
+         "EAB2", "35.93096", "is not below 1", true},
+        {{"NB-6", "J", "AIR", "1", "2", "2000", "1600", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "8000"},
+         "BETA", "1.00182", "is not below 1"},
+        {{"NB-7", "J", "AIR", "1", "3", "2000", "1600", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "50", "1", "8000"},
+         "BETA", "1.00213", "is not below 1"},
+    };
+    std::string csv = std::string(kHeader) + "\n", session;
+    for (const auto& c : cases) {
+        csv += csv_line(c.row);
+        session += answers(c.row, false);
+    }
+    csv += kOk + "\n" + row_with({{"QMAX", "0"}});
+    session += answers(split(kOk), true);
+    test::Spawn batch;
+    batch.args = {"--batch", "-", "--report"};
+    const test::Outcome b = test::run_program(csv, batch);
+    const test::Outcome d = test::run_program(session);
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(b.err, "9 rows: 1 ok, 7 no bore, 1 errors, 0 failed\n");
+    EXPECT_TRUE(b.prn == d.prn) << "each sized row's page, with a plate or without";
+    const auto out = test::read_csv(b.out);
+    ASSERT_EQ(out.size(), std::size(cases) + 3);
+    std::size_t page_start = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].row[0]);
+        const std::size_t page_end = d.prn.find('\f', page_start);
+        const auto numbers = test::report_numbers(d.prn.substr(page_start, page_end - page_start));
+        page_start = page_end + 1;
+        EXPECT_EQ(numbers.at(cases[i].field), cases[i].value);
+        EXPECT_EQ(out[i + 1][19], std::string("no bore: ") + cases[i].field + " " + cases[i].value + " " + cases[i].rule);
+        EXPECT_EQ(out[i + 1][20 + 6], numbers.at("BETA")) << "the legacy fields are written";
+        if (cases[i].alpha_overflows) EXPECT_EQ(numbers.at("ALPHA"), "********");
+    }
+    EXPECT_EQ(out[std::size(cases) + 1][19], "ok");
+    EXPECT_EQ(out[std::size(cases) + 2][19], "error: QMAX: not greater than 0");
+}
+
 TEST(Batch, EncodingsAndTheOutputRunAgain) {
     // A CP932 file: its texts in the report as they are, its output CP932 too; the check's
     // messages in CP932.
@@ -237,7 +304,7 @@ TEST(Batch, EncodingsAndTheOutputRunAgain) {
     test::Spawn s;
     s.args = {"--batch", "-", "--report"};
     test::Outcome o = test::run_program(cp932, s);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1) << "a 30 mm pipe has no bore for this flow (EAB2 above 1)";
     EXPECT_NE(o.prn.find(test::sjis("流量計") + std::string(14, ' ')), std::string::npos);
     EXPECT_NE(o.out.find(test::sjis("管内径(Dt)が適用範囲を満足しません / BETA が適用範囲を満足しません")),
               std::string::npos);

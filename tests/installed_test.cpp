@@ -10,6 +10,8 @@
 
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
+#include "tests/table.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -131,6 +133,88 @@ TEST(InstalledPlates, ARatingWithoutAnswerIsRefusedWithItsReason) {
         EXPECT_EQ(got[i].at("SOLVED"), "");
         EXPECT_EQ(got[i].at("DP_RATED"), "");
     }
+}
+
+// Every rated figure is the converged solution to 2 decimals, whatever its size: the rows of
+// tests/data/ratings-1991/ratings.csv (50-digit values) rated for DP at QMAX and QAV, and for QMAX
+// at DP, against the table's DP_AT_QMAX, DP_AT_QAV and QMAX_AT_DP rounded to 2 decimals (a single-
+// precision field printed 115750.40 for 115750.394746856 and 127585.10 for 127585.118419039); and
+// a flow above 1e6 Nm3/h, whose 50-digit value is 1372800.004 Nm3/h.
+TEST(InstalledPlates, RatedFiguresAreTheConvergedSolutionToTwoDecimals) {
+    const std::vector<test::TableRow> table = test::read_table("ratings-1991/ratings.csv");
+    ASSERT_EQ(table.size(), 60u);
+    const char* const columns[] = {"TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN", "PHAI", "T1",
+                                   "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20", "IMATO", "DP"};
+    std::string input = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,"
+                        "BORE_INSTALLED\n";
+    for (const char* solved : {"DP", "QMAX"})
+        for (const test::TableRow& r : table) {
+            for (const char* column : columns) input += (std::string(column) == solved ? "" : r.text(column)) + ",";
+            input += r.text("BORE") + "\n";
+        }
+    input += "H20272-20,J-R91,NATURAL GAS,1,1,,,0.717,,15,1,7,0.98,0.0247,1.31,3,774.1,8,77619,549.33\n";
+    const test::Outcome o = batch(input);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 2 * table.size() + 1);
+    const auto two_decimals = [](double v) {
+        char s[64];
+        std::snprintf(s, sizeof s, "%.2f", v);
+        return std::string(s);
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const test::TableRow& r = table[i];
+        SCOPED_TRACE(r.text("TAGNO"));
+        EXPECT_EQ(got[i].at("DP_RATED"), two_decimals(r["DP_AT_QMAX"]));
+        EXPECT_EQ(got[i].at("DP_AV_RATED"), two_decimals(r["DP_AT_QAV"]));
+        EXPECT_EQ(got[table.size() + i].at("QMAX_RATED"), two_decimals(r["QMAX_AT_DP"]));
+    }
+    EXPECT_EQ(got.back().at("QMAX_RATED"), "1372800.00");
+}
+
+// A DP at QAV without an answer: README's plates.csv row 1 (DP 2640.83 at QMAX 1000) with QAV 9000,
+// which needs about 81 x 2640 mmH2O, far above the 11332 mmH2O absolute. The row is rated, its DP
+// at QAV empty, and CHECK names QAV; the 2003 rating, which reads no QAV, is that of QAV 800.
+TEST(InstalledPlates, ADpAtQavWithoutAnswerIsACheckMessage) {
+    const test::Outcome o = batch(kHeader + row("1000", "", "54.663") +
+                                      "T,J,AIR,1,1,1000,9000,1.293,,20,2,1000,1,0.018,1.4,1,100,1,,54.663,\n",
+                                  {"--iso2003"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 2u);
+    const Record& qav = got[1];
+    EXPECT_EQ(qav.at("STATUS"), "ok");
+    EXPECT_EQ(qav.at("DP_RATED"), "2640.83");
+    EXPECT_EQ(qav.at("DP_AV_RATED"), "");
+    EXPECT_EQ(qav.at("REDAV"), "");
+    EXPECT_EQ(qav.at("CHECK"), "QAV: the differential pressure is at or above the absolute pressure");
+    EXPECT_EQ(got[0].at("DP_AV_RATED"), "1583.52");
+    EXPECT_NE(qav.at("DP_RATED_2003"), "");
+    for (const char* column : {"BETA_2003", "C_2003", "EPS_2003", "CHECK_2003", "DP_RATED_2003"})
+        EXPECT_EQ(qav.at(column), got[0].at(column)) << column;
+
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+    c.qav = 9000;
+    const orifice::Rating r = orifice::rate(c, 54.663, orifice::Solve::dp);
+    EXPECT_EQ(r.status, orifice::Status::ok) << r.status_text;
+    EXPECT_EQ(r.dp_rated.printed, "2640.83");
+    EXPECT_FALSE(r.dp_av_rated.shown);
+    EXPECT_EQ(r.check, std::vector<std::string>{"QAV: the differential pressure is at or above the absolute pressure"});
+}
+
+// The flange plate whose 2003 DP lies near its largest flow: a 50-digit evaluation, an independent
+// ISO 5167-2:2003 implementation and python3-fluids give 9929.70060 mmH2O, and that DP rated back
+// 9785.50 Nm3/h.
+TEST(InstalledPlates, The2003DpNearThePlatesLargestFlow) {
+    const std::string header = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,"
+                               "IMATO,DP,BORE_INSTALLED\n";
+    const test::Outcome o = batch(header + "H20271-78,J-R91,N2,1,3,9785.5,4892.8,1.2505,,300,2,1500,1,0.0131,1.4,6,421.9,4,,162.09\n" +
+                                      "H20271-78,J-R91,N2,1,3,,4892.8,1.2505,,300,2,1500,1,0.0131,1.4,6,421.9,4,9929.70,162.09\n",
+                                  {"--iso2003"});
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].at("DP_RATED_2003"), "9929.70");
+    EXPECT_EQ(got[1].at("QMAX_RATED_2003"), "9785.50");
 }
 
 // QMAX at DP 2500 mmH2O, bore 54.663 mm (the table's beta 0.54663 at T1 20 deg C), U_DP 0.5 %:

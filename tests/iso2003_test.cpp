@@ -270,6 +270,49 @@ TEST(Iso2003Rating, EveryRowOfTheTable) {
     }
 }
 
+// The DP rating answers every flow below the plate's largest: qm -> dp -> qm at dp/p1 0.2 and 0.8
+// (past the largest flow, where the lowest dp is another), and at 0.99995 of the largest flow
+// the 50-digit dp of tests/data/iso5167-2003/max_flow.py (run on ratings.csv lines 8 10 22 24 31
+// 36); a flow above the largest has no dp below p1.
+TEST(Iso2003Rating, EveryFlowBelowThePlatesLargestHasItsDp) {
+    const struct {
+        std::size_t line;
+        double qm_max, qm, dp;
+    } plates[] = {
+        {8, 1.05711367483674065e+0, 1.0570608191529989, 4.10010130389390466e+5},
+        {10, 1.62753418536613613e+1, 16.27452808656868, 1.35177253637430455e+6},
+        {22, 2.15264949192507674e+0, 2.1525418594504804, 4.10011788925240651e+5},
+        {24, 1.07545709096741698e+2, 107.54033181128686, 4.11551250438814056e+6},
+        {31, 1.29502265170299006e+0, 1.2949579005704048, 7.55865188054894261e+4},
+        {36, 4.30502546262656246e+0, 4.3048102113534314, 1.64004909548313789e+6},
+    };
+    const std::vector<Row> rows = read_table("ratings.csv");
+    for (const auto& p : plates) {
+        const Row& r = rows.at(p.line - 2);
+        SCOPED_TRACE(row_name("ratings.csv", r));
+        const double d = r["D_BORE_MM"] / 1000;
+        iso::Conditions c{taps_of(r.text("TAPS")), 0, r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"], r["P1_PA"], 0,
+                          r["D_MM"] / 1000};
+        const auto round_trip = [&](double qm) {
+            c.qm = qm;
+            const iso::Rating dp = iso::rate_differential_pressure(c, d);
+            EXPECT_EQ(dp.no_rating, iso::NoRating::none) << "qm " << qm;
+            c.dp = dp.conditions.dp;
+            EXPECT_TRUE(Relative(iso::rate_mass_flow(c, d).conditions.qm, qm, 1e-12));
+            return dp.conditions.dp;
+        };
+        for (double ratio : {0.2, 0.8}) {
+            c.dp = ratio * c.p1;
+            const iso::Rating flow = iso::rate_mass_flow(c, d);
+            ASSERT_EQ(flow.no_rating, iso::NoRating::none);
+            round_trip(flow.conditions.qm);
+        }
+        EXPECT_TRUE(Relative(round_trip(p.qm), p.dp, 1e-9));
+        c.qm = p.qm_max * (1 + 1e-9);
+        EXPECT_EQ(iso::rate_differential_pressure(c, d).no_rating, iso::NoRating::pressure);
+    }
+}
+
 // A bore sized for qm at dp makes dp again at qm.
 TEST(Iso2003Rating, ASizedBoreRatesBackToItsDp) {
     for (const Row& r : read_table("bores.csv")) {

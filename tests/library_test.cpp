@@ -11,6 +11,7 @@
 
 #include "sizing/sizing.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -83,6 +84,75 @@ TEST(Library, TheReportPageAndEveryPrintedFieldOfAGoldenSession) {
             EXPECT_EQ(v.printed, it != numbers.end() ? it->second : "") << column.name;
         }
     }
+}
+
+// The worked example at QMAX 20000 and DP 50 has no plate: the report prints BETA 1.00101, a bore
+// of 100.101 mm in the 100 mm pipe (the batch's status of the same row, tests/batch_test.cpp).
+TEST(Library, ASizingWithoutAPlateIsNoBoreWithItsFields) {
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+    c.qmax = 20000;
+    c.qav = 16000;
+    c.differential_pressure = 50;
+    const orifice::Result r = orifice::size(c, {.report = true, .iso2003 = true});
+    EXPECT_EQ(r.status, orifice::Status::no_bore);
+    EXPECT_EQ(r.no_bore, "BETA 1.00101 is not below 1");
+    EXPECT_EQ(r.status_text, "no bore: BETA 1.00101 is not below 1");
+    EXPECT_EQ(r.results.beta.printed, "1.00101");
+    EXPECT_EQ(r.results.bore_20.printed, "100.101");
+    EXPECT_EQ(r.results.pl.printed, "-46.221");
+    EXPECT_FALSE(r.report_cp932.empty());
+    ASSERT_TRUE(r.iso2003);
+    EXPECT_FALSE(r.iso2003->found);
+    c.tap = orifice::Tap::d_and_d2;  // a small BETA, ALPHA in asterisks
+    const orifice::Result d = orifice::size(c);
+    EXPECT_EQ(d.status_text, "no bore: EAB2 25.40702 is not below 1");
+    EXPECT_EQ(d.results.alpha.printed, "********");
+}
+
+// The rules of no bore in their order, each with the field as F8.5 or F9.3 prints it: 150 does
+// not fit the 8 positions of F8.5 (150.00000 takes 9), 9.5 does.
+TEST(Library, TheRulesOfNoBore) {
+    const struct {
+        float BETA, EAB2, PL, ALPHA;
+        const char* reason;
+    } cases[] = {
+        {0.5f, 0.3f, 100, 0.6f, ""},
+        {1.25f, 2, -5, 9.5f, "BETA 1.25000 is not below 1"},
+        {0.5f, 1, 0, 4, "EAB2 1.00000 is not below 1"},
+        {0.5f, 0.3f, -1.5f, 0.6f, "PL -1.500 is below 0"},
+        {0.05f, 0.37f, 10, 150, "ALPHA ******** overflows its printed field"},
+        {150, 0.37f, 10, 0.6f, "BETA ******** overflows its printed field"},
+    };
+    for (const auto& c : cases) {
+        State s;
+        s.BETA = c.BETA;
+        s.EAB2 = c.EAB2;
+        s.PL = c.PL;
+        s.ALPHA = c.ALPHA;
+        EXPECT_EQ(sizing::no_bore(s), c.reason);
+    }
+}
+
+// A rated figure is its value correctly rounded to 2 decimals, whatever its size (a single-precision
+// F9.2 field printed 236880.20 for 236880.161, asterisks from 1e6); a field at the rated point that
+// would overflow is written in full with its decimals: PL 123456.5 (exact in binary) is 123456.500,
+// beyond the 99999.999 of F9.3.
+TEST(Library, RatedFiguresAndFieldsInFull) {
+    EXPECT_EQ(sizing::printed_rated(236880.161), "236880.16");
+    EXPECT_EQ(sizing::printed_rated(1372800.004272285), "1372800.00");
+    EXPECT_EQ(sizing::printed_rated(5840.3249604), "5840.32");
+    State s;
+    s.PL = 123456.5f;
+    s.BETA = 0.5f;
+    const auto quantity = [](const char* column) {
+        for (const sizing::Quantity& q : sizing::kQuantities)
+            if (std::string(q.column) == column) return q;
+        return sizing::kQuantities[0];
+    };
+    sizing::FieldBytes field;
+    EXPECT_EQ(sizing::printed(s, quantity("PL"), field), "*********");
+    EXPECT_EQ(sizing::printed_rated(s, quantity("PL")), "123456.500");
+    EXPECT_EQ(sizing::printed_rated(s, quantity("BETA")), ".50000");
 }
 
 // The worked example, corner taps: the report prints BETA .54... and the values are the floats
@@ -389,7 +459,7 @@ void expect_row(const orifice::Result& r, const std::vector<std::string>& header
         EXPECT_EQ((r.results.*column.value).printed, out[k++]) << column.name;
     }
     EXPECT_EQ(joined(r.check), out[k++]) << "CHECK";
-    ASSERT_EQ(r.iso2003.has_value(), r.status == orifice::Status::ok);
+    ASSERT_EQ(r.iso2003.has_value(), r.status == orifice::Status::ok || r.status == orifice::Status::no_bore);
     for (int n = 0; n < 7; ++n) EXPECT_EQ(r.iso2003 ? r.iso2003->printed[n] : "", out[k++]) << header[k - 1];
     EXPECT_EQ(r.iso2003 ? joined(r.iso2003->messages) : "not computed", out[k++]) << "CHECK_2003";
     EXPECT_EQ(k, out.size());

@@ -224,6 +224,11 @@ TEST(Rating1991, RefusesWithItsReason) {
         {"a flow that needs a DP above PABS", Tap::corner, 1.31f, 50, false, 16.502f, 5349.7f, R::dp_not_below_p},
         // Form B at kappa 0.3: EPS = 1 - 0.41 x 0.9 / 0.3 < 0 at DP / PABS = 0.9.
         {"EPS not positive at the DP", Tap::d_and_d2, 0.3f, 50, true, 16.502f, 0.9f * 13332, R::eps_not_positive},
+        // The same plate at 125.718 Nm3/h, 2.35 times the row's flow: x = DP / PABS would need
+        // x EPS(x)^2 = 2.35^2 x 0.0293 = 0.162 (the row's DP 399.8 and EPS 0.989 give 0.0293), but
+        // x (1 - 1.37 x)^2 is at most 0.108 (at x 0.244), and EPS is 0 at x 0.73: the flow is above
+        // the largest that the plate passes, worded as a DP at or above PABS, as in the 2003 rating.
+        {"a flow above the plate's largest", Tap::d_and_d2, 0.3f, 50, false, 16.502f, 125.718f, R::dp_not_below_p},
         // Flange taps in a 1 mm pipe at beta 0.9: L2 = 25.4, and C = -0.0079 + 0.00223 (1E6/Re)^0.75
         // (-0.0337 L2 beta^3 = -0.624); 20 Nm3/h is 14.3 kg/h, Re 3.05E5, C -0.0025: no DP passes it.
         {"ALPHA not positive at the flow", Tap::flange, 1.31f, 1, false, 0.9f, 20, R::no_flow},

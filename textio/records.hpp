@@ -26,6 +26,19 @@ public:
     constexpr Text() = default;  // the empty text
     template <std::size_t N>
     consteval Text(const char (&utf8)[N]) {
+        append(utf8);
+    }
+    // The two texts one after the other.
+    template <std::size_t N, std::size_t M>
+    consteval Text(const char (&first)[N], const char (&second)[M]) {
+        append(first);
+        append(second);
+    }
+    constexpr std::string_view bytes() const { return {bytes_.data(), size_}; }
+
+private:
+    template <std::size_t N>
+    consteval void append(const char (&utf8)[N]) {
         for (std::size_t i = 0; i + 1 < N;) {
             const auto lead = static_cast<unsigned char>(utf8[i]);
             const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 0;
@@ -39,9 +52,6 @@ public:
             push(static_cast<char>(code & 0xFF));
         }
     }
-    constexpr std::string_view bytes() const { return {bytes_.data(), size_}; }
-
-private:
     consteval void push(char c) {
         if (size_ == kCapacity) text_has_no_cp932_form();
         bytes_[size_++] = c;

@@ -84,6 +84,8 @@ enum class Status {
     ok,       // sized
     refused,  // a condition is not accepted: Result::refusal
     failed,   // the calculation ended with a run-time error: Result::failure
+    no_bore,  // sized, but no plate has the result (a BETA not below 1 ...): Result::no_bore; the
+              // results are there as the report prints them
 };
 
 // A condition that is not accepted: the batch column that holds it and the rule it breaks,
@@ -163,21 +165,24 @@ struct Iso2003 {
 
 struct Result {
     Status status = Status::refused;
-    // The batch form's STATUS of the same row: "ok", "error: FIELD: rule" or
-    // "failed: <the two lines of the report>".
+    // The batch form's STATUS of the same row: "ok", "error: FIELD: rule",
+    // "failed: <the two lines of the report>" or "no bore: <reason>".
     std::string status_text;
     Refusal refusal;  // Status::refused
     Failure failure;  // Status::failed
-    Results results;  // Status::ok
+    // Status::no_bore: why no plate has the result, the field and its value as the report prints
+    // them, then the rule: "BETA 1.00101 is not below 1".
+    std::string no_bore;
+    Results results;  // Status::ok and Status::no_bore
     // The messages of the range-of-application check, without their leading blanks, UTF-8; the
     // batch's CHECK column joins them with " / ". The check comes before the check flow, so a
     // tag whose check flow failed has them too.
     std::vector<std::string> check;
-    // With Options::report, the report page of an ok tag as the dialogue prints it: records ended
+    // With Options::report, the report page of a sized tag (ok or no_bore) as the dialogue prints it: records ended
     // by CR LF with their carriage control, the last one a new page.
     std::string report_cp932;
     std::string report_utf8;
-    std::optional<Iso2003> iso2003;  // with Options::iso2003, for an ok tag
+    std::optional<Iso2003> iso2003;  // with Options::iso2003, for a sized tag (ok or no_bore)
 };
 
 // Sizes one tag.
@@ -194,6 +199,11 @@ std::string join_pages(const std::vector<std::string>& pages);
 // field rules, so that the result equals the batch's for the same row. The texts are UTF-8. A
 // missing column is refused as "no such column" (PHAI only when the gas is wet).
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
+// The same with some cells given as numbers (a workbook's number cells, a float of Python): a
+// number is read as size() reads a double, with no 10-character cut, as the batch reads a
+// workbook's number cell; a key in both maps is the number.
+Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
+                const Options& options = {});
 
 // ---------------------------------------------------------------------------------------------
 // Rating an installed plate
@@ -217,15 +227,18 @@ struct Rating {
     Solve solved = Solve::dp;
     Edition edition = Edition::legacy_1991;
     // The solved quantity, the batch's DP_RATED, DP_AV_RATED and QMAX_RATED (1991) or
-    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), with 2 decimals; those of the
-    // question shown.
+    // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), the converged solution correctly
+    // rounded to 2 decimals whatever its size; those of the question shown, DP_AV_RATED when the
+    // DP at QAV has an answer.
     Value dp_rated, dp_av_rated, qmax_rated;
-    // The values at the rated point. 1991: as the batch's rated row (gamma1, gammad, pd, eps,
+    // The values at the rated point (a field that would be asterisks written in full with its
+    // decimals). 1991: as the batch's rated row (gamma1, gammad, pd, eps,
     // beta, c, alpha, pipe_t, bore_t, bore_20, pl, redmx, and redav at QAV), the sizing-only ones
     // not shown. 2003: beta, c, eps (6 decimals), bore_t, bore_20 (4), redmx (Re_D) and pl (the
     // pressure loss of 5.4, mmH2O), with printf's digits.
     Results results;
-    // 1991: the range check of the tap type at the rated point; 2003: the limits of use not met.
+    // 1991: the range check of the tap type at the rated point, then "QAV: reason" when the DP at
+    // QAV has no answer; 2003: the limits of use not met.
     std::vector<std::string> check;
     std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
 };
@@ -235,5 +248,38 @@ struct Rating {
 // a qav of 0 is not given (no DP at QAV).
 Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition = Edition::legacy_1991,
             const Options& options = {});
+
+// ---------------------------------------------------------------------------------------------
+// Water and steam
+
+// The units of a state, by name in any letter case: pressure "Pa", "kPa", "MPa", "bar", "psi",
+// "kg/cm2" or "mmH2O", each with " a" (absolute) or " g" (gauge, against the legacy atmosphere of
+// 10332 mmH2O = 101322.3078 Pa); temperature "K", "degC" ("deg C", "C") or "degF" ("deg F", "F").
+struct SteamUnits {
+    std::string pressure = "MPa a";
+    std::string temperature = "K";
+};
+
+// The properties of water or steam at a pressure and a temperature, by IAPWS-IF97 (IAPWS
+// R7-97(2012)) regions 1 (liquid) and 2 (vapour), and the viscosity by IAPWS R12-08 without the
+// critical enhancement. A state in region 3 (near the critical point), in region 5 (above
+// 1073.15 K), beyond 273.15 K to 1073.15 K and 100 MPa, or with a pressure not above 0 is
+// refused, as is a unit not known: Refusal.field "pressure", "temperature", "pressure_unit",
+// "temperature_unit" or "state" (region 3), and the rule.
+struct SteamProperties {
+    Status status = Status::refused;  // ok or refused
+    Refusal refusal;
+    double density = 0;         // kg/m3
+    double viscosity = 0;       // Pa s
+    double kappa = 0;           // the isentropic exponent of ISO 5167, w^2 rho / p
+    double speed_of_sound = 0;  // w, m/s
+    double enthalpy = 0;        // specific enthalpy, J/kg
+    int region = 0;             // 1 or 2
+    // The saturation temperature at the pressure, K; none above the critical pressure 22.064 MPa
+    // and below 611.213 Pa.
+    std::optional<double> t_sat;
+};
+
+SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units = {});
 
 }  // namespace orifice

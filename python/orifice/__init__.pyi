@@ -19,6 +19,9 @@ class CalculationError(ArithmeticError):
     exit_status: int
     index: Optional[int]
 
+class NoBoreError(CalculationError):
+    reason: str
+
 class Uncertainty:
     stated: bool
     u_c: Optional[float]
@@ -99,7 +102,7 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
 
-def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
+def size_row(row: Mapping[str, Union[str, float, None]], *, report: bool = False,
              iso2003: bool = False) -> Result: ...
 
 def join_pages(pages: Iterable[bytes]) -> bytes: ...
@@ -127,3 +130,15 @@ def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
          errors: Errors = "raise") -> Rating: ...
+
+class SteamProperties:
+    density: float  # kg/m3
+    viscosity: float  # Pa s
+    kappa: float  # w^2 rho / p
+    speed_of_sound: float  # m/s
+    enthalpy: float  # J/kg
+    region: Literal[1, 2]
+    t_sat: Optional[float]  # K
+
+def steam_properties(pressure: Number, temperature: Number, pressure_unit: str = "MPa a",
+                     temperature_unit: str = "K") -> SteamProperties: ...

@@ -122,7 +122,7 @@ class BatchComparison(unittest.TestCase):
 
     def test_the_rows_cover_what_the_batch_form_meets(self):
         statuses = {r["STATUS"].split(":")[0] for r in self.batch}
-        self.assertEqual(statuses, {"ok", "error", "failed"})
+        self.assertEqual(statuses, {"ok", "error", "failed", "no bore"})
         ok = [r for r in self.batch if r["STATUS"] == "ok"]
         self.assertEqual({r["ITAP"] for r in ok}, {"1", "2", "3", "4"})
         self.assertEqual({(r["IGAS"], r["IPUNIT"]) for r in ok}, {("1", "1"), ("1", "2"), ("2", "1"), ("2", "2")})
@@ -171,6 +171,12 @@ class BatchComparison(unittest.TestCase):
                 e = caught.exception
                 self.assertEqual("failed: " + " ".join(e.lines) + (f"; {e.cause}" if e.cause else ""), status)
                 self.assertTrue(caught.exception.lines[0].startswith("run-time error " + caught.exception.code))
+            elif status.startswith("no bore: "):
+                with self.assertRaises(orifice.NoBoreError, msg=f"row {n}") as caught:
+                    orifice.size(**keywords_of(row))
+                self.assertIsInstance(caught.exception, orifice.CalculationError)
+                self.assertEqual(caught.exception.reason, status[len("no bore: "):])
+                self.assertEqual(str(caught.exception), status)
 
 
 if __name__ == "__main__":

@@ -83,6 +83,17 @@ class Refusals(unittest.TestCase):
                     orifice.rate(**{**AIR, **given})
                 self.assertEqual((caught.exception.field, caught.exception.rule), (field, rule))
 
+    def test_a_flow_above_a_million_is_printed_in_full(self):
+        # Natural gas at 7 Kg/cm2 G through a 549.33 mm bore in a 774.1 mm pipe at 77619 mmH2O: a
+        # 50-digit evaluation gives 1372800.004 Nm3/h, which F9.2 would print as asterisks.
+        row = {"TAGNO": "H20272-20", "SEIBAN": "J-R91", "FLUID": "NATURAL GAS", "IGAS": "1", "ITAP": "1",
+               "QMAX": "", "QAV": "0", "GAMMAN": "0.717", "PHAI": "", "T1": "15", "IPUNIT": "1", "P1": "7",
+               "K": "0.98", "IITA": "0.0247", "KAPPA": "1.31", "IMATP": "3", "D20": "774.1", "IMATO": "8",
+               "DP": "77619", "BORE_INSTALLED": "549.33"}
+        r = rate(row, "1991")
+        self.assertEqual(r.printed["QMAX_RATED"], "1372800.00")
+        self.assertAlmostEqual(r.qmax / 1372800.004, 1, delta=1e-9)
+
     def test_an_unknown_edition(self):
         with self.assertRaises(ValueError):
             orifice.rate(bore=54.663, qmax=1000, edition="1980", **AIR)

@@ -52,9 +52,11 @@ class Ties(unittest.TestCase):
         cls.batch, _ = run_batch([case[-1] for case in CASES])
 
     def test_a_tie_is_printed_half_up_as_the_report_prints_it(self):
-        results = orifice.size(**{k: [keywords_of(case[-1])[k] for case in CASES] for k in keywords_of(CASES[0][-1])})
+        # Some of these rows have no plate (BETA or EAB2 not below 1): their fields are printed all the same.
+        results = orifice.size(**{k: [keywords_of(case[-1])[k] for case in CASES] for k in keywords_of(CASES[0][-1])},
+                               errors="keep")
         for n, (column, exact, report, python, cells) in enumerate(CASES):
-            for how, result in (("size_row", orifice.size_row(cells)), ("size", orifice.size(**keywords_of(cells))),
+            for how, result in (("size_row", orifice.size_row(cells)), ("size", orifice.size(**keywords_of(cells), errors="keep")),
                                 ("size in one call", results[n])):
                 value = getattr(result, column.lower())
                 self.assertEqual(value, exact, f"{column} by {how}")
