@@ -114,9 +114,13 @@ tag's index in a call of many, or None.)";
 constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 
 Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
-conditions of size(), and returns a Rating. Give one of qmax and differential_pressure: without
-differential_pressure the DP at qmax is solved (and at qav, when qav is given); without qmax the
-flow at differential_pressure.
+conditions of size(), and returns a Rating. Give exactly one of qmax and differential_pressure,
+the other left out, None or NaN (an empty cell of a DataFrame): without differential_pressure the
+DP at qmax is solved (and at qav, when qav is given); without qmax the flow at
+differential_pressure. Both or neither: InputError "qmax, differential_pressure: give exactly
+one". As in size(), any condition and the bore may be a sequence (a list, a tuple, a numpy array)
+to rate many plates in one call, the others holding for all: a list of Ratings in the same order,
+rated with the interpreter's lock released; each plate gives exactly one of the two.
 
     edition    "1991": the equations of this program's sizing, solved to convergence, with C (or
                ALPHA) at the Reynolds number of the flow rated and EPS at the DP rated;
@@ -128,7 +132,8 @@ flow at differential_pressure.
                each 0 or more; one not given counts 0 (the same keywords go to size())
     errors     "raise" (the default): a refused condition or a rating without an answer raises
                InputError (its field "rating" for the latter), a failed calculation
-               CalculationError; "keep": the Rating is returned all the same)";
+               CalculationError, the first of many with its index; "keep": the Rating is
+               returned all the same)";
 
 constexpr const char* rating_doc = R"(The rating of one installed plate, as the batch form's rated row: status, the solved DP or
 QMAX (dp, dp_av, qmax, and their printed fields), the values at the rated point under the names

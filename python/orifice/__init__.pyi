@@ -1,10 +1,16 @@
-from typing import Iterable, Literal, Mapping, Optional, Sequence, Union, overload
+from typing import Any, Iterable, Iterator, Literal, Mapping, Optional, Protocol, Union, overload
 
 __version__: str
 
 Number = float
 Code = Union[int, str]
-Many = Sequence  # a list, a tuple or a numpy array, one value a tag
+
+class Many(Protocol):
+    """A list, a tuple or a numpy array (or a pandas Series): one value a tag."""
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[Any]: ...
+
+Plain = Union[str, float, None]
 
 class InputError(ValueError):
     field: str
@@ -76,11 +82,12 @@ class Result(_Results):
     report: Optional[str]
     report_cp932: Optional[bytes]
     iso2003: Optional[Iso2003]
+    def to_dict(self) -> dict[str, Plain]: ...
 
 Errors = Literal["raise", "keep"]
 
 @overload
-def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
+def size(*, tap: Code,  # type: ignore[misc]  # the first variant wins where both match qmax: Number, qav: Number, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
          kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
          differential_pressure: Number, gas: Code = "dry", humidity: Optional[Number] = None,
@@ -119,8 +126,10 @@ class Rating(_Results):
     printed: dict[str, str]
     check: list[str]
     uncertainty: Optional[Uncertainty]
+    def to_dict(self) -> dict[str, Plain]: ...
 
-def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number,
+@overload
+def rate(*, bore: Number, tap: Code,  # type: ignore[misc]  # the first variant wins where both match normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
          kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
          qmax: Optional[Number] = None, qav: Optional[Number] = None,
@@ -130,6 +139,21 @@ def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
          errors: Errors = "raise") -> Rating: ...
+@overload
+def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
+         normal_density: Union[Number, Many], temperature: Union[Number, Many],
+         pressure_unit: Union[Code, Many], pressure: Union[Number, Many],
+         compressibility: Union[Number, Many], viscosity: Union[Number, Many],
+         kappa: Union[Number, Many], pipe_material: Union[Code, Many],
+         pipe_bore: Union[Number, Many], plate_material: Union[Code, Many],
+         qmax: Union[Number, Many, None] = None, qav: Union[Number, Many, None] = None,
+         differential_pressure: Union[Number, Many, None] = None, gas: Union[Code, Many] = "dry",
+         humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
+         seiban: Union[str, Many] = "", fluid: Union[str, Many] = "",
+         edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> list[Rating]: ...
 
 class SteamProperties:
     density: float  # kg/m3

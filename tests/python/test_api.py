@@ -310,9 +310,10 @@ class Help(unittest.TestCase):
         self.assertTrue((package / "py.typed").exists())
         stub = (package / "__init__.pyi").read_text(encoding="utf-8")
         def declared(name):
-            """The names a class of the stub declares, with those of its base in the stub."""
+            """The names a class of the stub declares, attributes and methods, with those of its base
+            in the stub."""
             found = re.search(rf"^class {name}(?:\((\w+)\))?:\n((?:    .*\n)+)", stub, re.M)
-            names = set(re.findall(r"^    (\w+):", found.group(2), re.M))
+            names = set(re.findall(r"^    (?:def )?(\w+)[:(]", found.group(2), re.M))
             return names | declared(found.group(1)) if found.group(1) else names
 
         for cls in (orifice.Result, orifice.Iso2003, orifice.Rating, orifice.Uncertainty,
