@@ -21,6 +21,7 @@
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
+#include "textio/replace.hpp"
 
 namespace batch {
 
@@ -287,29 +288,15 @@ int fail(const std::string& what) {
     return 2;
 }
 
-// Whether the file is one that a standard stream has open (/dev/stdout, say).
-bool standard_stream(const struct stat& st) {
-    struct stat fd_st {};
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fstat(fd, &fd_st) == 0 && fd_st.st_dev == st.st_dev && fd_st.st_ino == st.st_ino) return true;
-    return false;
-}
-
-// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole: the
-// results go to a temporary file in its directory (a link's target's), with its mode, renamed over
-// it by keep(); any other FILE (a device, a FIFO, one that a standard stream has open) and
-// standard output are written in place. The
-// records are held and written whole, a buffer of them at a time, so that a stop leaves no half
+// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole by
+// keep() (textio::ReplacedFile); any other FILE (a device, a FIFO, one that a standard stream has
+// open) and standard output are written in place. The records are held and written whole, a buffer of them at a time, so that a stop leaves no half
 // record behind; a write that fails part-way into a regular file is cut back.
 class Results {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
     Results() = default;
-    ~Results() {
-        discard();
-        if (fd_ > 2) ::close(fd_);
-    }
     Results(const Results&) = delete;
     Results& operator=(const Results&) = delete;
 
@@ -317,47 +304,19 @@ public:
     std::string open(const std::string& output) {
         if (output.empty()) return {};
         name_ = output;
-        struct stat st {}, link {};
-        const bool exists = ::stat(output.c_str(), &st) == 0;
-        const bool dangling = !exists && ::lstat(output.c_str(), &link) == 0;
-        if ((exists && (!S_ISREG(st.st_mode) || standard_stream(st))) || dangling) {
-            fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            return fd_ < 0 ? cannot_write(errno) : std::string();
-        }
-        // A file that could not be written in place is not replaced either.
-        if (exists && ::access(output.c_str(), W_OK) != 0) return cannot_write(errno);
-        target_ = output;
-        if (exists) {
-            char* real = ::realpath(output.c_str(), nullptr);
-            if (!real) return cannot_write(errno);
-            target_ = real;
-            std::free(real);
-        }
-        const std::size_t slash = target_.rfind('/');
-        const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            temporary_.clear();
-            return cannot_write(errno);
-        }
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~mask);
-        if (exists && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-            // Not permitted: another owner's file becomes the runner's, as an editor's save makes it.
-        }
+        if (const int error = file_.open(output)) return cannot_write(error);
+        fd_ = file_.fd();
         return {};
     }
 
     const std::string& name() const { return name_; }
     // The file that is written: the temporary one while there is one.
-    const std::string& path() const { return temporary_.empty() ? name_ : temporary_; }
+    const std::string& path() const { return file_.replacing() ? file_.temporary() : name_; }
     // A write that failed elsewhere (a workbook's).
     void failed(int error) {
         if (error_ == 0) error_ = error;
     }
-    bool replacing() const { return !temporary_.empty(); }
+    bool replacing() const { return file_.replacing(); }
     int error() const { return error_; }
     std::string reason() const { return std::strerror(error_); }
 
@@ -385,20 +344,12 @@ public:
     // when that fails.
     bool keep() {
         if (!write_out()) return false;
-        if (temporary_.empty()) return true;
-        if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            error_ = errno;
-            return false;
-        }
-        temporary_.clear();
-        return true;
+        error_ = file_.keep();
+        return error_ == 0;
     }
 
     // FILE left as it was.
-    void discard() {
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    void discard() { file_.discard(); }
 
 private:
     bool write_out() {
@@ -431,10 +382,9 @@ private:
     }
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
 
-    int fd_ = 1;
+    textio::ReplacedFile file_;
+    int fd_ = 1;  // file_'s, or standard output's
     std::string name_ = "standard output";
-    std::string target_;     // the file that the temporary one replaces
-    std::string temporary_;  // while it is there
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
     off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
