@@ -207,7 +207,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 error = std::string("option '") + argv[optind - 1] + "' requires an argument";
                 return Command::usage_error;
             default:
-                error = std::string("unrecognized option '") + argv[optind - 1] + "'";
+                // A short option names its letter (it may stand in a cluster, -hx); a long one
+                // its argument.
+                error = optopt > 0 && optopt < 128 ? std::string("invalid option -- '") + char(optopt) + "'"
+                                                   : std::string("unrecognized option '") + argv[optind - 1] + "'";
                 return Command::usage_error;
         }
     }

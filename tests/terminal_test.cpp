@@ -288,6 +288,10 @@ TEST(Terminal, CommandLine) {
         {{"--version", "--help"}, 0, false, false, "orifice 4.61\n"},
         {{"--help", "--bogus"}, 0, true, false, nullptr},
         {{"--bogus", "--help"}, 2, false, true, ""},
+        // -h is --help; another letter is refused by its name, as GNU programs say it.
+        {{"-h"}, 0, true, false, nullptr},
+        {{"-x"}, 2, false, true, "", "orifice: invalid option -- 'x'\n"},
+        {{"-hx"}, 0, true, false, nullptr},
         // The options of the batch form need it.
         {{"--output=out.csv"}, 2, false, true, "", "orifice: '--output' goes with '--batch'\n"},
         {{"--report"}, 2, false, true, "", "orifice: '--report' goes with '--batch'\n"},
