@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <strings.h>
 #include <vector>
 
 #include "sizing/sizing.hpp"
@@ -59,10 +58,8 @@ std::vector<std::string> group_names(Group g) {
     return names;
 }
 
-// The rating's input columns, which no question asks: the installed bore, and the instruments'
-// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
-constexpr const char* kBoreColumn = "BORE_INSTALLED";
-constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+using sizing::kBoreColumn;
+using sizing::kInstrumentColumns;
 
 // How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
 // the file's separator.
@@ -80,19 +77,13 @@ struct Header {
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
     // The column of one of the 16 number conditions or of the rating's numbers, whose cells are
-    // never guarded.
+    // guarded only when they do not read as a number.
     bool number(std::size_t i) const {
         for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
         return bore == i || std::find(instruments.begin(), instruments.end(), i) != instruments.end();
     }
 };
-
-bool named(std::string_view cell, const char* name) {
-    const std::size_t b = cell.find_first_not_of(" \t"), e = cell.find_last_not_of(" \t");
-    return b != std::string_view::npos && e - b + 1 == std::strlen(name) &&
-           strncasecmp(cell.data() + b, name, e - b + 1) == 0;
-}
 
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
@@ -104,6 +95,11 @@ int known_names(const Row& row) {
 // The error of a header, or empty. The instruments' columns are the rating's only with
 // --uncertainty.
 std::string read_header(const Row& row, Header& h, bool uncertainty) {
+    // A header's fields are not all kept past 1 MiB: it is no header to read columns by.
+    if (row.too_long)
+        return row.long_field == Row::none ? "the header is longer than 1 MiB"
+                                           : "the header's column " + std::to_string(row.long_field + 1) +
+                                                 " is longer than 1 MiB";
     h.fields = row.size();
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
@@ -130,9 +126,9 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         if (!h.kept(i)) continue;
         std::string twice;
         if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
-        else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        else if (sizing::is_named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
-            if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+            if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;
@@ -143,18 +139,6 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
     }
     if (count == 0) return {};
     return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
-}
-
-// The cells of a row's conditions by the header, less the guard of an earlier output when the
-// results are guarded; a short row has empty cells at its end.
-sizing::Cells cells(const Row& row, const Header& h, bool guarded) {
-    sizing::Cells c;
-    for (int f = 0; f < kFields; ++f) {
-        if (!h.at[f]) continue;
-        const std::string_view cell = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
-        c[f] = guarded ? unguarded(cell) : cell;
-    }
-    return c;
 }
 
 // The messages of a program text, joined by " / ".
@@ -185,22 +169,13 @@ private:
 };
 
 // The question of a row and what its result columns are formed from.
-struct Answer {
-    bool rated = false;  // BORE_INSTALLED holds a value
-    sizing::Solved solved = sizing::Solved::bore;
-    float bore = 0;
+struct Answer : sizing::Question {
     sizing::Rating rating;
-    calc::iso2003::Instruments instruments;
 };
-
-bool blank(std::optional<std::string_view> cell) {
-    return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
-                     Answer& a, bool guarded) {
+std::string read_row(const Row& row, const Header& h, const sizing::CellForm& form, State& s, Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
@@ -208,35 +183,18 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
     };
     // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
     const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
-    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
-    a.rated = !blank(cell(h.bore));
-    unsigned may_be_empty = 0;
-    if (a.rated) {
-        const bool dp = blank(c[sizing::DP]), qmax = blank(c[sizing::QMAX]);
-        if (dp == qmax) return std::string("error: ") + kBoreColumn + ": a rated row leaves one of DP and QMAX empty";
-        a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
-        may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
+    sizing::RowCells c;
+    for (int f = 0; f < kFields; ++f) {
+        c.conditions[f] = cell(h.at[f]);
+        c.unread[f] = kind_refused(kind(h.at[f]));
+        if (kind(h.at[f]) == CellKind::number) c.numbers |= sizing::bit(sizing::Field(f));
     }
-    unsigned numbers = 0;
-    for (int f = 0; f < sizing::kFields; ++f) {
-        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
-        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
-    }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
-    if (a.rated)
-        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
-                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
-            return std::string("error: ") + kBoreColumn + ": " + why;
-    std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
-    for (std::size_t k = 0; k < h.instruments.size(); ++k) {
-        const auto u = cell(h.instruments[k]);
-        if (blank(u)) continue;
-        float percent = 0;
-        if (const char* why = sizing::read_percent(*u, percent, form))
-            return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
-        *given[k] = percent;
-    }
-    return {};
+    c.bore = cell(h.bore);
+    c.bore_unread = kind_refused(kind(h.bore));
+    c.bore_number = kind(h.bore) == CellKind::number;
+    for (std::size_t k = 0; k < h.instruments.size(); ++k) c.instruments[k] = cell(h.instruments[k]);
+    const auto refused = sizing::read_row(c, form, s, a);
+    return refused ? refused->status() : std::string();
 }
 
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
@@ -483,6 +441,13 @@ private:
     // workbook's cells are never guarded.
     std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
+    // A cell that reads as a number by the rule of a real that takes any value (T1), with the
+    // decimal comma of a file of semicolons or tabs: a spreadsheet takes it for a number.
+    bool number_cell(std::string_view c) const {
+        float v;
+        return sizing::read_real(sizing::T1, c, v, cell_form(encoding(), separator())) == nullptr;
+    }
+
     bool record_done(bool now) {
         writer_->end_record();
         writer_->flush();
@@ -529,7 +494,7 @@ private:
                      std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
+            status = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
         try {
@@ -573,7 +538,7 @@ private:
             // A workbook's number (a date's among them: its serial day) stays a number.
             const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
             if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
-            else if (header_.number(i) && !sheet_) writer_->field(c);
+            else if (header_.number(i) && !sheet_ && number_cell(c)) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);

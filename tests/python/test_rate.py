@@ -8,7 +8,9 @@ import unittest
 
 import orifice
 
-from support import BINARY, ISO2003, RESULTS, SOURCE_DIR, keywords_of, run_batch, run_with_numpy
+from support import BINARY, CONDITIONS, ISO2003, RESULTS, SOURCE_DIR, keywords_of, run_batch, run_with_numpy
+
+CONDITIONS_AND_RATING = CONDITIONS + ["BORE_INSTALLED", "U_D20", "U_BORE", "U_DP", "U_RHO1"]
 
 FIXTURE = SOURCE_DIR / "tests" / "data" / "installed-plates.csv"
 
@@ -64,6 +66,24 @@ AIR = dict(tap="corner", qav=800, normal_density=1.293, temperature=20, pressure
 
 
 class Refusals(unittest.TestCase):
+    def test_size_row_rates_a_row_as_the_batch_does(self):
+        # The batch's rows read back: size_row of each (its input columns) gives its STATUS,
+        # SOLVED and every printed field.
+        with open(FIXTURE, encoding="utf-8", newline="") as f:
+            inputs = list(csv.DictReader(f))
+        for given, row in zip(inputs, batch_rows()):
+            with self.subTest(tag=row["TAGNO"], solved=row["SOLVED"]):
+                r = orifice.size_row(given, iso2003=True, uncertainty=True)
+                self.assertEqual((r.status, r.solved), (row["STATUS"], row["SOLVED"]))
+                rated = ["DP_RATED", "DP_AV_RATED", "QMAX_RATED", "DP_RATED_2003", "QMAX_RATED_2003"]
+                self.assertEqual(r.printed, {c: row[c] for c in RESULTS + rated if row[c]})
+                self.assertEqual(r.iso2003.printed.get("BORE_20_2003", ""), row["BORE_20_2003"])
+                self.assertEqual([r.dp_rated_2003 is None, r.qmax_rated_2003 is None],
+                                 [row[c] == "" for c in rated[3:]])
+        refused = orifice.size_row(dict(inputs[0], BORE_INSTALLED="abc"))
+        self.assertEqual(refused.status, "error: BORE_INSTALLED: not a number")
+        self.assertEqual((refused.error.field, refused.error.rule), ("BORE_INSTALLED", "not a number"))
+
     def test_one_call_each(self):
         cases = [
             (dict(bore=54.663, qmax=1000, differential_pressure=2500), "QMAX, DP", "give exactly one"),
@@ -176,8 +196,14 @@ for r in orifice.rate(**plates, **{self.COMMON!r}):
                 must = ["STATUS", *RESULTS, "CHECK"] + ([*ISO2003, "CHECK_2003"] if out["STATUS"] == "ok" else [])
                 self.assertLessEqual(set(must), set(d))
                 self.assertEqual(d, {c: out[c] if c in texts else plain(out[c]) for c in d})
-        # The installed plates, both editions, against the batch's rated rows.
+        # The installed plates, both editions, against the batch's rated rows: a row of size_row,
+        # and a Rating of each edition.
         for row in batch_rows():
+            d = orifice.size_row({k: row[k] for k in row if k in CONDITIONS_AND_RATING}, iso2003=True,
+                                 uncertainty=True).to_dict()
+            with self.subTest(tag=row["TAGNO"], by="size_row"):
+                self.assertEqual(d, {c: row[c] if c in texts else plain(row[c]) for c in d})
+                self.assertEqual(list(d), [c for c in row if c in d])
             legacy = rate(row, "1991").to_dict()
             with self.subTest(tag=row["TAGNO"]):
                 for column in RESULTS + ["DP_RATED", "DP_AV_RATED", "QMAX_RATED"]:
