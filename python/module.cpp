@@ -766,7 +766,7 @@ template <class F> void members(orifice::Results& x, F&& f) {
     for (const orifice::Column& col : orifice::kColumns) f(x.*col.value);
 }
 template <class F> void members(orifice::Refusal& x, F&& f) { f(x.field), f(x.rule); }
-template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status); }
+template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status), f(x.cause); }
 template <class F> void members(orifice::Uncertainty& x, F&& f) {
     f(x.stated), f(x.u_c), f(x.u_eps), f(x.u_qm), f(x.printed), f(x.given);
 }
