@@ -73,6 +73,7 @@ void run_vapour_step(State& s, VapourEntry& e) {
 }  // namespace
 
 void temperature_step(State& s) {
+    calc::step = calc::Step::vapour;  // a failure kept for T1 is the vapour step's too
     const std::uint32_t t1 = std::bit_cast<std::uint32_t>(s.T1);
     VapourEntry& e = vapour_entry(t1);
     if (!e.used || e.t1 != t1) {
