@@ -133,9 +133,11 @@ TEST(Vocabulary, TheTypeStubHasEachKeywordInEverySignature) {
     std::vector<std::string> signatures;
     for (std::size_t at = 0; (at = stub.find("\ndef ", at)) != std::string::npos; ++at) {
         const std::string def = stub.substr(at, stub.find(") ->", at) - at);
-        if (def.rfind("\ndef size(*", 0) == 0 || def.rfind("\ndef rate(*", 0) == 0) signatures.push_back(def);
+        // The signatures of keywords: size() and rate() of one tag and of many.
+        if ((def.rfind("\ndef size(", 0) == 0 || def.rfind("\ndef rate(", 0) == 0) && def.find("*,") != std::string::npos)
+            signatures.push_back(def);
     }
-    ASSERT_EQ(signatures.size(), 3u);  // size of one tag and of many, rate
+    ASSERT_EQ(signatures.size(), 4u);
     for (const std::string& def : signatures)
         for (const Condition& w : orifice::conditions()) {
             const std::regex keyword("[(, ]" + std::string(w.name) + ": [^,]*" +
