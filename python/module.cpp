@@ -653,38 +653,10 @@ py::object rate(std::vector<py::object>& arguments) {
 // ---------------------------------------------------------------------------------------------
 // The texts of help().
 
-struct Doc {
-    const char* column;
-    const char* text;
-};
-
-const Doc result_docs[] = {
-    {"GAMMA1", "density at operating conditions, Kg/m3 (with the vapour of a wet gas)"},
-    {"GAMMAD", "saturated water-vapour density at the temperature, Kg/m3; None for a dry gas"},
-    {"PD", "saturated water-vapour pressure at the temperature, Kg/m2 (= mmH2O); None for a dry gas"},
-    {"EPS", "expansion factor, at average flow"},
-    {"EAB2", "EPS x ALPHA x BETA**2, the product the flow equation requires at maximum flow"},
-    {"AB2", "ALPHA x BETA**2"},
-    {"BETA", "diameter ratio d/D"},
-    {"BETA2", "area ratio m = BETA**2"},
-    {"C", "discharge coefficient (0.6 for vena-contracta taps)"},
-    {"ALPHA", "flow coefficient"},
-    {"PIPE_T", "pipe bore at operating temperature, mm (the report's Dt)"},
-    {"BORE_T", "orifice bore at operating temperature, mm (the report's dt)"},
-    {"BORE_20", "orifice bore at 20 deg C, mm: the bore to machine (the report's d20)"},
-    {"XU", "upstream tap position, mm; None for corner and flange taps"},
-    {"XD", "downstream tap position, mm; None for corner and flange taps"},
-    {"PL", "permanent pressure loss, mmH2O"},
-    {"REDMX", "pipe Reynolds number at maximum flow, cut to a multiple of 10"},
-    {"REDAV", "pipe Reynolds number at average flow, cut to a multiple of 10"},
-    {"QCAL", "check flow computed back from the results, Nm3/h"},
-    {"E1", "area expansion factor of the pipe"},
-    {"E2", "area expansion factor of the plate"},
-};
-
+// What a result is, from the library's table of results.
 const char* result_doc(const char* column) {
-    for (const Doc& d : result_docs)
-        if (std::strcmp(d.column, column) == 0) return d.text;
+    for (const orifice::Column& col : orifice::kColumns)
+        if (std::strcmp(col.name, column) == 0) return col.what;
     return "";
 }
 

@@ -96,7 +96,7 @@ constexpr std::array<ConditionRow, kFields> kTable = {{
          "differential pressure at maximum flow"),
 }};
 }  // namespace
-const std::array<ConditionRow, kFields> kConditions = kTable;
+constinit const std::array<ConditionRow, kFields> kConditions = kTable;
 
 // The batch's column names, from the table.
 constexpr std::array<const char*, kFields> kColumnNames = [] {
@@ -104,7 +104,7 @@ constexpr std::array<const char*, kFields> kColumnNames = [] {
     for (int f = 0; f < kFields; ++f) names[f] = kTable[f].word.column;
     return names;
 }();
-const std::array<const char*, kFields> kFieldNames = kColumnNames;
+constinit const std::array<const char*, kFields> kFieldNames = kColumnNames;
 static_assert([] {
     for (int f = 0; f < kFields; ++f)
         if (kTable[f].field != f) return false;

@@ -25,15 +25,11 @@ const std::array<Condition, 19>& conditions() {
     return words;
 }
 
-const std::array<Column, 21> kColumns = {{
-    {"GAMMA1", &Results::gamma1}, {"GAMMAD", &Results::gammad}, {"PD", &Results::pd},
-    {"EPS", &Results::eps},       {"EAB2", &Results::eab2},     {"AB2", &Results::ab2},
-    {"BETA", &Results::beta},     {"BETA2", &Results::beta2},   {"C", &Results::c},
-    {"ALPHA", &Results::alpha},   {"PIPE_T", &Results::pipe_t}, {"BORE_T", &Results::bore_t},
-    {"BORE_20", &Results::bore_20}, {"XU", &Results::xu},       {"XD", &Results::xd},
-    {"PL", &Results::pl},         {"REDMX", &Results::redmx},   {"REDAV", &Results::redav},
-    {"QCAL", &Results::qcal},     {"E1", &Results::e1},         {"E2", &Results::e2},
-}};
+constinit const std::array<Column, 21> kColumns = [] {
+    std::array<Column, 21> c{};
+    for (std::size_t k = 0; k < c.size(); ++k) c[k] = sizing::kResultRows[k].word;
+    return c;
+}();
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The steps of one tag's sizing in their order, and the results it shows.
 #include "sizing/sizing.hpp"
+#include "sizing/vocabulary.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -234,19 +235,11 @@ bool shows_vapour(const State& s) { return s.IGAS == Gas::wet; }
 
 bool shows_tap_positions(const State& s) { return s.ITAP == Tap::d_and_d2 || s.ITAP == Tap::vena_contracta; }
 
-const std::array<Quantity, 21> kQuantities = {{
-    {"GAMMA1", &State::GAMMA1, printed::GAMMA1}, {"GAMMAD", &State::GAMMAD, printed::GAMMAD},
-    {"PD", &State::PD, printed::PD},             {"EPS", &State::EPS, printed::EPS},
-    {"EAB2", &State::EAB2, printed::EAB2},       {"AB2", &State::AB2, printed::AB2},
-    {"BETA", &State::BETA, printed::BETA},       {"BETA2", &State::BETA2, printed::BETA2},
-    {"C", &State::C, printed::C},                {"ALPHA", &State::ALPHA, printed::ALPHA},
-    {"PIPE_T", &State::Dt, printed::Dt},         {"BORE_T", &State::dt, printed::dt},
-    {"BORE_20", &State::d20, printed::d20},      {"XU", &State::XU, printed::XU},
-    {"XD", &State::XD, printed::XD},             {"PL", &State::PL, printed::PL},
-    {"REDMX", &State::REDMX, printed::REDMX},    {"REDAV", &State::REDAV, printed::REDAV},
-    {"QCAL", &State::Qcal, printed::Qcal},       {"E1", &State::E1, printed::E1},
-    {"E2", &State::E2, printed::E2},
-}};
+constinit const std::array<Quantity, 21> kQuantities = [] {
+    std::array<Quantity, 21> q{};
+    for (std::size_t k = 0; k < q.size(); ++k) q[k] = {kResultRows[k].word.name, kResultRows[k].value, kResultRows[k].field};
+    return q;
+}();
 
 bool shown(const State& s, const Quantity& q) {
     if (q.value == &State::GAMMAD || q.value == &State::PD) return shows_vapour(s);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -25,9 +26,9 @@ using orifice::Conditions;
 struct Member {
     std::string name, comment;
 };
-std::vector<Member> public_members() {
+std::vector<Member> public_members(const std::string& type = "Conditions") {
     const std::string header = test::read_file(std::string(ORIFICE_SOURCE_DIR) + "/include/orifice/orifice.hpp");
-    const std::size_t open = header.find("struct Conditions {");
+    const std::size_t open = header.find("struct " + type + " {");
     const std::size_t close = header.find("\n};", open);
     std::istringstream body(header.substr(open, close - open));
     const std::regex member(R"(^    [\w:<>]+ (\w+)(?: = [^;]+)?;\s*(?://\s*(.*))?$)");
@@ -146,6 +147,46 @@ TEST(Vocabulary, TheTypeStubHasEachKeywordInEverySignature) {
                                                                         : "Number"));
             EXPECT_TRUE(std::regex_search(def, keyword)) << w.name << " in" << def;
         }
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST(Vocabulary, ThePublicResultsHaveEachColumnInTheTablesOrderWithItsUnit) {
+    const auto members = public_members("Results");
+    const std::vector<std::string> columns = {"GAMMA1", "GAMMAD", "PD",   "EPS",   "EAB2",  "AB2",  "BETA",
+                                              "BETA2",  "C",      "ALPHA", "PIPE_T", "BORE_T", "BORE_20", "XU",
+                                              "XD",     "PL",     "REDMX", "REDAV", "QCAL",  "E1",   "E2"};
+    ASSERT_EQ(members.size(), orifice::kColumns.size());
+    ASSERT_EQ(columns.size(), orifice::kColumns.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const orifice::Column& col = orifice::kColumns[k];
+        SCOPED_TRACE(col.name);
+        EXPECT_EQ(col.name, columns[k]);
+        EXPECT_EQ(sizing::kQuantities[k].column, columns[k]);
+        EXPECT_EQ(members[k].name, lower(col.name));
+        EXPECT_EQ(members[k].comment.substr(0, columns[k].size() + 2), columns[k] + ", ");
+        EXPECT_NE(members[k].comment.find(col.unit), std::string::npos) << members[k].comment;
+        EXPECT_NE(std::string(col.what).find(col.unit), std::string::npos) << col.what;
+    }
+    // Each column's member holds its own value.
+    orifice::Results r;
+    for (std::size_t k = 0; k < orifice::kColumns.size(); ++k) (r.*orifice::kColumns[k].value).value = double(k);
+    EXPECT_EQ(r.gamma1.value, 0);
+    EXPECT_EQ(r.c.value, 8);
+    EXPECT_EQ(r.bore_20.value, 12);
+    EXPECT_EQ(r.e2.value, 20);
+}
+
+TEST(Vocabulary, TheTypeStubHasEachResultAsAnAttribute) {
+    const std::string stub = test::read_file(std::string(ORIFICE_SOURCE_DIR) + "/python/orifice/__init__.pyi");
+    const std::size_t open = stub.find("class _Results:");
+    ASSERT_NE(open, std::string::npos);
+    const std::string body = stub.substr(open, stub.find("\n\n", open) + 1 - open);
+    for (const orifice::Column& col : orifice::kColumns)
+        EXPECT_NE(body.find("\n    " + lower(col.name) + ": Optional[float]\n"), std::string::npos) << col.name;
 }
 
 }  // namespace

@@ -181,10 +181,13 @@ struct Results {
     Value e2;       // E2, area expansion factor of the plate
 };
 
-// The batch column of each result, in order.
+// The batch column of each result, in order, from the sizing's table of results: its member of
+// Results (the lower-case name, as Python's attribute), its unit and what it is.
 struct Column {
     const char* name;  // "GAMMA1" ...
     Value Results::*value;
+    const char* unit;  // "Kg/m3", "" for a pure number
+    const char* what;  // "density at operating conditions, Kg/m3 (with the vapour of a wet gas)"
 };
 extern const std::array<Column, 21> kColumns;
 
