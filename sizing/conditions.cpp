@@ -1,6 +1,7 @@
 // The conditions of a tag: what each question accepts, and the batch form's rules for a cell.
 #include "materials/materials.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 
 #include <strings.h>
 
@@ -221,7 +222,39 @@ std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": 
 
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty,
                                        unsigned numbers) {
+    return read_conditions(cells, form, s, Units{}, may_be_empty, numbers);
+}
+
+namespace {
+
+// The cell of a real given in a unit as a double: the cell's rules of a real first (a number as
+// the F10.0 field reads it), then its decimal read in full; a form that F10.0 reads but a double's
+// reader does not (an exponent letter D) is taken as the float it reads.
+const char* read_unit_cell(std::string_view cell, const CellForm& form, bool number, double& v) {
+    constexpr Rule kAny = {nullptr, any_value, ""};
+    float as_real = 0;
+    std::string copy;
+    std::string_view decimal = trimmed(cell);
+    if (number && decimal.empty()) return "empty";
+    if (!number) {
+        if (const char* why = read_real(kAny, cell, as_real, form)) return why;
+        decimal = decimal_point(decimal, form.separator, copy);
+    }
+    if (!decimal.empty() && decimal.front() == '+') decimal.remove_prefix(1);
+    const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), v);
+    if (error == std::errc() && end == decimal.data() + decimal.size()) return nullptr;
+    if (number)
+        if (const char* why = read_decimal(kAny, decimal, as_real)) return why;
+    v = as_real;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
+                                       unsigned may_be_empty, unsigned numbers) {
     std::optional<Refusal> refused;
+    LaterFlows later;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
         refused = Refusal{f, reason};
@@ -241,11 +274,23 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
             v = 0;
             return true;
         }
+        if (units.of[f]) {
+            double given = 0;
+            const char* reason = read_unit_cell(cell(f), form, numbers & bit(f), given);
+            if (!reason) reason = read_given(f, given, units, s, v, later);
+            return !reason || fail(f, reason);
+        }
         const char* reason = numbers & bit(f) ? read_number(f, cell(f), v) : read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
+    // A unit on P1 decides IPUNIT: its column is then not read.
+    const auto pressure_unit = [&] {
+        if (!units.of[P1]) return code(IPUNIT, s.IPUNIT);
+        s.IPUNIT = ipunit_of(*units.of[P1]);
+        return true;
+    };
     for (int f = 0; f < kFields; ++f)
-        if (!cells[f] && f != PHAI) return Refusal{Field(f), "no such column"};
+        if (!cells[f] && f != PHAI && !(f == IPUNIT && units.of[P1])) return Refusal{Field(f), "no such column"};
     if (!text(TAGNO, s.TAGNO) || !text(SEIBAN, s.SEIBAN) || !text(FLUID, s.FLUID)) return refused;
     if (!code(IGAS, s.IGAS) || !code(ITAP, s.ITAP)) return refused;
     if (!real(QMAX, s.QMAX) || !real(QAV, s.QAV) || !real(GAMMAN, s.GAMMAN)) return refused;
@@ -253,11 +298,11 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
         if (!cells[PHAI]) return Refusal{PHAI, "no such column, and the gas is wet"};
         if (!real(PHAI, s.PHAI)) return refused;
     }
-    if (!real(T1, s.T1) || !code(IPUNIT, s.IPUNIT) || !real(P1, s.P1)) return refused;
+    if (!real(T1, s.T1) || !pressure_unit() || !real(P1, s.P1)) return refused;
     if (!real(K, s.K) || !real(IITA, s.IITA) || !real(KAPPA, s.KAPPA)) return refused;
     if (!code(IMATP, s.IMATP) || !real(D20, s.D20) || !code(IMATO, s.IMATO)) return refused;
     if (!real(DP, s.DP)) return refused;
-    return std::nullopt;
+    return flow_step(s, units, later);
 }
 
 }  // namespace sizing

@@ -1,18 +1,23 @@
-// The table of units and the lookup of a name.
+// The table of units, the lookup of a name, and the conversion between two units.
 #include "sizing/units.hpp"
 
-#include "sizing/sizing.hpp"
+#include <cctype>
 
 namespace sizing::units {
 
 namespace {
 
-constexpr Quantity pressure = Quantity::pressure, temperature = Quantity::temperature;
+constexpr Quantity pressure = Quantity::pressure, temperature = Quantity::temperature, flow = Quantity::flow,
+                   differential = Quantity::differential, viscosity = Quantity::viscosity, length = Quantity::length,
+                   density = Quantity::density;
 constexpr double kA = 0, kG = kAtmosphere;  // offsets of an absolute and a gauge pressure
 
 // deg F: T = (t - 32) x 5/9 + 273.15.
 constexpr double kF = 5.0 / 9.0, kF0 = kZeroCelsius - 32 * kF;
+// m3/s or kg/s per hour's flow.
+constexpr double kPerHour = 1 / kHour;
 
+// Aliases follow the name they stand for.
 constexpr Unit kUnits[] = {
     {"Pa a", pressure, 1, kA},          {"Pa g", pressure, 1, kG},
     {"kPa a", pressure, 1e3, kA},       {"kPa g", pressure, 1e3, kG},
@@ -21,18 +26,91 @@ constexpr Unit kUnits[] = {
     {"psi a", pressure, kPsi, kA},      {"psi g", pressure, kPsi, kG},
     {"kg/cm2 a", pressure, kKgfCm2, kA}, {"kg/cm2 g", pressure, kKgfCm2, kG},
     {"mmH2O a", pressure, kMmH2O, kA},  {"mmH2O g", pressure, kMmH2O, kG},
+    // Today's names of IPUNIT 1 and 2, gauge.
+    {"Kg/cm2", pressure, kKgfCm2, kG},  {"mmH2O", pressure, kMmH2O, kG},
+
     {"K", temperature, 1, 0},           {"degC", temperature, 1, kZeroCelsius},
     {"degF", temperature, kF, kF0},     {"deg C", temperature, 1, kZeroCelsius},
     {"C", temperature, 1, kZeroCelsius}, {"deg F", temperature, kF, kF0},
     {"F", temperature, kF, kF0},
+
+    {"Nm3/h", flow, kPerHour, 0},
+    {"Sm3/h", flow, kPerHour, 0, Kind::standard},
+    {"kg/h", flow, kPerHour, 0, Kind::mass},
+    {"kg/s", flow, 1, 0, Kind::mass},
+    {"t/h", flow, 1000 * kPerHour, 0, Kind::mass},
+    {"m3/h", flow, kPerHour, 0, Kind::actual},
+    {"m3/h actual", flow, kPerHour, 0, Kind::actual},
+
+    {"mmH2O", differential, kMmH2O, 0}, {"Pa", differential, 1, 0},
+    {"kPa", differential, 1e3, 0},      {"mbar", differential, 100, 0},
+    {"bar", differential, 1e5, 0},      {"psi", differential, kPsi, 0},
+    {"inH2O", differential, kInH2O, 0},
+
+    {"cP", viscosity, 1e-3, 0},   {"mPa s", viscosity, 1e-3, 0},
+    {"Pa s", viscosity, 1, 0},    {"uPa s", viscosity, 1e-6, 0},
+
+    {"mm", length, 1e-3, 0}, {"m", length, 1, 0}, {"in", length, kInch, 0},
+
+    {"kg/Nm3", density, 1, 0},
+    {"kg/Sm3", density, 1, 0, Kind::standard},
+    {"kg/kmol", density, 1, 0, Kind::molar},
+    {"kg/m3", density, 1, 0},
 };
+
+// A typed name in the table's form: a middle dot (UTF-8 C2 B7) or a '.' is a blank, a micro sign
+// (C2 B5) or a Greek mu (CE BC) is 'u', the letters in lower case, blanks around it dropped.
+std::string canonical(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (c == 0xC2 && next == 0xB7) out += ' ', ++i;
+        else if ((c == 0xC2 && next == 0xB5) || (c == 0xCE && next == 0xBC)) out += 'u', ++i;
+        else if (c == '.') out += ' ';
+        else if (c == '\t') out += ' ';
+        else out += static_cast<char>(std::tolower(c));
+    }
+    const std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+const Unit& row(Quantity q, std::string_view name) { return *find(q, name); }
+
+// The base: the ratio of a standard volume's amount of gas to a normal volume's,
+// (p_b / 10332 mmH2O) (273.15 / (273.15 + t_b)), by the ideal gas.
+double standard_ratio(const Base& b) {
+    return (b.kpa * 1e3 / kAtmosphere) * (kZeroCelsius / (kZeroCelsius + b.celsius));
+}
+
+// The normal volume (or normal density) that one unit of u's own kind stands for.
+double normal_per(const Unit& u, const Base& b, const Gas& gas) {
+    switch (u.kind) {
+        case Kind::linear: return 1;
+        case Kind::standard: return u.quantity == flow ? standard_ratio(b) : 1 / standard_ratio(b);
+        // Q = W GDRY / (GAMMAN GAMMA1): the dry gas's share of the mass flow, in normal volume.
+        case Kind::mass: return gas.GDRY / (gas.GAMMAN * gas.GAMMA1);
+        // Q = Q_act GDRY / GAMMAN.
+        case Kind::actual: return gas.GDRY / gas.GAMMAN;
+        // GAMMAN = M x 10332 mmH2O / (R x 273.15 K), Z at base 1.
+        case Kind::molar: return kAtmosphere / (kMolarGas * kZeroCelsius);
+    }
+    return 1;
+}
 
 }  // namespace
 
-std::optional<Unit> unit_named(Quantity q, std::string_view name) {
+const Unit* find(Quantity q, std::string_view name) {
+    const std::string given = canonical(name);
     for (const Unit& u : kUnits)
-        if (u.quantity == q && is_named(name, u.name)) return u;
-    return std::nullopt;
+        if (u.quantity == q && canonical(u.name) == given) return &u;
+    return nullptr;
+}
+
+std::optional<Unit> unit_named(Quantity q, std::string_view name) {
+    const Unit* u = find(q, name);
+    return u ? std::optional<Unit>(*u) : std::nullopt;
 }
 
 std::string names(Quantity q) {
@@ -44,4 +122,96 @@ std::string names(Quantity q) {
 
 std::string unknown(Quantity q) { return "not one of the units " + names(q); }
 
+const Unit& normal_flow() { return row(flow, "Nm3/h"); }
+const Unit& kg_cm2_gauge() { return row(pressure, "kg/cm2 g"); }
+const Unit& mmH2O_gauge() { return row(pressure, "mmH2O g"); }
+const Unit& mmH2O() { return row(differential, "mmH2O"); }
+const Unit& celsius() { return row(temperature, "degC"); }
+const Unit& centipoise() { return row(viscosity, "cP"); }
+const Unit& millimetre() { return row(length, "mm"); }
+const Unit& normal_density() { return row(density, "kg/Nm3"); }
+
+const Unit& si(Quantity q) {
+    switch (q) {
+        case pressure: return row(q, "Pa a");
+        case temperature: return row(q, "K");
+        case flow: return row(q, "kg/s");
+        case differential: return row(q, "Pa");
+        case viscosity: return row(q, "Pa s");
+        case length: return row(q, "m");
+        case density: return row(q, "kg/m3");
+    }
+    return row(q, "Pa a");
+}
+
+double convert(double v, const Unit& u, const Unit& to, const Base& base, const Gas& gas) {
+    if (&u == &to) return v;
+    const double kinds = normal_per(u, base, gas) / normal_per(to, base, gas);
+    if (u.offset == to.offset) return v * (u.factor / to.factor) * kinds;
+    return ((v * u.factor + u.offset) * kinds - to.offset) / to.factor;
+}
+
 }  // namespace sizing::units
+
+namespace sizing {
+
+std::optional<units::Quantity> quantity_of(Field f) {
+    using Q = units::Quantity;
+    switch (f) {
+        case QMAX:
+        case QAV: return Q::flow;
+        case GAMMAN: return Q::density;
+        case T1: return Q::temperature;
+        case P1: return Q::pressure;
+        case IITA: return Q::viscosity;
+        case D20: return Q::length;
+        case DP: return Q::differential;
+        default: return std::nullopt;
+    }
+}
+
+const units::Unit& legacy_unit(Field f, std::int32_t ipunit) {
+    switch (f) {
+        case GAMMAN: return units::normal_density();
+        case T1: return units::celsius();
+        case P1: return ipunit == PressureUnit::mmH2O ? units::mmH2O_gauge() : units::kg_cm2_gauge();
+        case IITA: return units::centipoise();
+        case D20: return units::millimetre();
+        case DP: return units::mmH2O();
+        default: return units::normal_flow();
+    }
+}
+
+std::int32_t ipunit_of(const units::Unit& u) {
+    return u.factor == units::kMmH2O ? PressureUnit::mmH2O : PressureUnit::kg_cm2;
+}
+
+const char* read_given(Field f, double v, const Units& units, const State& s, float& real, LaterFlows& later) {
+    const units::Unit* u = units.of[f];
+    if (!u) return read_double(f, v, real);
+    if (units::needs_gas(*u)) {
+        float as_given = 0;
+        if (const char* why = read_double(f, v, as_given)) return why;
+        (f == QMAX ? later.qmax : later.qav) = v;
+        return nullptr;
+    }
+    return read_double(f, units::convert(v, *u, legacy_unit(f, s.IPUNIT), units.base), real);
+}
+
+std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows& later) {
+    if (!later.qmax && !later.qav) return std::nullopt;
+    State t = s;
+    temperature_step(t);
+    pressure_step(t);
+    const calc::rating::Conditions c = calc::rating::rating_conditions(t);
+    const units::Gas gas{s.GAMMAN, c.GDRY, c.GAMMA1};
+    const std::pair<Field, const std::optional<double>&> flows[] = {{QMAX, later.qmax}, {QAV, later.qav}};
+    for (const auto& [f, v] : flows) {
+        if (!v) continue;
+        const double q = units::convert(*v, *units.of[f], units::normal_flow(), units.base, gas);
+        if (const char* why = read_double(f, q, f == QMAX ? s.QMAX : s.QAV)) return Refusal{f, why};
+    }
+    return std::nullopt;
+}
+
+}  // namespace sizing
