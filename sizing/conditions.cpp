@@ -227,24 +227,25 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
 
 namespace {
 
-// The cell of a real given in a unit as a double: the cell's rules of a real first (a number as
-// the F10.0 field reads it), then its decimal read in full; a form that F10.0 reads but a double's
-// reader does not (an exponent letter D) is taken as the float it reads.
+// The cell of a real given in a unit as a double, read in full: the cell's rules of a real but
+// the 10-character cut of the F10.0 field, which the legacy unit's value has and a value in
+// another unit has not. A form that F10.0 reads and a double's reader does not (an exponent
+// letter D) is taken as the float that F10.0 reads.
 const char* read_unit_cell(std::string_view cell, const CellForm& form, bool number, double& v) {
-    constexpr Rule kAny = {nullptr, any_value, ""};
-    float as_real = 0;
     std::string copy;
     std::string_view decimal = trimmed(cell);
-    if (number && decimal.empty()) return "empty";
+    if (decimal.empty()) return "empty";
     if (!number) {
-        if (const char* why = read_real(kAny, cell, as_real, form)) return why;
+        if (full_width_number(decimal, form.text)) return kFullWidth;
         decimal = decimal_point(decimal, form.separator, copy);
+        if (decimal.find(',') != std::string_view::npos) return "a comma ends the number early";
     }
-    if (!decimal.empty() && decimal.front() == '+') decimal.remove_prefix(1);
+    if (decimal.size() > 1 && decimal.front() == '+') decimal.remove_prefix(1);
     const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), v);
     if (error == std::errc() && end == decimal.data() + decimal.size()) return nullptr;
-    if (number)
-        if (const char* why = read_decimal(kAny, decimal, as_real)) return why;
+    constexpr Rule kAny = {nullptr, any_value, ""};
+    float as_real = 0;
+    if (const char* why = read_decimal(kAny, decimal, as_real)) return why;
     v = as_real;
     return nullptr;
 }
