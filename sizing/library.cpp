@@ -47,10 +47,20 @@ const std::string& message_utf8(const textio::Text& m) {
     return it->second;
 }
 
-// The conditions into s, each by the rule of its question; the first refusal, if any. A real
-// of a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
-std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_be_zero = 0) {
+// The units of the conditions by their names; the refusal of an unknown one.
+std::optional<Refusal> units_of(const Units& u, sizing::Units& units) {
+    const sizing::UnitNames names{u.flow, u.pressure, u.differential_pressure, u.temperature, u.viscosity,
+                                  u.length, u.density, {u.base_temperature, u.base_pressure}};
+    if (const auto q = sizing::units_named(names, units)) return Refusal{sizing::keyword(*q), sizing::units::unknown(*q)};
+    return std::nullopt;
+}
+
+// The conditions into s, each by the rule of its question, a real in its unit of `units`; the
+// first refusal, if any. A real of a field in `may_be_zero` (sizing::bit) that is 0 is left 0:
+// not given.
+std::optional<Refusal> read(const Conditions& c, State& s, const sizing::Units& units, unsigned may_be_zero = 0) {
     std::optional<sizing::Refusal> refused;
+    sizing::LaterFlows later;
     const auto check = [&](sizing::Field f, const char* reason) {
         if (reason) refused = sizing::Refusal{f, reason};
         return !reason;
@@ -64,28 +74,37 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_
     };
     const auto real = [&](sizing::Field f, double v, float& to) {
         if ((may_be_zero & sizing::bit(f)) && v == 0) return true;
-        return check(f, sizing::read_double(f, v, to));
+        return check(f, sizing::read_given(f, v, units, s, to, later));
+    };
+    // A unit of P1 decides IPUNIT.
+    const auto pressure_unit = [&] {
+        if (!units.of[sizing::P1]) return code(sizing::IPUNIT, c.pressure_unit, s.IPUNIT);
+        s.IPUNIT = sizing::ipunit_of(*units.of[sizing::P1]);
+        return true;
     };
     using namespace sizing;
     if (!text(TAGNO, c.tag_no, s.TAGNO) || !text(SEIBAN, c.seiban, s.SEIBAN) || !text(FLUID, c.fluid, s.FLUID) ||
         !code(IGAS, c.gas, s.IGAS) || !code(ITAP, c.tap, s.ITAP) || !real(QMAX, c.qmax, s.QMAX) ||
         !real(QAV, c.qav, s.QAV) || !real(GAMMAN, c.normal_density, s.GAMMAN) ||
         (s.IGAS == ::Gas::wet && !real(PHAI, c.humidity, s.PHAI)) || !real(T1, c.temperature, s.T1) ||
-        !code(IPUNIT, c.pressure_unit, s.IPUNIT) || !real(P1, c.pressure, s.P1) ||
+        !pressure_unit() || !real(P1, c.pressure, s.P1) ||
         !real(K, c.compressibility, s.K) || !real(IITA, c.viscosity, s.IITA) || !real(KAPPA, c.kappa, s.KAPPA) ||
         !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
         !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
-        return refused;
+        return Refusal{kFieldNames[refused->field], refused->reason};
+    if (const auto r = flow_step(s, units, later)) return Refusal{kFieldNames[r->field], r->reason};
     return std::nullopt;
 }
 
-Result refused(const sizing::Refusal& r) {
+Result refused(Refusal r) {
     Result result;
     result.status = Status::refused;
-    result.status_text = "error: " + r.text();
-    result.refusal = {sizing::kFieldNames[r.field], r.reason};
+    result.status_text = "error: " + r.field + ": " + r.rule;
+    result.refusal = std::move(r);
     return result;
 }
+
+Result refused(const sizing::Refusal& r) { return refused(Refusal{sizing::kFieldNames[r.field], r.reason}); }
 
 // The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
@@ -149,8 +168,8 @@ Iso2003 iso2003_of(const State& s, const Options& options) {
     return out;
 }
 
-// A tag whose conditions are all in s, sized.
-Result sized(State& s, const Options& options) {
+// A tag whose conditions are all in s, sized; its results in `units` beside the legacy ones.
+Result sized(State& s, const Options& options, const sizing::Units& units = {}) {
     Result result;
     try {
         sizing::size(s, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
@@ -169,6 +188,7 @@ Result sized(State& s, const Options& options) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
+        v.in_units = sizing::result_in(q.column, v.value, units, s);
         v.shown = sizing::shown(s, q);
         // Appended to the empty string: one copy into its own bytes, without assign's checks.
         if (v.shown) v.printed.append(sizing::printed(s, q, field));
@@ -181,9 +201,10 @@ Result sized(State& s, const Options& options) {
     return result;
 }
 
-Value shown_value(double v, std::string printed) {
+Value shown_value(double v, std::string printed, double in_units) {
     Value out;
     out.value = v;
+    out.in_units = in_units;
     out.printed = std::move(printed);
     out.shown = true;
     return out;
@@ -193,33 +214,39 @@ Value shown_value(double v, std::string printed) {
 Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax_rated : r.dp_rated; }
 
 // The legacy rating's values, printed as the batch's rated row.
-void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
+void rated_1991(State& s, const sizing::Rating& rating, const sizing::Units& units, Rating& out) {
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
         v.shown = sizing::shown(s, q, rating);
-        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q));
+        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q), sizing::result_in(q.column, s.*q.value, units, s));
     }
     Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
     const auto numbers = sizing::rated_numbers(rating);
     for (int k = 0; k < sizing::kRatedNumbers; ++k)
-        if (numbers[k]) *rated[k] = shown_value(*numbers[k], sizing::printed_rated(*numbers[k]));
+        if (numbers[k])
+            *rated[k] = shown_value(*numbers[k], sizing::printed_rated(*numbers[k]),
+                                    sizing::result_in(sizing::kRatedNames[k], *numbers[k], units, s));
 }
 
 // The 2003 rating's values, printed as the batch's 2003 columns.
-void rated_2003(const sizing::Rating2003& r, float bore, const Options& options, Rating& out) {
+void rated_2003(const State& s, const sizing::Rating2003& r, float bore, const Options& options,
+                const sizing::Units& units, Rating& out) {
     if (r.rated()) {
         const calc::iso2003::Bore& b = r.rating.bore;
-        const auto number = [](double v, int decimals) { return shown_value(v, textio::format_fixed(v, decimals)); };
+        // Each in the unit of the call as the column of the same name.
+        const auto number = [&](double v, int decimals, const char* column = "") {
+            return shown_value(v, textio::format_fixed(v, decimals), sizing::result_in(column, v, units, s));
+        };
         using namespace sizing;
         out.results.beta = number(b.beta, kIso2003Decimals[BETA_2003]);
         out.results.c = number(b.C, kIso2003Decimals[C_2003]);
         out.results.eps = number(b.eps, kIso2003Decimals[EPS_2003]);
-        out.results.bore_t = number(b.d * 1000, kIso2003Decimals[BORE_T_2003]);
-        out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003]);
+        out.results.bore_t = number(b.d * 1000, kIso2003Decimals[BORE_T_2003], "BORE_T");
+        out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003], "BORE_20");
         out.results.redmx = number(b.ReD, printed::REDMX.d);
-        out.results.pl = number(r.pl, printed::PL.d);
-        solved_value(out, r.solved) = number(r.value, kRatedField.d);
+        out.results.pl = number(r.pl, printed::PL.d, "PL");
+        solved_value(out, r.solved) = number(r.value, kRatedField.d, r.solved == Solved::qmax ? "QMAX_RATED" : "DP_RATED");
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
     if (options.uncertainty)
@@ -240,10 +267,15 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     Conditions c = conditions;
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
-    if (const auto r = read(c, s, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
-        return rating_refused(sizing::kFieldNames[r->field], r->reason);
+    sizing::Units units;
+    if (auto r = units_of(c.units, units)) return rating_refused(std::move(r->field), std::move(r->rule));
+    if (auto r = read(c, s, units, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
+        return rating_refused(std::move(r->field), std::move(r->rule));
+    // The bore in the length unit, as D20 is.
     float d20 = 0;
-    if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
+    sizing::LaterFlows none;
+    if (const char* why = sizing::read_given(sizing::D20, bore, units, s, d20, none))
+        return rating_refused("BORE_INSTALLED", why);
     if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
     Rating out;
     if (edition == Edition::legacy_1991) {
@@ -252,12 +284,12 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
         if (rating.refusal() != calc::rating::Refusal::none)
             return rating_refused("rating", sizing::rating_refusal(rating.refusal()));
         out.check = std::move(check);
-        rated_1991(s, rating, out);
+        rated_1991(s, rating, units, out);
     } else {
         sizing::rating_steps(s);
         const sizing::Rating2003 rating = sizing::rate_2003(s, d20, solved);
         if (const char* why = sizing::rating_2003_refusal(rating)) return rating_refused("rating", why);
-        rated_2003(rating, d20, options, out);
+        rated_2003(s, rating, d20, options, units, out);
     }
     out.status = Status::ok;
     out.status_text = "ok";
@@ -272,14 +304,16 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
-        if (const auto r = read(conditions, s)) return refused(*r);
+        sizing::Units units;
+        if (auto r = units_of(conditions.units, units)) return refused(std::move(*r));
+        if (auto r = read(conditions, s, units)) return refused(std::move(*r));
         if (const char* column = refused_instrument(options)) {
             Result result;
             result.status_text = std::string("error: ") + column + ": " + kNegative;
             result.refusal = {column, kNegative};
             return result;
         }
-        return sized(s, options);
+        return sized(s, options, units);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);

@@ -214,4 +214,61 @@ std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows&
     return std::nullopt;
 }
 
+const char* keyword(units::Quantity q) {
+    using Q = units::Quantity;
+    switch (q) {
+        case Q::flow: return "flow_unit";
+        case Q::pressure: return "pressure_unit";
+        case Q::differential: return "dp_unit";
+        case Q::temperature: return "temperature_unit";
+        case Q::viscosity: return "viscosity_unit";
+        case Q::length: return "length_unit";
+        case Q::density: return "density_unit";
+    }
+    return "";
+}
+
+std::optional<units::Quantity> units_named(const UnitNames& names, Units& units) {
+    using Q = units::Quantity;
+    const std::pair<std::string_view, Q> given[] = {
+        {names.flow, Q::flow},           {names.density, Q::density},     {names.temperature, Q::temperature},
+        {names.pressure, Q::pressure},   {names.viscosity, Q::viscosity}, {names.length, Q::length},
+        {names.differential, Q::differential}};
+    units.base = names.base;
+    for (const auto& [name, q] : given) {
+        if (name.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const units::Unit* u = units::find(q, name);
+        if (!u) return q;
+        for (int f = 0; f < kFields; ++f)
+            if (quantity_of(Field(f)) == q) units.of[f] = u;
+    }
+    return std::nullopt;
+}
+
+std::optional<units::Quantity> result_quantity(std::string_view column) {
+    using Q = units::Quantity;
+    for (const char* length : {"PIPE_T", "BORE_T", "BORE_20", "XU", "XD"})
+        if (column == length) return Q::length;
+    for (const char* dp : {"PL", "PD", "DP_RATED", "DP_AV_RATED"})
+        if (column == dp) return Q::differential;
+    if (column == "QCAL" || column == "QMAX_RATED") return Q::flow;
+    return std::nullopt;
+}
+
+double result_in(std::string_view column, double v, const units::Unit& to, const State& s, const units::Base& base) {
+    using Q = units::Quantity;
+    const auto q = result_quantity(column);
+    if (!q) return v;
+    const units::Unit& legacy = *q == Q::length ? units::millimetre() : *q == Q::flow ? units::normal_flow() : units::mmH2O();
+    return units::convert(v, legacy, to, base, {s.GAMMAN, s.GDRY, s.GAMMA1});
+}
+
+double result_in(std::string_view column, double v, const Units& units, const State& s) {
+    using Q = units::Quantity;
+    const auto q = result_quantity(column);
+    if (!q) return v;
+    const units::Unit* to = units.of[*q == Q::length ? D20 : *q == Q::flow ? QMAX : DP];
+    return to ? result_in(column, v, *to, s, units.base) : v;
+}
+
 }  // namespace sizing

@@ -146,4 +146,28 @@ std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows&
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
                                        unsigned may_be_empty = 0, unsigned numbers = 0);
 
+// The units of a call by quantity, as the faces name them: one name for QMAX and QAV, one for
+// GAMMAN and so on; an empty name is the legacy unit (P1's then by IPUNIT).
+struct UnitNames {
+    std::string_view flow, pressure, differential, temperature, viscosity, length, density;
+    units::Base base;
+};
+// The faces' keyword of each quantity's unit: "flow_unit", "pressure_unit", "dp_unit",
+// "temperature_unit", "viscosity_unit", "length_unit", "density_unit".
+const char* keyword(units::Quantity q);
+// The units of each field from their names into `units`; the quantity of the first unknown name.
+std::optional<units::Quantity> units_named(const UnitNames& names, Units& units);
+
+// The unit of a result column (the batch's name, kQuantities' and kRatedNames'): a length (the
+// bores and the tap positions), a differential pressure (PL, PD, DP_RATED, DP_AV_RATED) or a
+// flow (QCAL, QMAX_RATED); none for a ratio, a coefficient, a Reynolds number and the
+// densities, which are kg/m3 already.
+std::optional<units::Quantity> result_quantity(std::string_view column);
+// A result of the column, in its legacy unit (mm, mmH2O, Nm3/h), in the unit `to` of its
+// quantity: a flow with the tag's GAMMAN, GDRY and GAMMA1 and the base.
+double result_in(std::string_view column, double v, const units::Unit& to, const State& s, const units::Base& base);
+// The same in the unit of the call: the unit of D20 for a length, of DP for a differential
+// pressure, of QMAX for a flow; v itself where that is the legacy unit or there is none.
+double result_in(std::string_view column, double v, const Units& units, const State& s);
+
 }  // namespace sizing

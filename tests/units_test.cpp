@@ -7,6 +7,7 @@
 
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -210,6 +211,74 @@ TEST(ConditionUnits, TheRefusalOfAnUnknownUnitListsTheNames) {
     EXPECT_EQ(sizing::units::unknown(Quantity::flow),
               "not one of the units Nm3/h, Sm3/h, kg/h, kg/s, t/h, m3/h, m3/h actual");
     EXPECT_EQ(sizing::units::unknown(Quantity::length), "not one of the units mm, m, in");
+}
+
+}  // namespace
+
+namespace {
+
+// The worked example in kg/h, bar g, kPa, degF and inches: 1293 (1034.4) kg/h of a dry gas of
+// 1.293 kg/Nm3; 1000 mmH2O g = 0.0980665 bar g; 2500 mmH2O = 24.516625 kPa; 20 deg C = 68 degF;
+// 100 mm = 3.93700787401575 in.
+orifice::Conditions in_other_units() {
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+    c.qmax = 1293;
+    c.qav = 1034.4;
+    c.pressure = 0.0980665;
+    c.differential_pressure = 24.516625;
+    c.temperature = 68;
+    c.pipe_bore = 3.93700787401575;
+    c.units.flow = "kg/h";
+    c.units.pressure = "bar g";
+    c.units.differential_pressure = "kPa";
+    c.units.temperature = "degF";
+    c.units.length = "in";
+    return c;
+}
+
+TEST(LibraryUnits, OtherUnitsGiveTheLegacyDigits) {
+    const orifice::Result legacy = orifice::size(test::worked_example_conditions(orifice::Tap::corner));
+    const orifice::Result other = orifice::size(in_other_units());
+    ASSERT_EQ(other.status, orifice::Status::ok) << other.status_text;
+    EXPECT_EQ(other.results.bore_20.printed, "54.663");
+    for (const orifice::Column& col : orifice::kColumns) {
+        SCOPED_TRACE(col.name);
+        EXPECT_EQ((other.results.*col.value).printed, (legacy.results.*col.value).printed);
+        EXPECT_EQ((legacy.results.*col.value).in_units, (legacy.results.*col.value).value);  // legacy units
+    }
+    // In the call's units: mm / 25.4 = in; mmH2O x 9.80665 / 1000 = kPa; a dry gas's Nm3/h x
+    // GAMMAN (the float 1.29299998...) = kg/h; a ratio as it is.
+    const orifice::Results& r = other.results;
+    EXPECT_DOUBLE_EQ(r.bore_20.in_units, r.bore_20.value / 25.4);
+    EXPECT_DOUBLE_EQ(r.pipe_t.in_units, r.pipe_t.value / 25.4);
+    EXPECT_DOUBLE_EQ(r.pl.in_units, r.pl.value * 9.80665 / 1000);
+    EXPECT_DOUBLE_EQ(r.qcal.in_units, r.qcal.value * double{1.293f});
+    EXPECT_EQ(r.beta.in_units, r.beta.value);
+}
+
+TEST(LibraryUnits, ARatingInOtherUnits) {
+    // The installed bore 54.663 mm = 2.15208661417323 in.
+    const orifice::Rating legacy = orifice::rate(test::worked_example_conditions(orifice::Tap::corner), 54.663, orifice::Solve::dp);
+    const orifice::Rating other = orifice::rate(in_other_units(), 2.15208661417323, orifice::Solve::dp);
+    ASSERT_EQ(other.status, orifice::Status::ok) << other.status_text;
+    EXPECT_EQ(other.dp_rated.printed, legacy.dp_rated.printed);
+    EXPECT_EQ(other.dp_av_rated.printed, legacy.dp_av_rated.printed);
+    EXPECT_DOUBLE_EQ(other.dp_rated.in_units, other.dp_rated.value * 9.80665 / 1000);
+    const orifice::Rating flow = orifice::rate(in_other_units(), 2.15208661417323, orifice::Solve::qmax);
+    ASSERT_EQ(flow.status, orifice::Status::ok) << flow.status_text;
+    EXPECT_DOUBLE_EQ(flow.qmax_rated.in_units, flow.qmax_rated.value * double{1.293f});
+}
+
+TEST(LibraryUnits, AnUnknownUnitIsRefusedWithTheNames) {
+    orifice::Conditions c = in_other_units();
+    c.units.length = "ft";
+    const orifice::Result r = orifice::size(c);
+    EXPECT_EQ(r.status, orifice::Status::refused);
+    EXPECT_EQ(r.refusal.field, "length_unit");
+    EXPECT_EQ(r.status_text, "error: length_unit: not one of the units mm, m, in");
+    c.units.length = "in";
+    c.units.pressure = "bar";  // a pressure is gauge or absolute
+    EXPECT_EQ(orifice::size(c).refusal.field, "pressure_unit");
 }
 
 }  // namespace

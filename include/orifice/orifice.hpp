@@ -25,6 +25,31 @@ enum class PressureUnit { kg_cm2 = 1, mmH2O = 2 };  // gauge pressure in Kg/cm2 
 enum class Material { SS41P = 1, SCPH2 = 2, FC20 = 3, SUS410 = 4, SUS310 = 5, SUS304 = 6,
                       SUS316 = 7, HC = 8, TITAN = 9 };
 
+// The units of the conditions, by name in any letter case (docs/units.md lists them all); each
+// defaults to the legacy unit. A value given in another unit is converted in double to the
+// legacy unit, then read as a double is. An unknown name is refused: Refusal.field the unit's
+// keyword ("flow_unit", "pressure_unit", "dp_unit", "temperature_unit", "viscosity_unit",
+// "length_unit", "density_unit"), the rule the list of the accepted names.
+struct Units {
+    // QMAX and QAV (and the results QCAL, QMAX_RATED): "Nm3/h", "Sm3/h" at the base, the mass
+    // flow of the gas as it flows "kg/h", "kg/s", "t/h", or "m3/h" at the flowing conditions.
+    std::string flow = "Nm3/h";
+    // P1: empty, the legacy's pressure_unit below; or "kg/cm2", "mmH2O", "Pa", "kPa", "MPa",
+    // "bar", "psi", each with " g" (gauge, against 10332 mmH2O) or " a" (absolute), deciding it.
+    std::string pressure;
+    // DP (and PL, PD, DP_RATED): "mmH2O", "Pa", "kPa", "mbar", "bar", "psi", "inH2O".
+    std::string differential_pressure = "mmH2O";
+    std::string temperature = "degC";  // T1: "degC", "K", "degF"
+    std::string viscosity = "cP";      // IITA: "cP", "mPa s", "Pa s", "uPa s"
+    // D20 and a rating's bore (and the bores and tap positions of the results): "mm", "m", "in".
+    std::string length = "mm";
+    // GAMMAN: "kg/Nm3", "kg/Sm3" at the base, or the molar mass "kg/kmol".
+    std::string density = "kg/Nm3";
+    // The base of a standard volume: deg C and kPa absolute.
+    double base_temperature = 15;
+    double base_pressure = 101.325;
+};
+
 // The conditions of one tag, in the order of the program's questions. A value outside what the
 // question accepts is refused (Result::refusal). The names in capitals are the columns of the
 // batch form and the field names of a refusal.
@@ -48,6 +73,7 @@ struct Conditions {
     double pipe_bore = 0;                       // D20, pipe bore at 20 deg C, mm, > 0
     Material plate_material = Material::SS41P;  // IMATO
     double differential_pressure = 0;           // DP, at maximum flow, mmH2O, > 0
+    Units units;  // the units of the reals above; the comments name the legacy ones
 };
 
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
@@ -110,6 +136,10 @@ struct Value {
     double value = 0;
     std::string printed;
     bool shown = false;
+    // The value in the unit of the call (Conditions::units: a length in its length unit, a
+    // differential pressure in its DP unit, a flow in its flow unit); `value` where that is the
+    // legacy unit or the result has no unit.
+    double in_units = 0;
 };
 
 // The results, in the order of the batch form's columns.
