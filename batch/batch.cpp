@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
 
@@ -73,7 +74,9 @@ sizing::CellForm cell_form(Encoding e, char separator) {
 // program are to be dropped.
 struct Header {
     std::array<std::optional<std::size_t>, kFields> at;
+    sizing::Units units;  // of the conditions whose names carry a unit in brackets
     std::optional<std::size_t> bore;                      // BORE_INSTALLED
+    const sizing::units::Unit* bore_unit = nullptr;       // BORE_INSTALLED [in]
     std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
@@ -96,7 +99,7 @@ bool named(std::string_view cell, const char* name) {
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
     int known = 0;
-    for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
+    for (std::string_view name : row.fields()) known += sizing::field_named(sizing::column_name(name).name).has_value();
     return known;
 }
 
@@ -125,11 +128,24 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         at = i;
         return std::string();
     };
+    // A condition's name may carry its unit in brackets, "QMAX [kg/h]", as may BORE_INSTALLED
+    // (a length).
+    const auto unit = [&](sizing::Field f, const sizing::ColumnName& n, const sizing::units::Unit*& u) {
+        if (!n.bracketed) return std::string();
+        const std::string why = sizing::column_unit(f, n.unit, u);
+        return why.empty() ? why : "the column " + std::string(n.name) + " [" + std::string(n.unit) + "]: " + why;
+    };
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
         std::string twice;
-        if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
-        else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        const sizing::ColumnName n = sizing::column_name(row[i]);
+        if (const auto c = sizing::field_named(n.name)) {
+            if (std::string e = unit(*c, n, h.units.of[*c]); !e.empty()) return e;
+            twice = take(h.at[*c], i, kFieldNames[*c]);
+        } else if (named(n.name, kBoreColumn)) {
+            if (std::string e = unit(sizing::D20, n, h.bore_unit); !e.empty()) return e;
+            twice = take(h.bore, i, kBoreColumn);
+        }
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
             if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
@@ -137,7 +153,8 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
     std::string missing;
     int count = 0;
     for (int c = 0; c < kFields; ++c) {
-        if (h.at[c] || c == sizing::PHAI) continue;
+        // A unit of P1 decides IPUNIT.
+        if (h.at[c] || c == sizing::PHAI || (c == sizing::IPUNIT && h.units.of[sizing::P1])) continue;
         (missing += count++ ? ", " : "") += kFieldNames[c];
     }
     if (count == 0) return {};
@@ -221,11 +238,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
         if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
     }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
-    if (a.rated)
-        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
-                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
+    if (const auto refused = sizing::read_conditions(c, form, s, h.units, may_be_empty, numbers))
+        return "error: " + refused->text();
+    if (a.rated) {
+        const bool number = kind(h.bore) == CellKind::number;
+        if (const char* why = h.bore_unit ? sizing::read_cell_in(sizing::D20, *cell(h.bore), form, number, *h.bore_unit, a.bore)
+                              : number    ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
+                                          : sizing::read_bore(*cell(h.bore), a.bore, form))
             return std::string("error: ") + kBoreColumn + ": " + why;
+    }
     std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
     for (std::size_t k = 0; k < h.instruments.size(); ++k) {
         const auto u = cell(h.instruments[k]);

@@ -178,7 +178,33 @@ void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     c.*member = static_cast<Code>(static_cast<int>(code));
 }
 
+// The name of a unit, handed on for the library to accept or refuse.
+template <auto member>
+void put_unit(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
+    c.units.*member = py::reinterpret_borrow<py::str>(item.object.ptr()).cast<std::string>();
+}
+
+// IPUNIT by its code or its names, "Kg/cm2" and "mmH2O"; any other text is a unit of P1 that
+// decides it ("bar g", "kPa a").
+void put_pressure_unit(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (PyUnicode_Check(item.object.ptr())) {
+        const std::string given = py::reinterpret_borrow<py::str>(item.object.ptr());
+        const bool code_name = std::any_of(k.names.begin(), k.names.end(), [&](const Name& n) {
+            return given.size() == std::strlen(n.name) &&
+                   std::equal(given.begin(), given.end(), n.name,
+                              [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+        });
+        if (!code_name) {
+            c.units.pressure = given;
+            return;
+        }
+    }
+    put_code<&orifice::Conditions::pressure_unit>(c, item, k, index);
+}
+
 using C = orifice::Conditions;
+using U = orifice::Units;
 constexpr Kind text = Kind::text, real = Kind::real, code = Kind::code;
 
 const std::vector<Name> materials = {{"SS41P", 1}, {"SCPH2", 2}, {"FC20", 3}, {"SUS410", 4}, {"SUS310", 5},
@@ -196,7 +222,7 @@ const std::vector<Keyword> keywords = {
     {"normal_density", "GAMMAN", real, true, put_real<&C::normal_density>, {}},
     {"humidity", "PHAI", real, false, put_real<&C::humidity>, {}},
     {"temperature", "T1", real, true, put_real<&C::temperature>, {}},
-    {"pressure_unit", "IPUNIT", code, true, put_code<&C::pressure_unit>, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
+    {"pressure_unit", "IPUNIT", code, true, put_pressure_unit, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
     {"pressure", "P1", real, true, put_real<&C::pressure>, {}},
     {"compressibility", "K", real, true, put_real<&C::compressibility>, {}},
     {"viscosity", "IITA", real, true, put_real<&C::viscosity>, {}},
@@ -205,13 +231,40 @@ const std::vector<Keyword> keywords = {
     {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
     {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
     {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
+    // The units of the reals, by name; a refusal's field is the keyword itself.
+    {"flow_unit", "", text, false, put_unit<&U::flow>, {}},
+    {"dp_unit", "", text, false, put_unit<&U::differential_pressure>, {}},
+    {"temperature_unit", "", text, false, put_unit<&U::temperature>, {}},
+    {"viscosity_unit", "", text, false, put_unit<&U::viscosity>, {}},
+    {"length_unit", "", text, false, put_unit<&U::length>, {}},
+    {"density_unit", "", text, false, put_unit<&U::density>, {}},
 };
 constexpr std::size_t kHumidity = 8;
 
 const Keyword* keyword_of_column(const std::string& column) {
     for (const Keyword& k : keywords)
-        if (column == k.column) return &k;
+        if (*k.column && column == k.column) return &k;
     return nullptr;
+}
+
+// The conditions that the options units= and base= start a call's tags from: units="SI" sets
+// the SI unit of every quantity, base=(deg C, kPa absolute) the base of a standard volume; the
+// keywords of a unit then change theirs.
+orifice::Conditions start_of(const py::object& units, const py::object& base) {
+    orifice::Conditions c;
+    if (units && !units.is_none()) {
+        const std::string name = py::str(units);
+        if (name != "SI" && name != "si") throw py::value_error("units: \"SI\" or None, not \"" + name + "\"");
+        c.units = orifice::si_units();
+    }
+    if (base && !base.is_none()) {
+        if (!PySequence_Check(base.ptr()) || PyUnicode_Check(base.ptr()) || PyObject_Length(base.ptr()) != 2)
+            throw py::type_error("base: (temperature in deg C, pressure in kPa absolute)");
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(base);
+        c.units.base_temperature = pair[0].cast<double>();
+        c.units.base_pressure = pair[1].cast<double>();
+    }
+    return c;
 }
 
 py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
@@ -317,6 +370,7 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
 // interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
 // and may size at once. Each result is made in the place that the Python object then owns.
 py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
+    const orifice::Conditions start = start_of(arguments[keywords.size() + 4], arguments[keywords.size() + 5]);
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
@@ -335,7 +389,7 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     constexpr Py_ssize_t kChunk = 256;  // tags sized between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
     // What is given once is taken once.
-    orifice::Conditions common;
+    orifice::Conditions common = start;
     const bool common_humidity = take_conditions(common, values, false, 0, -1);
     std::vector<orifice::Conditions> conditions;
     std::vector<std::unique_ptr<orifice::Result>> results;
@@ -487,7 +541,7 @@ py::object rate(std::vector<py::object>& arguments) {
         values[i].take(arguments[i], false);
         if (values[i].length() >= 0) throw py::type_error(std::string("rate() rates one tag: ") + keywords[i].name + " is a sequence");
     }
-    orifice::Conditions c;
+    orifice::Conditions c = start_of(option(4), option(5));
     const bool humidity = take_conditions(c, values, false, 0, -1);
     if (c.gas == orifice::Gas::wet && !humidity) raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", -1));
     std::unique_ptr<orifice::Rating> r;
@@ -596,7 +650,7 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
             lower(col.name).c_str(),
             [value = col.value](const Owner& r) -> py::object {
                 const orifice::Value& v = r.results.*value;
-                return has_results(r.status) && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return has_results(r.status) && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             doc(col.name).c_str());
 }
@@ -700,7 +754,7 @@ PYBIND11_MODULE(_orifice, m) {
             name,
             [value = value](const orifice::Rating& r) -> py::object {
                 const orifice::Value& v = r.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             (std::string(column) + " (its _2003 column for the 2003 edition); None where not solved").c_str());
     def_results(rating, [](const char* column) { return std::string(column) + " at the rated point; None where a rating has none"; });
@@ -814,8 +868,8 @@ PYBIND11_MODULE(_orifice, m) {
         steam_properties_doc);
 
     // size() and rate(): the keywords are taken by the routines above, then the options.
-    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});
-    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty"});
+    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base"});
+    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base"});
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {

@@ -252,6 +252,27 @@ const char* read_unit_cell(std::string_view cell, const CellForm& form, bool num
 
 }  // namespace
 
+const char* read_cell_in(Field f, std::string_view cell, const CellForm& form, bool number, const units::Unit& u,
+                         float& real) {
+    double given = 0;
+    if (const char* why = read_unit_cell(cell, form, number, given)) return why;
+    return read_double(f, units::convert(given, u, legacy_unit(f, PressureUnit::kg_cm2)), real);
+}
+
+ColumnName column_name(std::string_view column) {
+    column = trimmed(column);
+    const std::size_t open = column.find('[');
+    if (column.empty() || column.back() != ']' || open == std::string_view::npos) return {column, {}, false};
+    return {trimmed(column.substr(0, open)), trimmed(column.substr(open + 1, column.size() - open - 2)), true};
+}
+
+std::string column_unit(Field f, std::string_view unit, const units::Unit*& u) {
+    const auto q = quantity_of(f);
+    if (!q) return "takes no unit";
+    u = units::find(*q, unit);
+    return u ? std::string() : units::unknown(*q);
+}
+
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
                                        unsigned may_be_empty, unsigned numbers) {
     std::optional<Refusal> refused;

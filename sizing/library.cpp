@@ -300,6 +300,20 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 
 }  // namespace
 
+Units si_units() {
+    using sizing::units::Quantity;
+    const auto name = [](Quantity q) { return std::string(sizing::units::si(q).name); };
+    Units u;
+    u.flow = name(Quantity::flow);
+    u.pressure = name(Quantity::pressure);
+    u.differential_pressure = name(Quantity::differential);
+    u.temperature = name(Quantity::temperature);
+    u.viscosity = name(Quantity::viscosity);
+    u.length = name(Quantity::length);
+    u.density = name(Quantity::density);
+    return u;
+}
+
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
 Result size(const Conditions& conditions, const Options& options) {
     try {

@@ -146,6 +146,22 @@ std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows&
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
                                        unsigned may_be_empty = 0, unsigned numbers = 0);
 
+// A column name that may carry its unit in brackets, "QMAX [kg/h]": the name and the unit's
+// text, each without the blanks around it; without brackets the unit is empty and `bracketed`
+// false.
+struct ColumnName {
+    std::string_view name, unit;
+    bool bracketed = false;
+};
+ColumnName column_name(std::string_view column);
+// The unit that a bracketed column name gives its field f, or the reason it gives none: the
+// field takes no unit, or the name is not one of its quantity's; empty when it gives one.
+std::string column_unit(Field f, std::string_view unit, const units::Unit*& u);
+// A cell of a real in unit u, by the batch's cell rules but read in full, converted to the legacy
+// unit of f and read by f's rule (D20's for a bore in a length unit).
+const char* read_cell_in(Field f, std::string_view cell, const CellForm& form, bool number, const units::Unit& u,
+                         float& real);
+
 // The units of a call by quantity, as the faces name them: one name for QMAX and QAV, one for
 // GAMMAN and so on; an empty name is the legacy unit (P1's then by IPUNIT).
 struct UnitNames {

@@ -50,6 +50,10 @@ struct Units {
     double base_pressure = 101.325;
 };
 
+// The SI unit of every quantity: "kg/s" (a mass flow), "Pa a", "Pa", "K", "Pa s", "m" and
+// "kg/m3" (GAMMAN: the density at 0 deg C and 10332 mmH2O in kg/m3).
+Units si_units();
+
 // The conditions of one tag, in the order of the program's questions. A value outside what the
 // question accepts is refused (Result::refusal). The names in capitals are the columns of the
 // batch form and the field names of a refusal.
