@@ -1,0 +1,116 @@
+// The batch form with units in its header's brackets: the same conditions in other units give the
+// same result block, byte for byte, as the file in the legacy's units.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support.hpp"
+
+namespace {
+
+// Legacy rows (SEIBAN J-1, FLUID AIR): TAGNO, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA, KAPPA, IMATP,
+// D20, IMATO, DP.
+struct Row {
+    const char* tag;
+    int gas, tap;
+    double qmax, qav, gamman;
+    const char* phai;
+    double t1;
+    int ipunit;
+    double p1, k, iita, kappa;
+    int imatp;
+    double d20;
+    int imato;
+    double dp;
+};
+const Row kRows[] = {
+    {"FT-1", 1, 1, 1000, 800, 1.293, "", 20, 2, 1000, 1, 0.018, 1.4, 1, 100, 1, 2500},
+    {"FT-2", 1, 2, 1000, 800, 1.293, "", 150, 1, 2.5, 1, 0.018, 1.4, 2, 200, 6, 1200},
+    {"FT-3", 2, 3, 520, 500, 1.25, "80", 40, 1, 0.5, 0.98, 0.0175, 1.33, 6, 80.7, 7, 3000},
+    {"FT-4", 2, 4, 300, 150, 1.2506, "100", 60, 2, 800, 1, 0.019, 1.4, 8, 150, 9, 500},
+    {"FT-5", 1, 1, 50, 40, 1.977, "", -10, 2, -300, 0.99, 0.0138, 1.3, 4, 50, 5, 800},
+};
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+const char* const kLegacyHeader = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n";
+
+std::string legacy_line(const Row& r) {
+    return std::string(r.tag) + ",J-1,AIR," + std::to_string(r.gas) + "," + std::to_string(r.tap) + "," + number(r.qmax) + "," +
+           number(r.qav) + "," + number(r.gamman) + "," + r.phai + "," + number(r.t1) + "," + std::to_string(r.ipunit) +
+           "," + number(r.p1) + "," + number(r.k) + "," + number(r.iita) + "," + number(r.kappa) + "," +
+           std::to_string(r.imatp) + "," + number(r.d20) + "," + std::to_string(r.imato) + "," + number(r.dp) + "\n";
+}
+
+// The same conditions by hand arithmetic: Sm3/h at the base 15 deg C and 101.325 kPa is Nm3/h /
+// ((101325 / 101322.3078) (273.15 / 288.15)); M = GAMMAN x 8314.462618 x 273.15 / 101322.3078 kg/kmol; degF
+// = t x 9/5 + 32; bar g = kg/cm2 g x 0.980665 = mmH2O g x 0.0000980665; Pa s = cP / 1000; in =
+// mm / 25.4; kPa = mmH2O x 0.00980665. IPUNIT is left out: the unit of P1 decides it.
+const char* const kUnitsHeader =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX [Sm3/h],QAV [ Sm3/h ],GAMMAN [kg/kmol],PHAI,T1 [degF],P1 [bar g],K,IITA [Pa s],KAPPA,"
+    "IMATP,D20 [in],IMATO,DP [kPa]\n";
+
+std::string units_line(const Row& r) {
+    const double ratio = (101325 / 101322.3078) * (273.15 / 288.15);
+    const double bar = r.ipunit == 1 ? r.p1 * 0.980665 : r.p1 * 0.0000980665;
+    return std::string(r.tag) + ",J-1,AIR," + std::to_string(r.gas) + "," + std::to_string(r.tap) + "," +
+           number(r.qmax / ratio) + "," + number(r.qav / ratio) + "," +
+           number(r.gamman * 8314.462618 * 273.15 / 101322.3078) + "," + r.phai + "," + number(r.t1 * 9 / 5 + 32) + "," +
+           number(bar) + "," + number(r.k) + "," + number(r.iita / 1000) + "," + number(r.kappa) + "," +
+           std::to_string(r.imatp) + "," + number(r.d20 / 25.4) + "," + std::to_string(r.imato) + "," +
+           number(r.dp * 0.00980665) + "\n";
+}
+
+// The records' fields from STATUS on.
+std::vector<std::vector<std::string>> result_blocks(const std::string& out, std::size_t conditions) {
+    std::vector<std::vector<std::string>> blocks;
+    for (const auto& record : test::read_csv(out)) blocks.emplace_back(record.begin() + conditions, record.end());
+    return blocks;
+}
+
+TEST(BatchUnits, BracketedUnitsGiveTheLegacyResults) {
+    std::string legacy = kLegacyHeader, in_units = kUnitsHeader;
+    for (const Row& r : kRows) {
+        legacy += legacy_line(r);
+        in_units += units_line(r);
+    }
+    test::Spawn batch;
+    batch.args = {"--batch", "-"};
+    const test::Outcome a = test::run_program(legacy, batch);
+    batch.args = {"--batch", "-", "--iso2003"};
+    const test::Outcome b = test::run_program(in_units, batch);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    // The legacy file without --iso2003: the 2003 columns of the other are cut off here.
+    auto want = result_blocks(a.out, 19), got = result_blocks(b.out, 18);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        got[i].resize(want[i].size());
+        EXPECT_EQ(got[i], want[i]) << "record " << i;
+    }
+}
+
+TEST(BatchUnits, HeaderRefusals) {
+    const struct {
+        std::string header;
+        std::string err;
+    } cases[] = {
+        {"TAGNO,IGAS,ITAP,QMAX [scfm]", "orifice: standard input: the column QMAX [scfm]: not one of the units Nm3/h, "
+                                        "Sm3/h, kg/h, kg/s, t/h, m3/h, m3/h actual\n"},
+        {"K [1],TAGNO", "orifice: standard input: the column K [1]: takes no unit\n"},
+        {"QMAX,QMAX [kg/h]", "orifice: standard input: the column QMAX is named twice\n"},
+    };
+    for (const auto& c : cases) {
+        test::Spawn batch;
+        batch.args = {"--batch", "-"};
+        const test::Outcome o = test::run_program(c.header + "\n", batch);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.err);
+    }
+}
+
+}  // namespace
