@@ -15,13 +15,13 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <strings.h>
 #include <vector>
 
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
+#include "textio/replace.hpp"
 
 namespace batch {
 
@@ -59,10 +59,8 @@ std::vector<std::string> group_names(Group g) {
     return names;
 }
 
-// The rating's input columns, which no question asks: the installed bore, and the instruments'
-// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
-constexpr const char* kBoreColumn = "BORE_INSTALLED";
-constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+using sizing::kBoreColumn;
+using sizing::kInstrumentColumns;
 
 // How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
 // the file's separator.
@@ -82,19 +80,13 @@ struct Header {
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
     // The column of one of the 16 number conditions or of the rating's numbers, whose cells are
-    // never guarded.
+    // guarded only when they do not read as a number.
     bool number(std::size_t i) const {
         for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
         return bore == i || std::find(instruments.begin(), instruments.end(), i) != instruments.end();
     }
 };
-
-bool named(std::string_view cell, const char* name) {
-    const std::size_t b = cell.find_first_not_of(" \t"), e = cell.find_last_not_of(" \t");
-    return b != std::string_view::npos && e - b + 1 == std::strlen(name) &&
-           strncasecmp(cell.data() + b, name, e - b + 1) == 0;
-}
 
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
@@ -106,6 +98,11 @@ int known_names(const Row& row) {
 // The error of a header, or empty. The instruments' columns are the rating's only with
 // --uncertainty.
 std::string read_header(const Row& row, Header& h, bool uncertainty) {
+    // A header's fields are not all kept past 1 MiB: it is no header to read columns by.
+    if (row.too_long)
+        return row.long_field == Row::none ? "the header is longer than 1 MiB"
+                                           : "the header's column " + std::to_string(row.long_field + 1) +
+                                                 " is longer than 1 MiB";
     h.fields = row.size();
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
@@ -142,12 +139,12 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         if (const auto c = sizing::field_named(n.name)) {
             if (std::string e = unit(*c, n, h.units.of[*c]); !e.empty()) return e;
             twice = take(h.at[*c], i, kFieldNames[*c]);
-        } else if (named(n.name, kBoreColumn)) {
+        } else if (sizing::is_named(n.name, kBoreColumn)) {
             if (std::string e = unit(sizing::D20, n, h.bore_unit); !e.empty()) return e;
             twice = take(h.bore, i, kBoreColumn);
         }
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
-            if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+            if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;
@@ -159,18 +156,6 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
     }
     if (count == 0) return {};
     return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
-}
-
-// The cells of a row's conditions by the header, less the guard of an earlier output when the
-// results are guarded; a short row has empty cells at its end.
-sizing::Cells cells(const Row& row, const Header& h, bool guarded) {
-    sizing::Cells c;
-    for (int f = 0; f < kFields; ++f) {
-        if (!h.at[f]) continue;
-        const std::string_view cell = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
-        c[f] = guarded ? unguarded(cell) : cell;
-    }
-    return c;
 }
 
 // The messages of a program text, joined by " / ".
@@ -201,22 +186,13 @@ private:
 };
 
 // The question of a row and what its result columns are formed from.
-struct Answer {
-    bool rated = false;  // BORE_INSTALLED holds a value
-    sizing::Solved solved = sizing::Solved::bore;
-    float bore = 0;
+struct Answer : sizing::Question {
     sizing::Rating rating;
-    calc::iso2003::Instruments instruments;
 };
-
-bool blank(std::optional<std::string_view> cell) {
-    return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
-                     Answer& a, bool guarded) {
+std::string read_row(const Row& row, const Header& h, const sizing::CellForm& form, State& s, Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
@@ -224,39 +200,18 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
     };
     // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
     const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
-    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
-    a.rated = !blank(cell(h.bore));
-    unsigned may_be_empty = 0;
-    if (a.rated) {
-        const bool dp = blank(c[sizing::DP]), qmax = blank(c[sizing::QMAX]);
-        if (dp == qmax) return std::string("error: ") + kBoreColumn + ": a rated row leaves one of DP and QMAX empty";
-        a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
-        may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
+    sizing::RowCells c;
+    for (int f = 0; f < kFields; ++f) {
+        c.conditions[f] = cell(h.at[f]);
+        c.unread[f] = kind_refused(kind(h.at[f]));
+        if (kind(h.at[f]) == CellKind::number) c.numbers |= sizing::bit(sizing::Field(f));
     }
-    unsigned numbers = 0;
-    for (int f = 0; f < sizing::kFields; ++f) {
-        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
-        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
-    }
-    if (const auto refused = sizing::read_conditions(c, form, s, h.units, may_be_empty, numbers))
-        return "error: " + refused->text();
-    if (a.rated) {
-        const bool number = kind(h.bore) == CellKind::number;
-        if (const char* why = h.bore_unit ? sizing::read_cell_in(sizing::D20, *cell(h.bore), form, number, *h.bore_unit, a.bore)
-                              : number    ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
-                                          : sizing::read_bore(*cell(h.bore), a.bore, form))
-            return std::string("error: ") + kBoreColumn + ": " + why;
-    }
-    std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
-    for (std::size_t k = 0; k < h.instruments.size(); ++k) {
-        const auto u = cell(h.instruments[k]);
-        if (blank(u)) continue;
-        float percent = 0;
-        if (const char* why = sizing::read_percent(*u, percent, form))
-            return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
-        *given[k] = percent;
-    }
-    return {};
+    c.bore = cell(h.bore);
+    c.bore_unread = kind_refused(kind(h.bore));
+    c.bore_number = kind(h.bore) == CellKind::number;
+    for (std::size_t k = 0; k < h.instruments.size(); ++k) c.instruments[k] = cell(h.instruments[k]);
+    const auto refused = sizing::read_row(c, form, s, a, h.units, h.bore_unit);
+    return refused ? refused->status() : std::string();
 }
 
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
@@ -308,29 +263,15 @@ int fail(const std::string& what) {
     return 2;
 }
 
-// Whether the file is one that a standard stream has open (/dev/stdout, say).
-bool standard_stream(const struct stat& st) {
-    struct stat fd_st {};
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fstat(fd, &fd_st) == 0 && fd_st.st_dev == st.st_dev && fd_st.st_ino == st.st_ino) return true;
-    return false;
-}
-
-// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole: the
-// results go to a temporary file in its directory (a link's target's), with its mode, renamed over
-// it by keep(); any other FILE (a device, a FIFO, one that a standard stream has open) and
-// standard output are written in place. The
-// records are held and written whole, a buffer of them at a time, so that a stop leaves no half
+// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole by
+// keep() (textio::ReplacedFile); any other FILE (a device, a FIFO, one that a standard stream has
+// open) and standard output are written in place. The records are held and written whole, a buffer of them at a time, so that a stop leaves no half
 // record behind; a write that fails part-way into a regular file is cut back.
 class Results {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
     Results() = default;
-    ~Results() {
-        discard();
-        if (fd_ > 2) ::close(fd_);
-    }
     Results(const Results&) = delete;
     Results& operator=(const Results&) = delete;
 
@@ -338,47 +279,19 @@ public:
     std::string open(const std::string& output) {
         if (output.empty()) return {};
         name_ = output;
-        struct stat st {}, link {};
-        const bool exists = ::stat(output.c_str(), &st) == 0;
-        const bool dangling = !exists && ::lstat(output.c_str(), &link) == 0;
-        if ((exists && (!S_ISREG(st.st_mode) || standard_stream(st))) || dangling) {
-            fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            return fd_ < 0 ? cannot_write(errno) : std::string();
-        }
-        // A file that could not be written in place is not replaced either.
-        if (exists && ::access(output.c_str(), W_OK) != 0) return cannot_write(errno);
-        target_ = output;
-        if (exists) {
-            char* real = ::realpath(output.c_str(), nullptr);
-            if (!real) return cannot_write(errno);
-            target_ = real;
-            std::free(real);
-        }
-        const std::size_t slash = target_.rfind('/');
-        const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            temporary_.clear();
-            return cannot_write(errno);
-        }
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~mask);
-        if (exists && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-            // Not permitted: another owner's file becomes the runner's, as an editor's save makes it.
-        }
+        if (const int error = file_.open(output)) return cannot_write(error);
+        fd_ = file_.fd();
         return {};
     }
 
     const std::string& name() const { return name_; }
     // The file that is written: the temporary one while there is one.
-    const std::string& path() const { return temporary_.empty() ? name_ : temporary_; }
+    const std::string& path() const { return file_.replacing() ? file_.temporary() : name_; }
     // A write that failed elsewhere (a workbook's).
     void failed(int error) {
         if (error_ == 0) error_ = error;
     }
-    bool replacing() const { return !temporary_.empty(); }
+    bool replacing() const { return file_.replacing(); }
     int error() const { return error_; }
     std::string reason() const { return std::strerror(error_); }
 
@@ -406,20 +319,12 @@ public:
     // when that fails.
     bool keep() {
         if (!write_out()) return false;
-        if (temporary_.empty()) return true;
-        if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            error_ = errno;
-            return false;
-        }
-        temporary_.clear();
-        return true;
+        error_ = file_.keep();
+        return error_ == 0;
     }
 
     // FILE left as it was.
-    void discard() {
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    void discard() { file_.discard(); }
 
 private:
     bool write_out() {
@@ -452,10 +357,9 @@ private:
     }
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
 
-    int fd_ = 1;
+    textio::ReplacedFile file_;
+    int fd_ = 1;  // file_'s, or standard output's
     std::string name_ = "standard output";
-    std::string target_;     // the file that the temporary one replaces
-    std::string temporary_;  // while it is there
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
     off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
@@ -554,6 +458,13 @@ private:
     // workbook's cells are never guarded.
     std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
+    // A cell that reads as a number by the rule of a real that takes any value (T1), with the
+    // decimal comma of a file of semicolons or tabs: a spreadsheet takes it for a number.
+    bool number_cell(std::string_view c) const {
+        float v;
+        return sizing::read_real(sizing::T1, c, v, cell_form(encoding(), separator())) == nullptr;
+    }
+
     bool record_done(bool now) {
         writer_->end_record();
         writer_->flush();
@@ -600,7 +511,7 @@ private:
                      std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
+            status = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
         try {
@@ -633,7 +544,7 @@ private:
             // A workbook's number (a date's among them: its serial day) stays a number.
             const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
             if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
-            else if (header_.number(i) && !sheet_) writer_->field(c);
+            else if (header_.number(i) && !sheet_ && number_cell(c)) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);

@@ -48,17 +48,17 @@ const std::string& message_utf8(const textio::Text& m) {
 }
 
 // The units of the conditions by their names; the refusal of an unknown one.
-std::optional<Refusal> units_of(const Units& u, sizing::Units& units) {
+std::optional<sizing::CellRefusal> units_of(const Units& u, sizing::Units& units) {
     const sizing::UnitNames names{u.flow, u.pressure, u.differential_pressure, u.temperature, u.viscosity,
                                   u.length, u.density, {u.base_temperature, u.base_pressure}};
-    if (const auto q = sizing::units_named(names, units)) return Refusal{sizing::keyword(*q), sizing::units::unknown(*q)};
+    if (const auto q = sizing::units_named(names, units)) return sizing::CellRefusal{sizing::keyword(*q), sizing::units::unknown(*q)};
     return std::nullopt;
 }
 
 // The conditions into s, each by the rule of its question, a real in its unit of `units`; the
 // first refusal, if any. A real of a field in `may_be_zero` (sizing::bit) that is 0 is left 0:
 // not given.
-std::optional<Refusal> read(const Conditions& c, State& s, const sizing::Units& units, unsigned may_be_zero = 0) {
+std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const sizing::Units& units, unsigned may_be_zero = 0) {
     std::optional<sizing::Refusal> refused;
     sizing::LaterFlows later;
     const auto check = [&](sizing::Field f, const char* reason) {
@@ -91,20 +91,20 @@ std::optional<Refusal> read(const Conditions& c, State& s, const sizing::Units& 
         !real(K, c.compressibility, s.K) || !real(IITA, c.viscosity, s.IITA) || !real(KAPPA, c.kappa, s.KAPPA) ||
         !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
         !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
-        return Refusal{kFieldNames[refused->field], refused->reason};
-    if (const auto r = flow_step(s, units, later)) return Refusal{kFieldNames[r->field], r->reason};
+        return CellRefusal{kFieldNames[refused->field], refused->reason};
+    if (const auto r = flow_step(s, units, later)) return CellRefusal{kFieldNames[r->field], r->reason};
     return std::nullopt;
 }
 
-Result refused(Refusal r) {
+Result refused(const sizing::CellRefusal& r) {
     Result result;
     result.status = Status::refused;
-    result.status_text = "error: " + r.field + ": " + r.rule;
-    result.refusal = std::move(r);
+    result.status_text = r.status();
+    result.refusal = {r.column, r.reason};
     return result;
 }
 
-Result refused(const sizing::Refusal& r) { return refused(Refusal{sizing::kFieldNames[r.field], r.reason}); }
+Result refused(const sizing::Refusal& r) { return refused(sizing::CellRefusal{sizing::kFieldNames[r.field], r.reason}); }
 
 // The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
@@ -120,18 +120,20 @@ void failed(const textio::ProgramEnd& e, Result& result) {
     result.failure.exit_status = e.status;
 }
 
-// The batch column of the first instrument uncertainty that is not 0 or more, or nullptr: the
-// rule of the batch's U_D20, U_BORE, U_DP and U_RHO1 cells.
-const char* refused_instrument(const Options& options) {
-    if (!options.uncertainty) return nullptr;
+// The first instrument uncertainty refused, by the rule of the batch's U_D20, U_BORE, U_DP and
+// U_RHO1 cells: its column and the reason.
+std::optional<sizing::CellRefusal> refused_instrument(const Options& options) {
+    if (!options.uncertainty) return std::nullopt;
     const Instruments& u = options.instruments;
-    const std::pair<const std::optional<double>&, const char*> given[] = {
-        {u.pipe_bore, "U_D20"}, {u.bore, "U_BORE"}, {u.differential_pressure, "U_DP"}, {u.density, "U_RHO1"}};
-    for (const auto& [v, column] : given)
-        if (v && !(*v >= 0)) return column;
-    return nullptr;
+    const std::optional<double>* const given[] = {&u.pipe_bore, &u.bore, &u.differential_pressure, &u.density};
+    for (std::size_t k = 0; k < std::size(given); ++k) {
+        float percent = 0;
+        if (*given[k])
+            if (const char* why = sizing::read_percent(**given[k], percent))
+                return sizing::CellRefusal{sizing::kInstrumentColumns[k], why};
+    }
+    return std::nullopt;
 }
-constexpr const char* kNegative = "negative";
 
 calc::iso2003::Instruments instruments_of(const Instruments& u) {
     return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
@@ -268,15 +270,15 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
     sizing::Units units;
-    if (auto r = units_of(c.units, units)) return rating_refused(std::move(r->field), std::move(r->rule));
+    if (auto r = units_of(c.units, units)) return rating_refused(std::move(r->column), std::move(r->reason));
     if (auto r = read(c, s, units, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
-        return rating_refused(std::move(r->field), std::move(r->rule));
+        return rating_refused(std::move(r->column), std::move(r->reason));
     // The bore in the length unit, as D20 is.
     float d20 = 0;
     sizing::LaterFlows none;
     if (const char* why = sizing::read_given(sizing::D20, bore, units, s, d20, none))
         return rating_refused("BORE_INSTALLED", why);
-    if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
+    if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
     Rating out;
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check;
@@ -296,6 +298,55 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     out.solved = solve;
     out.edition = edition;
     return out;
+}
+
+// A row that the batch rates, as its rated row: the legacy rating with its range check; with
+// iso2003 the 2003 rating on the same state, as the batch's 2003 columns of the row.
+Result rated_row(State& s, const sizing::Question& q, const Options& options, const sizing::Units& units) {
+    Result result;
+    sizing::Rating rating;
+    try {
+        rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
+    } catch (const textio::ProgramEnd& e) {
+        std::vector<std::string> check = std::move(result.check);
+        failed(e, result);
+        result.check = std::move(check);
+        return result;
+    }
+    if (rating.refusal() != calc::rating::Refusal::none) {
+        result.status_text = std::string("error: rating: ") + sizing::rating_refusal(rating.refusal());
+        result.refusal = {"rating", sizing::rating_refusal(rating.refusal())};
+        return result;
+    }
+    result.status = Status::ok;
+    result.status_text = "ok";
+    result.solved = sizing::kSolvedNames[int(q.solved)];
+    Rating legacy;
+    rated_1991(s, rating, units, legacy);
+    result.results = legacy.results;
+    result.dp_rated = legacy.dp_rated;
+    result.dp_av_rated = legacy.dp_av_rated;
+    result.qmax_rated = legacy.qmax_rated;
+    if (!options.iso2003) return result;
+    const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
+    Iso2003& out = result.iso2003.emplace();
+    out.found = r.rated();
+    if (out.found) {
+        const calc::iso2003::Bore& b = r.rating.bore;
+        const std::pair<double*, double> numbers[] = {
+            {&out.beta, b.beta}, {&out.bore_t, b.d * 1000}, {&out.bore_20, q.bore}, {&out.c, b.C}, {&out.eps, b.eps}};
+        for (std::size_t k = 0; k < std::size(numbers); ++k) {
+            *numbers[k].first = numbers[k].second;
+            out.printed[k] = textio::format_fixed(numbers[k].second, sizing::kIso2003Decimals[k]);
+        }
+        Value& solved = q.solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d),
+                             sizing::result_in(q.solved == sizing::Solved::qmax ? "QMAX_RATED" : "DP_RATED", r.value, units, s));
+    }
+    sizing::rating_2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (options.uncertainty)
+        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+    return result;
 }
 
 }  // namespace
@@ -319,14 +370,9 @@ Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
         sizing::Units units;
-        if (auto r = units_of(conditions.units, units)) return refused(std::move(*r));
-        if (auto r = read(conditions, s, units)) return refused(std::move(*r));
-        if (const char* column = refused_instrument(options)) {
-            Result result;
-            result.status_text = std::string("error: ") + column + ": " + kNegative;
-            result.refusal = {column, kNegative};
-            return result;
-        }
+        if (auto r = units_of(conditions.units, units)) return refused(*r);
+        if (auto r = read(conditions, s, units)) return refused(*r);
+        if (const auto r = refused_instrument(options)) return refused(*r);
         return sized(s, options, units);
     } catch (const textio::ProgramEnd& e) {
         Result result;
@@ -358,24 +404,52 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
 Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
                 const Options& options) {
     try {
-        sizing::Cells by_field;
-        for (const auto& [name, cell] : cells)
-            if (const auto f = sizing::field_named(name)) by_field[*f] = cell;
-        // A number is handed on as the shortest decimal that reads back as it.
+        sizing::RowCells row;
+        // A cell by its column; a number as the shortest decimal that reads back as it, a key in
+        // both maps the number.
+        // A condition's or the bore's name may carry its unit in brackets, as the batch's header.
+        sizing::Units units;
+        const sizing::units::Unit* bore_unit = nullptr;
+        std::optional<sizing::CellRefusal> unknown;
+        const auto unit = [&](sizing::Field f, const sizing::ColumnName& n, const sizing::units::Unit*& u) {
+            if (!n.bracketed || unknown) return;
+            if (std::string why = sizing::column_unit(f, n.unit, u); !why.empty())
+                unknown = sizing::CellRefusal{std::string(n.name) + " [" + std::string(n.unit) + "]", why};
+        };
+        const auto take = [&](const std::string& column, std::string_view cell, bool number) {
+            const sizing::ColumnName n = sizing::column_name(column);
+            const std::string_view name = n.name;
+            if (const auto f = sizing::field_named(name)) {
+                unit(*f, n, units.of[*f]);
+                row.conditions[*f] = cell;
+                row.numbers = number ? row.numbers | sizing::bit(*f) : row.numbers & ~sizing::bit(*f);
+            } else if (sizing::is_named(name, sizing::kBoreColumn)) {
+                unit(sizing::D20, n, bore_unit);
+                row.bore = cell;
+                row.bore_number = number;
+            }
+            for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
+                if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+        };
+        for (const auto& [name, cell] : cells) take(name, cell, false);
         std::vector<std::string> decimals;
         decimals.reserve(numbers.size());
-        unsigned given = 0;
         for (const auto& [name, v] : numbers) {
-            const auto f = sizing::field_named(name);
-            if (!f) continue;
             char decimal[32];
             decimals.emplace_back(decimal, std::to_chars(decimal, decimal + sizeof decimal, v).ptr);
-            by_field[*f] = decimals.back();
-            given |= sizing::bit(*f);
+            take(name, decimals.back(), true);
         }
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s, 0, given)) return refused(*r);
-        return sized(s, options);
+        sizing::Question q;
+        if (unknown) return refused(*unknown);
+        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q, units, bore_unit)) return refused(*r);
+        Options with_row = options;
+        with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
+        if (q.rated) return rated_row(s, q, with_row, units);
+        Result result = sized(s, with_row, units);
+        if (result.status == Status::ok || result.status == Status::no_bore)
+            result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+        return result;
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);

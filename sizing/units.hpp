@@ -162,6 +162,10 @@ std::string column_unit(Field f, std::string_view unit, const units::Unit*& u);
 const char* read_cell_in(Field f, std::string_view cell, const CellForm& form, bool number, const units::Unit& u,
                          float& real);
 
+// read_row with the conditions in `units` and the bore in `bore_unit` (nullptr: mm).
+std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q,
+                                    const Units& units, const units::Unit* bore_unit);
+
 // The units of a call by quantity, as the faces name them: one name for QMAX and QAV, one for
 // GAMMAN and so on; an empty name is the legacy unit (P1's then by IPUNIT).
 struct UnitNames {

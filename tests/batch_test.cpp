@@ -169,6 +169,15 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
         {"a missing column", "TAGNO,SEIBAN,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\nA\n",
          {}, 2, "orifice: standard input: the header has no column FLUID\n"},
         {"a column named twice", "QMAX," + h, {}, 2, "the column QMAX is named twice"},
+        {"a header name of 1.5 MiB after DP", h.substr(0, h.size() - 1) + "," + std::string(3 << 19, 'N') + "\n" + kOk + ",x\n",
+         {}, 2, "orifice: standard input: the header's column 20 is longer than 1 MiB\n"},
+        {"a header name of 1.5 MiB before TAGNO", std::string(3 << 19, 'N') + "," + h + "x," + kOk + "\n", {}, 2,
+         "orifice: standard input: the header's column 1 is longer than 1 MiB\n"},
+        {"a header of 1.5 MiB in short names", h.substr(0, h.size() - 1) + [] {
+             std::string names;
+             while (names.size() < (3 << 19)) names += ",NOTE" + std::to_string(names.size());
+             return names;
+         }() + "\n", {}, 2, "orifice: standard input: the header is longer than 1 MiB\n"},
         {"no header", "", {}, 2, "orifice: standard input has no header\n"},
         {"an unreadable file", "", {"--batch", "/nonexistent/conditions.csv"}, 2, "cannot read /nonexistent/conditions.csv"},
     };
