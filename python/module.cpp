@@ -271,6 +271,11 @@ const char* keyword_of_column(const std::string& column) {
     return column == kBoreColumn ? kBore : nullptr;
 }
 
+// Whether a call must give the keyword: with units= the pressure's unit is given by it.
+bool required(const Keyword& k, const py::object& units) {
+    return k.required && !(units && !units.is_none() && std::strcmp(k.name, "pressure_unit") == 0);
+}
+
 // The conditions that the options units= and base= start a call's tags from: units="SI" sets
 // the SI unit of every quantity, base=(deg C, kPa absolute) the base of a standard volume; the
 // keywords of a unit then change theirs.
@@ -381,7 +386,9 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
         const Item item = values[i].item(t);
         // None leaves a condition that has a default at it (a text empty, a gas dry).
         if (!item.number && (!item.object || item.object.is_none())) {
-            if (keywords[i].required) type_error(keywords[i], index, "a value", item.object);
+            // A pressure's unit that units= gave stands for pressure_unit.
+            const bool given_by_units = std::strcmp(keywords[i].name, "pressure_unit") == 0 && !c.units.pressure.empty();
+            if (keywords[i].required && !given_by_units) type_error(keywords[i], index, "a value", item.object);
             continue;
         }
         keywords[i].put(c, item, keywords[i], index);
@@ -564,10 +571,10 @@ py::object rate(std::vector<py::object>& arguments) {
     const orifice::Solve solve = missing(qmax) ? orifice::Solve::qmax : orifice::Solve::dp;
     for (std::size_t i : {qmax, dp, qav})
         if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
-    for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (keywords[i].required && missing(i))
-            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+        if (required(keywords[i], option(4)) && missing(i))
+            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
@@ -1064,6 +1071,9 @@ PYBIND11_MODULE(_orifice, m) {
         py::arg("pressure"), py::arg("temperature"), py::arg("pressure_unit") = "MPa a", py::arg("temperature_unit") = "K",
         steam_properties_doc);
 
+    // The help of size() and rate() ends with the names of the units, from the library's table.
+    static const std::string size_help = size_doc + ("\n\nThe names of the units:\n" + orifice::unit_names());
+    static const std::string rate_help = rate_doc + ("\n\nThe units as for size(), by the same keywords:\n" + orifice::unit_names());
     // size() and rate(): the keywords are taken by the routines above, then the options.
     static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base"});
     static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base"});
@@ -1071,22 +1081,22 @@ PYBIND11_MODULE(_orifice, m) {
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
             const std::vector<py::object> arguments = arguments_of("size", size_names, positional, named);
-            for (std::size_t i = 0; i < keywords.size(); ++i)
-                if (keywords[i].required && (!arguments[i] || arguments[i].is_none()))
-                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+            for (std::size_t i = 0; i < keywords.size(); ++i)
+                if (required(keywords[i], option(4)) && (!arguments[i] || arguments[i].is_none()))
+                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
             instruments_of(arguments, options);
             return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
         },
-        size_doc);
+        size_help.c_str());
     m.def(
         "rate",
         [](py::args positional, py::kwargs named) -> py::object {
             std::vector<py::object> arguments = arguments_of("rate", rate_names, positional, named);
             return rate(arguments);
         },
-        rate_doc);
+        rate_help.c_str());
     m.def(
         "size_row",
         [](py::handle row, bool report, bool iso2003, bool uncertainty) { return size_row(row, report, iso2003, uncertainty); },
@@ -1097,8 +1107,8 @@ PYBIND11_MODULE(_orifice, m) {
     // the module and their name, as multiprocessing sends them, which pybind11's functions (bound
     // to a capsule) do not allow. Each calls its pybind11 function, kept for the life of the process.
     static PyMethodDef functions[] = {
-        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_doc},
-        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_doc},
+        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_help.c_str()},
+        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_help.c_str()},
         {"size_row", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<2>)), METH_VARARGS | METH_KEYWORDS,
          size_row_doc},
     };

@@ -365,6 +365,17 @@ Units si_units() {
     return u;
 }
 
+std::string unit_names() {
+    using Q = sizing::units::Quantity;
+    std::string out;
+    for (Q q : {Q::flow, Q::pressure, Q::differential, Q::temperature, Q::viscosity, Q::length, Q::density}) {
+        std::string keyword = sizing::keyword(q);
+        keyword.resize(std::max<std::size_t>(keyword.size() + 1, 17), ' ');
+        out += "    " + keyword + sizing::units::names(q) + "\n";
+    }
+    return out;
+}
+
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
 Result size(const Conditions& conditions, const Options& options) {
     try {

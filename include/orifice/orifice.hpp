@@ -53,6 +53,8 @@ struct Units {
 // The SI unit of every quantity: "kg/s" (a mass flow), "Pa a", "Pa", "K", "Pa s", "m" and
 // "kg/m3" (GAMMAN: the density at 0 deg C and 10332 mmH2O in kg/m3).
 Units si_units();
+// The accepted names of each unit, a line each: the keyword ("flow_unit", ...) and the names.
+std::string unit_names();
 
 // The conditions of one tag, in the order of the program's questions. A value outside what the
 // question accepts is refused (Result::refusal). The names in capitals are the columns of the
