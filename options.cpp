@@ -1,5 +1,6 @@
 #include "options.hpp"
 #include "batch/workbook.hpp"
+#include "sizing/units.hpp"
 
 #include <getopt.h>
 
@@ -45,7 +46,9 @@ bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> wo
 
 }  // namespace
 
-const char* const kUsage =
+namespace {
+
+const char* const kOptions =
     "Usage: orifice [OPTION]...\n"
     "  or:  orifice --pdf OUT.pdf [FILE]\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
@@ -65,6 +68,8 @@ const char* const kUsage =
     "  --no-formula-guard           write text cells as read, even those a spreadsheet\n"
     "                               would run as formulas (= + - @ first)\n"
     "  --report                     append each ok row's report page to PRN\n"
+    "  --result-units=si            also each result that has a unit in SI, after the\n"
+    "                               others, its unit in its header: BORE_20 [m]\n"
     "\n"
     "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
     "                               PRN) as a PDF, one A4 page each; no other option\n"
@@ -75,6 +80,25 @@ const char* const kUsage =
     "  --version                    show the version and exit\n"
     "\n"
     "Of --help and --version the first given wins, and what follows it is ignored.\n";
+
+}  // namespace
+
+std::string usage() {
+    using Q = sizing::units::Quantity;
+    std::string text = kOptions;
+    text += "\nIn a batch file a condition's column may carry its unit in brackets, QMAX [kg/h]\n"
+            "(P1's then decides IPUNIT), BORE_INSTALLED a length's; Sm3/h and kg/Sm3 stand at\n"
+            "15 deg C and 101.325 kPa. The names are:\n";
+    const std::pair<const char*, Q> columns[] = {
+        {"QMAX, QAV", Q::flow}, {"P1", Q::pressure}, {"DP", Q::differential}, {"T1", Q::temperature},
+        {"IITA", Q::viscosity}, {"D20", Q::length}, {"GAMMAN", Q::density}};
+    for (const auto& [names, q] : columns) {
+        std::string line = std::string("  ") + names;
+        line.resize(13, ' ');
+        text += line + sizing::units::names(q) + "\n";
+    }
+    return text;
+}
 
 namespace {
 
@@ -88,7 +112,7 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kResultUnits };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -97,6 +121,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"sheet", required_argument, nullptr, kSheet},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
+        {"result-units", required_argument, nullptr, kResultUnits},
         {"separator", required_argument, nullptr, kSeparator},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
@@ -158,6 +183,11 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kReport:
                 options.batch_options.report = true;
                 seen.batch_only = "--report";
+                break;
+            case kResultUnits:
+                if (!choose(optarg, {{"si", true}, {"SI", true}}, "--result-units", options.batch_options.si_results, error))
+                    return Command::usage_error;
+                seen.batch_only = "--result-units";
                 break;
             case kIso2003:
                 options.iso2003 = true;

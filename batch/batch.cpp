@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +46,34 @@ const char* iso2003_name(std::size_t k) {
 // The groups of result columns that may follow the block, in their order: in a file with a
 // BORE_INSTALLED column the question and the legacy rating, before the 2003 columns; with them
 // the 2003 rating; with --uncertainty the 2003 uncertainty and the instruments given.
-enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kGroups };
+enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kSiGroup, kSiRatedGroup, kGroups };
 const std::vector<std::string> kGroupNames[kGroups] = {
     {"SOLVED", "DP_RATED", "DP_AV_RATED", "QMAX_RATED"},
     {},  // the 2003 block, by iso2003_name
     {"DP_RATED_2003", "QMAX_RATED_2003"},
     {"U_C_2003", "U_EPS_2003", "U_QM_2003", "U_GIVEN"},
+    {},  // the SI columns, by si_columns
+    {},
 };
+// With --result-units=si, last: each result that has a unit, in SI, "BORE_20 [m]"; in a file
+// with a BORE_INSTALLED column the rated ones after them.
+std::vector<const char*> si_results(bool rated) {
+    std::vector<const char*> columns;
+    if (rated) {
+        for (const char* column : sizing::kRatedNames)
+            if (sizing::result_quantity(column)) columns.push_back(column);
+    } else {
+        for (const sizing::Quantity& q : sizing::kQuantities)
+            if (sizing::result_quantity(q.column)) columns.push_back(q.column);
+    }
+    return columns;
+}
 std::vector<std::string> group_names(Group g) {
+    if (g == kSiGroup || g == kSiRatedGroup) {
+        std::vector<std::string> names;
+        for (const char* column : si_results(g == kSiRatedGroup)) names.push_back(sizing::si_column(column));
+        return names;
+    }
     if (g != kIso2003Group) return kGroupNames[g];
     std::vector<std::string> names;
     for (std::size_t k = 0; k < kIso2003; ++k) names.emplace_back(iso2003_name(k));
@@ -488,7 +509,8 @@ private:
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
         const bool groups[kGroups] = {header_.bore.has_value(), options_.iso2003, options_.iso2003 && header_.bore,
-                                      options_.uncertainty};
+                                      options_.uncertainty, options_.si_results,
+                                      options_.si_results && header_.bore};
         for (int g = 0; g < kGroups; ++g)
             if (groups[g])
                 for (const std::string& name : group_names(Group(g))) writer_->field(name);
@@ -575,6 +597,30 @@ private:
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer_->field("");
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
+        if (options_.si_results) si_fields(is_ok, s, a);
+    }
+
+    // The SI columns: each shown result converted from its legacy unit, as the shortest decimal
+    // of the float nearest it (the results are single precision).
+    void si_fields(bool is_ok, const State& s, const Answer& a) {
+        const auto write_si = [&](const char* column, std::optional<double> v) {
+            if (!is_ok || !v) return writer_->field(std::string_view());
+            const sizing::units::Unit& to = sizing::units::si(*sizing::result_quantity(column));
+            const float si = static_cast<float>(sizing::result_in(column, *v, to, s, {}));
+            char text[32];
+            writer_->field(std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, si).ptr - text)));
+        };
+        for (const char* column : si_results(false)) {
+            const auto q = std::find_if(sizing::kQuantities.begin(), sizing::kQuantities.end(),
+                                        [&](const sizing::Quantity& k) { return std::string_view(k.column) == column; });
+            const bool shown = a.rated ? sizing::shown(s, *q, a.rating) : sizing::shown(s, *q);
+            write_si(column, shown ? std::optional<double>(s.*q->value) : std::nullopt);
+        }
+        if (!header_.bore) return;
+        const auto numbers = sizing::rated_numbers(a.rating);
+        for (const char* column : si_results(true))
+            for (int k = 0; k < sizing::kRatedNumbers; ++k)
+                if (std::string_view(sizing::kRatedNames[k]) == column) write_si(column, a.rated ? numbers[k] : std::nullopt);
     }
 
     // The report page of a sized row, as the dialogue prints it with or without a plate. A PRN that

@@ -252,21 +252,29 @@ std::optional<units::Quantity> result_quantity(std::string_view column) {
     for (const char* dp : {"PL", "PD", "DP_RATED", "DP_AV_RATED"})
         if (column == dp) return Q::differential;
     if (column == "QCAL" || column == "QMAX_RATED") return Q::flow;
+    if (column == "GAMMA1" || column == "GAMMAD") return Q::density;
     return std::nullopt;
+}
+
+std::string si_column(std::string_view column) {
+    return std::string(column) + " [" + units::si(*result_quantity(column)).name + "]";
 }
 
 double result_in(std::string_view column, double v, const units::Unit& to, const State& s, const units::Base& base) {
     using Q = units::Quantity;
     const auto q = result_quantity(column);
     if (!q) return v;
-    const units::Unit& legacy = *q == Q::length ? units::millimetre() : *q == Q::flow ? units::normal_flow() : units::mmH2O();
+    const units::Unit& legacy = *q == Q::length ? units::millimetre()
+                                : *q == Q::flow ? units::normal_flow()
+                                : *q == Q::density ? units::si(Q::density)
+                                                   : units::mmH2O();
     return units::convert(v, legacy, to, base, {s.GAMMAN, s.GDRY, s.GAMMA1});
 }
 
 double result_in(std::string_view column, double v, const Units& units, const State& s) {
     using Q = units::Quantity;
     const auto q = result_quantity(column);
-    if (!q) return v;
+    if (!q || *q == Q::density) return v;  // the unit of GAMMAN is a normal density's
     const units::Unit* to = units.of[*q == Q::length ? D20 : *q == Q::flow ? QMAX : DP];
     return to ? result_in(column, v, *to, s, units.base) : v;
 }

@@ -180,14 +180,17 @@ std::optional<units::Quantity> units_named(const UnitNames& names, Units& units)
 
 // The unit of a result column (the batch's name, kQuantities' and kRatedNames'): a length (the
 // bores and the tap positions), a differential pressure (PL, PD, DP_RATED, DP_AV_RATED) or a
-// flow (QCAL, QMAX_RATED); none for a ratio, a coefficient, a Reynolds number and the
-// densities, which are kg/m3 already.
+// flow (QCAL, QMAX_RATED) or a density (GAMMA1, GAMMAD, kg/m3); none for a ratio, a
+// coefficient and a Reynolds number.
 std::optional<units::Quantity> result_quantity(std::string_view column);
-// A result of the column, in its legacy unit (mm, mmH2O, Nm3/h), in the unit `to` of its
+// The column of a result with a unit in SI, its unit in brackets: "BORE_20 [m]".
+std::string si_column(std::string_view column);
+// A result of the column, in its legacy unit (mm, mmH2O, Nm3/h, kg/m3), in the unit `to` of its
 // quantity: a flow with the tag's GAMMAN, GDRY and GAMMA1 and the base.
 double result_in(std::string_view column, double v, const units::Unit& to, const State& s, const units::Base& base);
 // The same in the unit of the call: the unit of D20 for a length, of DP for a differential
-// pressure, of QMAX for a flow; v itself where that is the legacy unit or there is none.
+// pressure, of QMAX for a flow; v itself where that is the legacy unit or there is none, and for
+// a density (a call's density unit is that of GAMMAN, a normal density).
 double result_in(std::string_view column, double v, const Units& units, const State& s);
 
 }  // namespace sizing

@@ -1,5 +1,6 @@
 // The batch form with units in its header's brackets: the same conditions in other units give the
 // same result block, byte for byte, as the file in the legacy's units.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -111,6 +112,56 @@ TEST(BatchUnits, HeaderRefusals) {
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, c.err);
     }
+}
+
+// --result-units=si: the same records with the SI columns after them; each against its printed
+// field by hand: 1 mm = 0.001 m, 1 mmH2O (kg/m2) = 9.80665 Pa, a dry gas's Nm3/h x GAMMAN / 3600
+// = kg/s, within the printed field's last digit. A results file run again is written the same.
+TEST(BatchUnits, ResultsInSi) {
+    std::string legacy = kLegacyHeader;
+    for (const Row& r : kRows) legacy += legacy_line(r);
+    test::Spawn batch;
+    batch.args = {"--batch", "-"};
+    const test::Outcome plain = test::run_program(legacy, batch);
+    batch.args = {"--batch", "-", "--result-units=si"};
+    const test::Outcome si = test::run_program(legacy, batch);
+    ASSERT_EQ(si.status, 0) << si.err;
+    const auto plain_records = test::read_csv(plain.out), si_records = test::read_csv(si.out);
+    ASSERT_EQ(si_records.size(), plain_records.size());
+    const std::vector<std::string> names = {"GAMMA1 [kg/m3]", "GAMMAD [kg/m3]", "PD [Pa]", "PIPE_T [m]",
+                                            "BORE_T [m]", "BORE_20 [m]", "XU [m]", "XD [m]",
+                                            "PL [Pa]", "QCAL [kg/s]"};
+    const auto& header = si_records[0];
+    const auto at = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    for (const std::string& name : names) EXPECT_LT(at(name), header.size()) << name;
+    EXPECT_EQ(header.size(), plain_records[0].size() + 10);
+    const struct {
+        const char* legacy;
+        const char* si;
+        double factor;  // si = legacy x factor
+        double digit;   // the legacy field's last digit
+    } checks[] = {{"GAMMA1", "GAMMA1 [kg/m3]", 1, 1e-4},   {"PD", "PD [Pa]", 9.80665, 1e-2},
+                  {"PIPE_T", "PIPE_T [m]", 1e-3, 1e-3},    {"BORE_20", "BORE_20 [m]", 1e-3, 1e-3},
+                  {"XD", "XD [m]", 1e-3, 1e-3},            {"PL", "PL [Pa]", 9.80665, 1e-3}};
+    for (std::size_t i = 1; i < si_records.size(); ++i) {
+        const auto& p = plain_records[i];
+        const auto& r = si_records[i];
+        // The records as without the option, then the SI columns.
+        EXPECT_EQ(std::vector<std::string>(r.begin(), r.begin() + p.size()), p);
+        for (const auto& c : checks) {
+            const std::string printed = p[at(c.legacy)];
+            const std::string in_si = r[at(c.si)];
+            EXPECT_EQ(printed.empty(), in_si.empty()) << c.si;
+            if (printed.empty()) continue;
+            EXPECT_NEAR(std::stod(in_si), std::stod(printed) * c.factor, c.digit * c.factor) << c.si << " " << i;
+        }
+        if (kRows[i - 1].gas == 1)  // dry: the mass flow is QCAL x GAMMAN
+            EXPECT_NEAR(std::stod(r[at("QCAL [kg/s]")]), std::stod(p[at("QCAL")]) * kRows[i - 1].gamman / 3600, 1e-3 / 3600);
+    }
+    const test::Outcome again = test::run_program(si.out, batch);
+    EXPECT_EQ(again.out, si.out);
 }
 
 }  // namespace
