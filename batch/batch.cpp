@@ -286,8 +286,9 @@ int fail(const std::string& what) {
 
 // Where the results go. A FILE that is a regular file, or does not exist, is replaced whole by
 // keep() (textio::ReplacedFile); any other FILE (a device, a FIFO, one that a standard stream has
-// open) and standard output are written in place. The records are held and written whole, a buffer of them at a time, so that a stop leaves no half
-// record behind; a write that fails part-way into a regular file is cut back.
+// open) and standard output are written in place. The records are held and written whole, a
+// buffer of them at a time, so that a stop leaves no half record behind; a write that fails
+// part-way into a regular file is cut back to its last whole record.
 class Results {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
@@ -324,22 +325,86 @@ public:
         };
     }
 
-    // A whole record has been held; it goes out with the others when the buffer is full, or at
-    // once when `now` (its report page is to follow). False once a write has failed.
-    bool record_done(bool now) {
-        ends_.push_back(held_.size());
-        return (!now && held_.size() < buffer_size) || write_out();
+    // A whole record has been held; the batch writes the records held out (write_out) when
+    // they reach buffer_size, or sooner.
+    void record_done() { ends_.push_back(held_.size()); }
+    std::size_t held_records() const { return ends_.size(); }
+    std::size_t held_bytes() const { return held_.size(); }
+
+    // The last record held, not written after all.
+    void drop_last() {
+        if (ends_.empty()) return;
+        ends_.pop_back();
+        held_.resize(ends_.empty() ? 0 : ends_.back());
     }
 
-    // Takes back the last record written, where the file allows it; false where it does not.
-    bool take_back_last() {
-        return last_at_ >= 0 && ::ftruncate(fd_, last_at_) == 0;
+    // Of the records of the last write_out, the first `kept` left in the file and the others
+    // taken back, where the file allows it; false where it does not.
+    bool take_back_after(std::size_t kept) {
+        if (written_at_ < 0 || kept > written_ends_.size()) return false;
+        const off_t end = written_at_ + static_cast<off_t>(kept == 0 ? 0 : written_ends_[kept - 1]);
+        if (::ftruncate(fd_, end) != 0) return false;
+        next_at_ = -1;
+        return true;
+    }
+
+    // The records held, written out: how many of them went out whole, all of them unless a
+    // write failed (then error()). A write that fails part-way into a regular file is cut back
+    // to the end of the last whole record.
+    std::size_t write_out() {
+        const std::size_t records = ends_.size();
+        if (error_ != 0) return 0;
+        if (held_.empty()) {  // a workbook's records: it holds them itself
+            ends_.clear();
+            return records;
+        }
+        // What the descriptor is does not change while it is open: it is asked once. Where the
+        // records begin is asked of a file that others may write too; in the temporary file,
+        // which is ours alone, it is where the last write ended.
+        if (regular_ < 0) {
+            struct stat st {};
+            regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        }
+        const bool regular = regular_ == 1;
+        off_t at = -1;
+        if (regular && replacing() && next_at_ >= 0) {
+            at = next_at_;
+        } else if (regular) {
+            struct stat st {};
+            at = ::fcntl(fd_, F_GETFL) & O_APPEND ? (::fstat(fd_, &st) == 0 ? st.st_size : -1) : ::lseek(fd_, 0, SEEK_CUR);
+        }
+        // A regular file takes the records in one write. A pipe takes a write of up to PIPE_BUF
+        // bytes whole or not at all: there the records go in pieces of that size, so that a
+        // signal or a reader that stops never cuts one (a record longer than that aside).
+        std::size_t done = 0;  // bytes written
+        for (std::size_t i = 0; error_ == 0 && done < held_.size();) {
+            std::size_t to = held_.size();
+            if (!regular)
+                for (to = ends_[i++]; i < ends_.size() && ends_[i] - done <= PIPE_BUF; ++i) to = ends_[i];
+            std::size_t written = 0;
+            error_ = textio::write_descriptor(fd_, held_.data() + done, to - done, &written);
+            done += written;
+        }
+        if (error_ < 0) error_ = EIO;
+        const std::size_t whole = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), done) - ends_.begin());
+        const std::size_t whole_end = whole == 0 ? 0 : ends_[whole - 1];
+        if (error_ != 0 && regular && at >= 0) {
+            while (::ftruncate(fd_, at + static_cast<off_t>(whole_end)) != 0 && errno == EINTR) {
+            }
+        }
+        written_at_ = regular ? at : -1;
+        written_ends_.assign(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(whole));
+        next_at_ = regular && at >= 0 ? at + static_cast<off_t>(error_ == 0 ? held_.size() : whole_end) : -1;
+        held_.clear();
+        ends_.clear();
+        return error_ == 0 ? records : whole;
     }
 
     // The records held, written out; the temporary file then made FILE. False, with error(),
     // when that fails.
     bool keep() {
-        if (!write_out()) return false;
+        write_out();
+        if (error_ != 0) return false;
         error_ = file_.keep();
         return error_ == 0;
     }
@@ -348,34 +413,6 @@ public:
     void discard() { file_.discard(); }
 
 private:
-    bool write_out() {
-        if (error_ != 0) return false;
-        if (held_.empty()) return true;
-        struct stat st {};
-        const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-        const off_t at = ::fcntl(fd_, F_GETFL) & O_APPEND ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
-        // A regular file takes the records in one write, cut back below if it fails part-way.
-        // A pipe takes a write of up to PIPE_BUF bytes whole or not at all: there the records
-        // go in pieces of that size, so that a signal or a reader that stops never cuts one (a
-        // record longer than that aside).
-        for (std::size_t i = 0, from = 0; error_ == 0 && from < held_.size();) {
-            std::size_t to = held_.size();
-            if (!regular)
-                for (to = ends_[i++]; i < ends_.size() && ends_[i] - from <= PIPE_BUF; ++i) to = ends_[i];
-            error_ = textio::write_descriptor(fd_, held_.data() + from, to - from);
-            from = to;
-        }
-        if (error_ < 0) error_ = EIO;
-        if (error_ != 0 && regular) {
-            while (::ftruncate(fd_, at) != 0 && errno == EINTR) {
-            }
-        }
-        const std::size_t last_begin = ends_.size() >= 2 ? ends_[ends_.size() - 2] : 0;
-        last_at_ = regular && at >= 0 ? at + static_cast<off_t>(last_begin) : -1;
-        held_.clear();
-        ends_.clear();
-        return error_ == 0;
-    }
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
 
     textio::ReplacedFile file_;
@@ -383,8 +420,85 @@ private:
     std::string name_ = "standard output";
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
-    off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
+    off_t written_at_ = -1;          // in the file, where the last write_out began; -1 unknown
+    std::vector<std::size_t> written_ends_;  // of its whole records, from there
+    off_t next_at_ = -1;             // in the file, where the records written end; -1 unknown
+    int regular_ = -1;               // whether the descriptor is a regular file; -1 not yet asked
     int error_ = 0;
+};
+
+// The report pages of the rows whose records are held, held too, so that both go out a buffer at
+// a time, the pages after their records. The text layer writes each page whole, in one write, to
+// the printer that PRN names when the page begins (a PRN renamed mid-batch gives a new one); the
+// pages are kept with their printer, in order. A regular PRN takes the pages of a buffer in one
+// write, and only if that fails (which the printer takes back) one page a write, so that the
+// first page that fails is known; a FIFO or a device takes them one a write, as they come.
+class Pages {
+public:
+    // The printer's device for the text layer: what it writes is held here.
+    std::unique_ptr<textio::ByteSink> open(std::string& why) {
+        std::unique_ptr<textio::ByteSink> real = textio::open_printer_file(why);
+        if (!real) return nullptr;
+        struct stat st {};
+        const bool regular = ::stat("PRN", &st) == 0 && S_ISREG(st.st_mode);
+        return std::make_unique<Held>(*this, std::shared_ptr<textio::ByteSink>(std::move(real)), regular);
+    }
+
+    std::size_t count() const { return pages_.size(); }
+
+    // The first n pages written; how many went out whole (n unless a write failed, then why).
+    std::size_t write_out(std::size_t n, std::string& why) {
+        std::size_t done = 0;
+        while (done < n) {
+            // The pages of one printer in a row.
+            const Page& first = pages_[done];
+            std::size_t end = done + 1;
+            while (end < n && pages_[end].printer == first.printer) ++end;
+            const std::size_t from = done == 0 ? 0 : pages_[done - 1].end;
+            if (!first.regular || end - done == 1 ||
+                !first.printer->write(bytes_.data() + from, pages_[end - 1].end - from, why)) {
+                for (; done < end; ++done) {
+                    const std::size_t at = done == 0 ? 0 : pages_[done - 1].end;
+                    if (!first.printer->write(bytes_.data() + at, pages_[done].end - at, why)) return done;
+                }
+            }
+            done = end;
+        }
+        return done;
+    }
+
+    // Forgets every page held.
+    void clear() {
+        pages_.clear();
+        bytes_.clear();
+    }
+
+private:
+    struct Page {
+        std::shared_ptr<textio::ByteSink> printer;
+        bool regular;
+        std::size_t end;  // in bytes_
+    };
+
+    class Held : public textio::ByteSink {
+    public:
+        Held(Pages& pages, std::shared_ptr<textio::ByteSink> printer, bool regular)
+            : pages_(pages), printer_(std::move(printer)), regular_(regular) {}
+        bool write(const char* p, std::size_t n, std::string&) override {
+            pages_.bytes_.append(p, n);
+            pages_.pages_.push_back({printer_, regular_, pages_.bytes_.size()});
+            return true;
+        }
+        bool still_named() const override { return printer_->still_named(); }
+
+    private:
+        Pages& pages_;
+        std::shared_ptr<textio::ByteSink> printer_;
+        bool regular_;
+    };
+
+    std::vector<Page> pages_;
+    std::string bytes_;
 };
 
 // The name of a termination signal, as the shell spells it.
@@ -463,7 +577,14 @@ private:
         dialect.separator = options_.separator;
         dialect.score = known_names;
         dialect.skip_empty = true;
-        reader_.emplace([this](char* buf, std::size_t n) { return source_->read(buf, n); }, dialect);
+        // What is held goes out before a read, which may wait: a list fed by a pipe has its
+        // results and pages while its writer pauses.
+        reader_.emplace(
+            [this](char* buf, std::size_t n) {
+                flush();
+                return source_->read(buf, n);
+            },
+            dialect);
         return std::nullopt;
     }
 
@@ -486,10 +607,56 @@ private:
         return sizing::read_real(sizing::T1, c, v, cell_form(encoding(), separator())) == nullptr;
     }
 
-    bool record_done(bool now) {
+    void record_done() {
         writer_->end_record();
         writer_->flush();
-        return results_.record_done(now);
+        results_.record_done();
+    }
+
+    // The rows whose records are held, the first written first: what each row changed, so that
+    // a row whose page PRN refuses can be taken back with the rows after it.
+    struct Counts {
+        std::uint64_t rows, ok, errors, failures, no_bores;
+    };
+    Counts counts() const { return {rows_, ok_, errors_, failures_, no_bores_}; }
+    struct Held {
+        std::size_t records;  // held by the results after its record
+        std::size_t pages;    // held after its page
+        bool paged;
+        Counts before;        // the counts before it
+    };
+
+    // The records held, then the pages of the rows whose records went out. A page that PRN
+    // refuses stops the batch after the row before it: that row's record and those after it are
+    // taken back where the results allow it, and the counts are those before it. False when the
+    // batch is to stop.
+    bool flush() {
+        const std::size_t out = results_.write_out();
+        std::size_t rows = 0;  // the rows whose records went out whole
+        while (rows < held_.size() && held_[rows].records <= out) ++rows;
+        const std::size_t pages = rows == 0 ? 0 : held_[rows - 1].pages;
+        std::string why;
+        const std::size_t written = pages_.write_out(pages, why);
+        for (std::size_t k = 0; k < rows && held_[k].pages <= written; ++k)
+            if (held_[k].paged) {
+                last_page_ = held_[k].before.rows + 1;
+                if (first_page_ == 0) first_page_ = last_page_;
+            }
+        if (written < pages) {
+            std::size_t k = 0;  // the row whose page was refused
+            while (held_[k].pages <= written) ++k;
+            printer_report_ = textio::stop_report("F6422", "WRITE(PRN)", "cannot write: " + why);
+            results_.take_back_after(held_[k].records - 1);
+            const Counts& c = held_[k].before;
+            rows_ = c.rows;
+            ok_ = c.ok;
+            errors_ = c.errors;
+            failures_ = c.failures;
+            no_bores_ = c.no_bores;
+        }
+        held_.clear();
+        pages_.clear();
+        return results_.error() == 0 && printer_report_.empty();
     }
 
     // The header read, and written: the input's columns, less an earlier result block, then the
@@ -514,7 +681,7 @@ private:
         for (int g = 0; g < kGroups; ++g)
             if (groups[g])
                 for (const std::string& name : group_names(Group(g))) writer_->field(name);
-        record_done(false);
+        record_done();
         return std::nullopt;
     }
 
@@ -623,31 +790,36 @@ private:
                 if (std::string_view(sizing::kRatedNames[k]) == column) write_si(column, a.rated ? numbers[k] : std::nullopt);
     }
 
-    // The report page of a sized row, as the dialogue prints it with or without a plate. A PRN that
-    // fails stops the batch: the row without its page is not done, and its record is taken back
-    // where it can be.
-    void page(State& s, std::uint64_t& counted) {
+    // The report page of a sized row, held, as the dialogue prints it with or without a plate. A
+    // PRN that cannot be connected or that the text layer refuses (a signal) stops the batch: the
+    // row without its page is not done, and its record, still held, is dropped. False then.
+    bool page(State& s, std::uint64_t& counted) {
         try {
             s.IOUT = textio::kPrinter;
             io_->connect_printer();
             report_(*io_, s);
-            last_page_ = rows_;
-            if (first_page_ == 0) first_page_ = rows_;
+            return true;
         } catch (const textio::ProgramEnd& e) {
             printer_report_ = e.report;
-            results_.take_back_last();
+            results_.drop_last();
             --rows_;
             --counted;
+            return false;
         }
     }
+
+    // The rows held at most before they are written out, with their pages.
+    static constexpr std::size_t kHeldRows = 256;
 
     void rows() {
         // The printer, when the report pages are asked for: one text layer for the whole batch,
         // so that PRN holds what one dialogue session printing these pages would leave.
-        printer_only_.open_printer = textio::open_printer_file;
+        printer_only_.open_printer = [this](std::string& why) { return pages_.open(why); };
         if (options_.report) io_.emplace(printer_only_);
         Progress progress;
         while (results_.error() == 0 && printer_report_.empty() && read_whole(row_)) {
+            if (results_.error() != 0 || !printer_report_.empty()) break;  // the write before the read failed
+            const Counts before = counts();
             ++rows_;
             State s;
             Answer a;
@@ -656,20 +828,26 @@ private:
             std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
             ++counted;
             write(status, s, a);
-            // A row's page follows its record, written out first: PRN holds no page of a row
-            // that the results lack. The report page is a sizing's: a rated row has none.
+            record_done();
+            // A row's page goes out after its record: PRN holds no page of a row that the
+            // results lack. The report page is a sizing's: a rated row has none.
             const bool paged = has_results(status) && io_ && !a.rated;
-            if (!record_done(paged)) break;
-            if (paged) page(s, counted);
+            if (!paged || page(s, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
+            if ((results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) && !flush()) break;
             progress.row(rows_);
         }
         progress.clear();
+        flush();
         if (io_) {
             try {
                 io_->finish();
             } catch (const textio::ProgramEnd& e) {
                 if (printer_report_.empty()) printer_report_ = e.report;
             }
+            std::string why;
+            if (pages_.write_out(pages_.count(), why) < pages_.count() && printer_report_.empty())
+                printer_report_ = textio::stop_report("F6422", "WRITE(PRN)", "cannot write: " + why);
+            pages_.clear();
         }
     }
 
@@ -730,12 +908,14 @@ private:
     std::unique_ptr<Records> writer_;
     WorkbookRecords* workbook_ = nullptr;  // writer_, when the results are a workbook
     textio::Devices printer_only_;
+    Pages pages_;  // held, of the rows held; outlives the text layer, which writes to it
     std::optional<textio::Io> io_;
 
     Row row_;  // at hand
     std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0, no_bores_ = 0;
     std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
+    std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
     sizing::FieldBytes field_;
