@@ -104,8 +104,6 @@ Result refused(const sizing::CellRefusal& r) {
     return result;
 }
 
-Result refused(const sizing::Refusal& r) { return refused(sizing::CellRefusal{sizing::kFieldNames[r.field], r.reason}); }
-
 // The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
     result = Result();
@@ -186,11 +184,12 @@ Result sized(State& s, const Options& options, const sizing::Units& units = {}) 
     result.status = result.no_bore.empty() ? Status::ok : Status::no_bore;
     result.status_text = result.no_bore.empty() ? "ok" : sizing::no_bore_status(result.no_bore);
     sizing::FieldBytes field;
+    const bool in_units = units.any();
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
-        v.in_units = sizing::result_in(q.column, v.value, units, s);
+        v.in_units = in_units ? sizing::result_in(q.column, v.value, units, s) : v.value;
         v.shown = sizing::shown(s, q);
         // Appended to the empty string: one copy into its own bytes, without assign's checks.
         if (v.shown) v.printed.append(sizing::printed(s, q, field));

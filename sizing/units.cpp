@@ -58,22 +58,31 @@ constexpr Unit kUnits[] = {
     {"kg/m3", density, 1, 0},
 };
 
-// A typed name in the table's form: a middle dot (UTF-8 C2 B7) or a '.' is a blank, a micro sign
-// (C2 B5) or a Greek mu (CE BC) is 'u', the letters in lower case, blanks around it dropped.
-std::string canonical(std::string_view name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
-        if (c == 0xC2 && next == 0xB7) out += ' ', ++i;
-        else if ((c == 0xC2 && next == 0xB5) || (c == 0xCE && next == 0xBC)) out += 'u', ++i;
-        else if (c == '.') out += ' ';
-        else if (c == '\t') out += ' ';
-        else out += static_cast<char>(std::tolower(c));
+// The first character of a name in the table's form, and the bytes it takes: a middle dot
+// (UTF-8 C2 B7), a '.' or a tab is a blank, a micro sign (C2 B5) or a Greek mu (CE BC) is 'u',
+// a letter in lower case.
+std::pair<char, std::size_t> first(std::string_view s) {
+    const unsigned char c = static_cast<unsigned char>(s[0]);
+    const unsigned char next = s.size() > 1 ? static_cast<unsigned char>(s[1]) : 0;
+    if (c == 0xC2 && next == 0xB7) return {' ', 2};
+    if ((c == 0xC2 && next == 0xB5) || (c == 0xCE && next == 0xBC)) return {'u', 2};
+    if (c == '.' || c == '\t') return {' ', 1};
+    return {static_cast<char>(std::tolower(c)), 1};
+}
+
+// Whether the typed name is the table's `name` in that form, the blanks around it dropped.
+bool same_name(std::string_view given, std::string_view name) {
+    const std::size_t begin = given.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return name.empty();
+    given = given.substr(begin, given.find_last_not_of(" \t") - begin + 1);
+    while (!given.empty() && !name.empty()) {
+        const auto [a, n] = first(given);
+        const auto [b, m] = first(name);
+        if (a != b) return false;
+        given.remove_prefix(n);
+        name.remove_prefix(m);
     }
-    const std::size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+    return given.empty() && name.empty();
 }
 
 const Unit& row(Quantity q, std::string_view name) { return *find(q, name); }
@@ -102,9 +111,8 @@ double normal_per(const Unit& u, const Base& b, const Gas& gas) {
 }  // namespace
 
 const Unit* find(Quantity q, std::string_view name) {
-    const std::string given = canonical(name);
     for (const Unit& u : kUnits)
-        if (u.quantity == q && canonical(u.name) == given) return &u;
+        if (u.quantity == q && same_name(name, u.name)) return &u;
     return nullptr;
 }
 
@@ -122,14 +130,38 @@ std::string names(Quantity q) {
 
 std::string unknown(Quantity q) { return "not one of the units " + names(q); }
 
-const Unit& normal_flow() { return row(flow, "Nm3/h"); }
-const Unit& kg_cm2_gauge() { return row(pressure, "kg/cm2 g"); }
-const Unit& mmH2O_gauge() { return row(pressure, "mmH2O g"); }
-const Unit& mmH2O() { return row(differential, "mmH2O"); }
-const Unit& celsius() { return row(temperature, "degC"); }
-const Unit& centipoise() { return row(viscosity, "cP"); }
-const Unit& millimetre() { return row(length, "mm"); }
-const Unit& normal_density() { return row(density, "kg/Nm3"); }
+const Unit& normal_flow() {
+    static const Unit& u = row(flow, "Nm3/h");
+    return u;
+}
+const Unit& kg_cm2_gauge() {
+    static const Unit& u = row(pressure, "kg/cm2 g");
+    return u;
+}
+const Unit& mmH2O_gauge() {
+    static const Unit& u = row(pressure, "mmH2O g");
+    return u;
+}
+const Unit& mmH2O() {
+    static const Unit& u = row(differential, "mmH2O");
+    return u;
+}
+const Unit& celsius() {
+    static const Unit& u = row(temperature, "degC");
+    return u;
+}
+const Unit& centipoise() {
+    static const Unit& u = row(viscosity, "cP");
+    return u;
+}
+const Unit& millimetre() {
+    static const Unit& u = row(length, "mm");
+    return u;
+}
+const Unit& normal_density() {
+    static const Unit& u = row(density, "kg/Nm3");
+    return u;
+}
 
 const Unit& si(Quantity q) {
     switch (q) {
@@ -228,6 +260,25 @@ const char* keyword(units::Quantity q) {
     return "";
 }
 
+namespace {
+
+// The name of the legacy unit of a quantity's conditions; a pressure's depends on IPUNIT.
+std::string_view legacy_name(units::Quantity q) {
+    using Q = units::Quantity;
+    switch (q) {
+        case Q::flow: return units::normal_flow().name;
+        case Q::differential: return units::mmH2O().name;
+        case Q::temperature: return units::celsius().name;
+        case Q::viscosity: return units::centipoise().name;
+        case Q::length: return units::millimetre().name;
+        case Q::density: return units::normal_density().name;
+        case Q::pressure: break;
+    }
+    return {};
+}
+
+}  // namespace
+
 std::optional<units::Quantity> units_named(const UnitNames& names, Units& units) {
     using Q = units::Quantity;
     const std::pair<std::string_view, Q> given[] = {
@@ -236,7 +287,8 @@ std::optional<units::Quantity> units_named(const UnitNames& names, Units& units)
         {names.differential, Q::differential}};
     units.base = names.base;
     for (const auto& [name, q] : given) {
-        if (name.find_first_not_of(" \t") == std::string_view::npos) continue;
+        // The legacy unit's name, as the faces default to it, is the legacy unit: nothing to look up.
+        if (name.find_first_not_of(" \t") == std::string_view::npos || name == legacy_name(q)) continue;
         const units::Unit* u = units::find(q, name);
         if (!u) return q;
         for (int f = 0; f < kFields; ++f)
@@ -273,6 +325,7 @@ double result_in(std::string_view column, double v, const units::Unit& to, const
 
 double result_in(std::string_view column, double v, const Units& units, const State& s) {
     using Q = units::Quantity;
+    if (!units.any()) return v;
     const auto q = result_quantity(column);
     if (!q || *q == Q::density) return v;  // the unit of GAMMAN is a normal density's
     const units::Unit* to = units.of[*q == Q::length ? D20 : *q == Q::flow ? QMAX : DP];

@@ -116,6 +116,11 @@ namespace sizing {
 struct Units {
     std::array<const units::Unit*, kFields> of{};
     units::Base base;
+    bool any() const {
+        for (const units::Unit* u : of)
+            if (u) return true;
+        return false;
+    }
 };
 
 // The quantity of a field's unit: QMAX and QAV flow, GAMMAN density, T1 temperature, P1
