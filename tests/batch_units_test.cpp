@@ -2,8 +2,11 @@
 // same result block, byte for byte, as the file in the legacy's units.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <orifice/orifice.hpp>
 
 #include "tests/support.hpp"
 
@@ -112,6 +115,35 @@ TEST(BatchUnits, HeaderRefusals) {
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, c.err);
     }
+}
+
+// The C++ library's size_row reads the same bracketed names as the batch's header: its printed
+// fields are the batch's for each row.
+TEST(BatchUnits, SizeRowReadsTheBracketedNamesAsTheBatch) {
+    std::string in_units = kUnitsHeader;
+    for (const Row& r : kRows) in_units += units_line(r);
+    test::Spawn batch;
+    batch.args = {"--batch", "-"};
+    const test::Outcome b = test::run_program(in_units, batch);
+    ASSERT_EQ(b.status, 0) << b.err;
+    const auto records = test::read_csv(b.out);
+    const auto& header = records[0];
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        std::map<std::string, std::string> cells;
+        for (std::size_t k = 0; k < 18; ++k) cells[header[k]] = records[i][k];
+        const orifice::Result r = orifice::size_row(cells);
+        EXPECT_EQ(r.status_text, records[i][18]);
+        for (const orifice::Column& col : orifice::kColumns) {
+            const std::size_t at = static_cast<std::size_t>(std::find(header.begin(), header.end(), col.name) - header.begin());
+            EXPECT_EQ((r.results.*col.value).printed, records[i][at]) << col.name << " " << i;
+        }
+    }
+    // An unknown unit is refused by its column.
+    std::map<std::string, std::string> cells;
+    for (std::size_t k = 0; k < 18; ++k) cells[header[k]] = records[1][k];
+    cells.erase("D20 [in]");
+    cells["D20 [ft]"] = "1";
+    EXPECT_EQ(orifice::size_row(cells).status_text, "error: D20 [ft]: not one of the units mm, m, in");
 }
 
 // --result-units=si: the same records with the SI columns after them; each against its printed
