@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "properties/properties.hpp"
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
 #include "textio/console.hpp"
@@ -55,16 +56,19 @@ std::optional<sizing::CellRefusal> units_of(const Units& u, sizing::Units& units
     return std::nullopt;
 }
 
-// The conditions into s, each by the rule of its question, a real in its unit of `units`; the
-// first refusal, if any. A real of a field in `may_be_zero` (sizing::bit) that is 0 is left 0:
-// not given.
-std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const sizing::Units& units, unsigned may_be_zero = 0) {
-    std::optional<sizing::Refusal> refused;
+// The conditions into s, each by the rule of its question, a real in its unit of `units`, then
+// the pipe, which gives D20 when pipe_bore is 0, then the flows given as a mass or an actual
+// volume; the first refusal, if any, and the pipe's check message in `check`. A real of a field
+// in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
+std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const sizing::Units& units,
+                                        std::string& pipe_check, unsigned may_be_zero = 0) {
+    std::optional<sizing::CellRefusal> refused;
     sizing::LaterFlows later;
     const auto check = [&](sizing::Field f, const char* reason) {
-        if (reason) refused = sizing::Refusal{f, reason};
+        if (reason) refused = sizing::CellRefusal{sizing::kFieldNames[f], reason};
         return !reason;
     };
+    if (c.pipe && c.pipe_bore == 0) may_be_zero |= sizing::bit(sizing::D20);
     const auto text = [&](sizing::Field f, const std::string& t, textio::Text20& to) {
         return check(f, sizing::read_text(t, sizing::TextForm::utf8, to));
     };
@@ -91,7 +95,12 @@ std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const siz
         !real(K, c.compressibility, s.K) || !real(IITA, c.viscosity, s.IITA) || !real(KAPPA, c.kappa, s.KAPPA) ||
         !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
         !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
-        return CellRefusal{kFieldNames[refused->field], refused->reason};
+        return refused;
+    if (c.pipe) {
+        std::string why = sizing::pipes::bore({c.pipe->standard, c.pipe->size, c.pipe->schedule}, c.pipe_bore != 0,
+                                              s.D20, pipe_check);
+        if (!why.empty()) return sizing::CellRefusal{sizing::pipes::kField, std::move(why)};
+    }
     if (const auto r = flow_step(s, units, later)) return CellRefusal{kFieldNames[r->field], r->reason};
     return std::nullopt;
 }
@@ -168,9 +177,11 @@ Iso2003 iso2003_of(const State& s, const Options& options) {
     return out;
 }
 
-// A tag whose conditions are all in s, sized; its results in `units` beside the legacy ones.
-Result sized(State& s, const Options& options, const sizing::Units& units = {}) {
+// A tag whose conditions are all in s, sized; `pipe_check` the first message of its check; its
+// results in `units` beside the legacy ones.
+Result sized(State& s, const Options& options, const std::string& pipe_check = {}, const sizing::Units& units = {}) {
     Result result;
+    if (!pipe_check.empty()) result.check.push_back(pipe_check);
     try {
         sizing::size(s, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
     } catch (const textio::ProgramEnd& e) {
@@ -268,9 +279,10 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     Conditions c = conditions;
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
+    std::string pipe_check;
     sizing::Units units;
     if (auto r = units_of(c.units, units)) return rating_refused(std::move(r->column), std::move(r->reason));
-    if (auto r = read(c, s, units, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
+    if (auto r = read(c, s, units, pipe_check, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
         return rating_refused(std::move(r->column), std::move(r->reason));
     // The bore in the length unit, as D20 is.
     float d20 = 0;
@@ -279,8 +291,9 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
         return rating_refused("BORE_INSTALLED", why);
     if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
     Rating out;
+    if (!pipe_check.empty()) out.check.push_back(pipe_check);
     if (edition == Edition::legacy_1991) {
-        std::vector<std::string> check;
+        std::vector<std::string> check = std::move(out.check);
         const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
         if (rating.refusal() != calc::rating::Refusal::none)
             return rating_refused("rating", sizing::rating_refusal(rating.refusal()));
@@ -303,6 +316,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 // iso2003 the 2003 rating on the same state, as the batch's 2003 columns of the row.
 Result rated_row(State& s, const sizing::Question& q, const Options& options, const sizing::Units& units) {
     Result result;
+    if (!q.pipe_check.empty()) result.check.push_back(q.pipe_check);
     sizing::Rating rating;
     try {
         rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
@@ -379,11 +393,12 @@ std::string unit_names() {
 Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
+        std::string pipe_check;
         sizing::Units units;
         if (auto r = units_of(conditions.units, units)) return refused(*r);
-        if (auto r = read(conditions, s, units)) return refused(*r);
+        if (auto r = read(conditions, s, units, pipe_check)) return refused(*r);
         if (const auto r = refused_instrument(options)) return refused(*r);
-        return sized(s, options, units);
+        return sized(s, options, pipe_check, units);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
@@ -440,6 +455,8 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
             }
             for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
                 if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+            for (std::size_t k = 0; k < row.pipe.size(); ++k)
+                if (sizing::is_named(name, sizing::pipes::kColumns[k])) row.pipe[k] = cell;
         };
         for (const auto& [name, cell] : cells) take(name, cell, false);
         std::vector<std::string> decimals;
@@ -456,7 +473,7 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
         Options with_row = options;
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
         if (q.rated) return rated_row(s, q, with_row, units);
-        Result result = sized(s, with_row, units);
+        Result result = sized(s, with_row, q.pipe_check, units);
         if (result.status == Status::ok || result.status == Status::no_bore)
             result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
         return result;
