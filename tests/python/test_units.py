@@ -89,6 +89,14 @@ class Units(unittest.TestCase):
         self.assertEqual(other.printed, legacy.printed)
         self.assertAlmostEqual(other.dp, legacy.dp * 0.00980665, places=9)
 
+    def test_a_molar_mass_and_the_spellings(self):
+        # M = 1.293 x 8314.462618 x 273.15 / 101322.3078 = 28.9820326722756 kg/kmol; 0.018 cP =
+        # 18 µPa·s; 1000 mmH2O g = 1.1332 kg/cm2 a.
+        r = orifice.size(**dict(AIR, normal_density=28.9820326722756, density_unit="KG/KMOL",
+                                viscosity=18, viscosity_unit="\u00b5Pa\u00b7s",
+                                pressure_unit="kg/cm2 a", pressure=1.1332))
+        self.assertEqual(r.printed, orifice.size(**AIR).printed)
+
     def test_an_unknown_unit_names_the_accepted(self):
         with self.assertRaises(orifice.InputError) as raised:
             orifice.size(**dict(AIR, length_unit="ft"))
