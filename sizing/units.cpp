@@ -232,12 +232,22 @@ const char* read_given(Field f, double v, const Units& units, const State& s, fl
 
 std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows& later) {
     if (!later.qmax && !later.qav) return std::nullopt;
-    State t = s;
-    temperature_step(t);
-    pressure_step(t);
-    const calc::rating::Conditions c = calc::rating::rating_conditions(t);
-    const units::Gas gas{s.GAMMAN, c.GDRY, c.GAMMA1};
     const std::pair<Field, const std::optional<double>&> flows[] = {{QMAX, later.qmax}, {QAV, later.qav}};
+    units::Gas gas;
+    try {
+        State t = s;
+        temperature_step(t);
+        pressure_step(t);
+        const calc::rating::Conditions c = calc::rating::rating_conditions(t);
+        gas = {s.GAMMAN, c.GDRY, c.GAMMA1};
+    } catch (const textio::ProgramEnd&) {
+        // A gas step that fails here fails the same way in the sizing or rating of the tag, which
+        // runs it before it reads a flow: the flows are left as given, and the tag fails there
+        // with the program's report, as in legacy units.
+        for (const auto& [f, v] : flows)
+            if (v) read_double(f, *v, f == QMAX ? s.QMAX : s.QAV);
+        return std::nullopt;
+    }
     for (const auto& [f, v] : flows) {
         if (!v) continue;
         const double q = units::convert(*v, *units.of[f], units::normal_flow(), units.base, gas);

@@ -142,7 +142,8 @@ struct LaterFlows {
 const char* read_given(Field f, double v, const Units& units, const State& s, float& real, LaterFlows& later);
 // The flows kept in `later` into QMAX and QAV, Nm3/h, once all other conditions are in s: the
 // vapour and pressure steps and the gas step on a copy of s give GDRY and GAMMA1, the floats that
-// the sizing forms again. A failing step ends the program as the sizing's would.
+// the sizing forms again. Where those steps fail, the flows are left as given: the sizing's own
+// steps then fail the same way, with the program's report, before a flow is read.
 std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows& later);
 
 // read_conditions with the conditions in `units`: a field with a unit reads its cell as a

@@ -117,6 +117,26 @@ TEST(BatchUnits, HeaderRefusals) {
     }
 }
 
+// A mass flow needs the gas step, which fails for a tag at -273.15 deg C: the row fails as its
+// legacy form does, with the program's report in its STATUS, and the batch goes on.
+TEST(BatchUnits, AFailingGasStepFailsTheRowAsInLegacyUnits) {
+    const std::string tail = ",1.293,,-273.15,2,1000,1,0.018,1.4,1,100,6,2500\n";
+    const std::string legacy = std::string("TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n") +
+                               "FT-1,,AIR,1,1,1000,800" + tail;
+    const std::string mass = std::string("TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX [kg/h],QAV [kg/h],GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n") +
+                             "FT-1,,AIR,1,1,1293,1034.4" + tail + "FT-2,,AIR,1,1,1293,1034.4,1.293,,20,2,1000,1,0.018,1.4,1,100,6,2500\n";
+    test::Spawn batch;
+    batch.args = {"--batch", "-"};
+    const test::Outcome a = test::run_program(legacy, batch), b = test::run_program(mass, batch);
+    const auto want = test::read_csv(a.out), got = test::read_csv(b.out);
+    ASSERT_EQ(got.size(), 3u) << b.err;
+    EXPECT_EQ(std::vector<std::string>(got[1].begin() + 19, got[1].end()),
+              std::vector<std::string>(want[1].begin() + 19, want[1].end()));
+    EXPECT_EQ(got[1][19], "failed: run-time error M6203: MATH - exp: OVERFLOW error");
+    EXPECT_EQ(got[2][19], "ok");
+    EXPECT_EQ(b.status, 1);
+}
+
 // The C++ library's size_row reads the same bracketed names as the batch's header: its printed
 // fields are the batch's for each row.
 TEST(BatchUnits, SizeRowReadsTheBracketedNamesAsTheBatch) {
