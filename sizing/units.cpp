@@ -3,7 +3,13 @@
 
 #include <cctype>
 
+#include "calc/calc.hpp"
+#include "calc/rating.hpp"
+
 namespace sizing::units {
+
+// The conversions stand on the calculation's own gravity and atmosphere.
+static_assert(kGravity == calc::kGravity && kAtmosphere == double{calc::kAtmosphere} * calc::kGravity);
 
 namespace {
 
