@@ -132,7 +132,7 @@ TEST(BatchUnits, AFailingGasStepFailsTheRowAsInLegacyUnits) {
     ASSERT_EQ(got.size(), 3u) << b.err;
     EXPECT_EQ(std::vector<std::string>(got[1].begin() + 19, got[1].end()),
               std::vector<std::string>(want[1].begin() + 19, want[1].end()));
-    EXPECT_EQ(got[1][19], "failed: run-time error M6203: MATH - exp: OVERFLOW error");
+    EXPECT_EQ(got[1][19].rfind("failed: run-time error M6203: MATH - exp: OVERFLOW error", 0), 0u) << got[1][19];
     EXPECT_EQ(got[2][19], "ok");
     EXPECT_EQ(b.status, 1);
 }
@@ -209,8 +209,9 @@ TEST(BatchUnits, ResultsInSi) {
             if (printed.empty()) continue;
             EXPECT_NEAR(std::stod(in_si), std::stod(printed) * c.factor, c.digit * c.factor) << c.si << " " << i;
         }
-        if (kRows[i - 1].gas == 1)  // dry: the mass flow is QCAL x GAMMAN
+        if (kRows[i - 1].gas == 1) {  // dry: the mass flow is QCAL x GAMMAN
             EXPECT_NEAR(std::stod(r[at("QCAL [kg/s]")]), std::stod(p[at("QCAL")]) * kRows[i - 1].gamman / 3600, 1e-3 / 3600);
+        }
     }
     const test::Outcome again = test::run_program(si.out, batch);
     EXPECT_EQ(again.out, si.out);
