@@ -42,8 +42,10 @@ std::vector<Member> public_members(const std::string& type = "Conditions") {
 TEST(Vocabulary, ThePublicStructHasEachConditionInTheTablesOrderWithItsColumnAndUnit) {
     const auto members = public_members();
     const auto& words = orifice::conditions();
-    ASSERT_EQ(members.size(), words.size() + 1);  // and the pipe, last
-    EXPECT_EQ(members.back().name, "pipe");
+    // After the conditions, the members that are not questions: the pipe and the units.
+    ASSERT_EQ(members.size(), words.size() + 2);
+    EXPECT_EQ(members[words.size()].name, "pipe");
+    EXPECT_EQ(members[words.size() + 1].name, "units");
     for (std::size_t i = 0; i < words.size(); ++i) {
         SCOPED_TRACE(words[i].name);
         EXPECT_EQ(members[i].name, words[i].name);
