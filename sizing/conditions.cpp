@@ -41,20 +41,27 @@ void set_code(C& c, int v) { c.*member = static_cast<std::remove_cvref_t<decltyp
 constexpr ConditionRow text(Field f, const char* column, const char* name, textio::Text20 State::*m,
                             std::string C::*member, const char* what) {
     return {{name, column, Kind::text, true, "", what, member, nullptr, nullptr, nullptr, nullptr, 0},
-            f, m, nullptr, nullptr, {nullptr, nullptr, ""}, false};
+            f, m, nullptr, nullptr, {nullptr, nullptr, ""}, false, std::nullopt, nullptr};
 }
 template <auto member, std::size_t N>
 constexpr ConditionRow code(Field f, const char* column, const char* name, bool optional, std::int32_t State::*m,
                             Rule rule, const orifice::CodeName (&names)[N], const char* what) {
     return {{name, column, Kind::code, optional, "", what, nullptr, nullptr, code_of<member>, set_code<member>, names,
              static_cast<int>(N)},
-            f, nullptr, m, nullptr, rule, false};
+            f, nullptr, m, nullptr, rule, false, std::nullopt, nullptr};
 }
+// A real; one given in units has the quantity of its units and its legacy unit.
+struct InUnits {
+    std::optional<units::Quantity> quantity;
+    const units::Unit& (*legacy)();
+};
+constexpr InUnits kNoUnits{std::nullopt, nullptr};
 constexpr ConditionRow real(Field f, const char* column, const char* name, float State::*m, double C::*member,
-                            Rule rule, const char* unit, const char* what, bool wet_only = false) {
+                            Rule rule, InUnits in, const char* unit, const char* what, bool wet_only = false) {
     return {{name, column, Kind::real, wet_only, unit, what, nullptr, member, nullptr, nullptr, nullptr, 0},
-            f, nullptr, nullptr, m, rule, wet_only};
+            f, nullptr, nullptr, m, rule, wet_only, in.quantity, in.legacy};
 }
+using Q = units::Quantity;
 
 constexpr orifice::CodeName kGases[] = {{"dry", 1}, {"wet", 2}};
 constexpr orifice::CodeName kTaps[] = {{"corner", 1}, {"d_and_d2", 2}, {"flange", 3}, {"vena_contracta", 4}};
@@ -74,27 +81,33 @@ constexpr std::array<ConditionRow, kFields> kTable = {{
                   "dry or wet gas"),
     code<&C::tap>(ITAP, "ITAP", "tap", false, &State::ITAP, {Tap::valid, nullptr, "not a tap type 1 to 4"}, kTaps,
                   "tap type"),
-    real(QMAX, "QMAX", "qmax", &State::QMAX, &C::qmax, kPositive, "Nm3/h", "maximum flow of the dry gas"),
-    real(QAV, "QAV", "qav", &State::QAV, &C::qav, kPositive, "Nm3/h", "average flow"),
-    real(GAMMAN, "GAMMAN", "normal_density", &State::GAMMAN, &C::normal_density, kPositive, "Kg/Nm3",
-         "density at 0 deg C and 1 atm"),
-    real(PHAI, "PHAI", "humidity", &State::PHAI, &C::humidity, {nullptr, humidity, "negative"}, "%",
+    real(QMAX, "QMAX", "qmax", &State::QMAX, &C::qmax, kPositive, {Q::flow, units::normal_flow},
+         "Nm3/h", "maximum flow of the dry gas"),
+    real(QAV, "QAV", "qav", &State::QAV, &C::qav, kPositive, {Q::flow, units::normal_flow}, "Nm3/h", "average flow"),
+    real(GAMMAN, "GAMMAN", "normal_density", &State::GAMMAN, &C::normal_density, kPositive,
+         {Q::density, units::normal_density}, "Kg/Nm3", "density at 0 deg C and 1 atm"),
+    real(PHAI, "PHAI", "humidity", &State::PHAI, &C::humidity, {nullptr, humidity, "negative"}, kNoUnits, "%",
          "relative humidity", true),
-    real(T1, "T1", "temperature", &State::T1, &C::temperature, kAnyValue, "deg C", "temperature"),
+    real(T1, "T1", "temperature", &State::T1, &C::temperature, kAnyValue, {Q::temperature, units::celsius},
+         "deg C", "temperature"),
     code<&C::pressure_unit>(IPUNIT, "IPUNIT", "pressure_unit", false, &State::IPUNIT,
                             {PressureUnit::valid, nullptr, "not 1 (Kg/cm2 G) or 2 (mmH2O)"}, kPressureUnits,
                             "unit of the gauge pressure"),
-    real(P1, "P1", "pressure", &State::P1, &C::pressure, kAnyValue, "", "gauge pressure in pressure_unit"),
-    real(K, "K", "compressibility", &State::K, &C::compressibility, kPositive, "", "compressibility factor"),
-    real(IITA, "IITA", "viscosity", &State::IITA, &C::viscosity, kPositive, "cP", "viscosity"),
-    real(KAPPA, "KAPPA", "kappa", &State::KAPPA, &C::kappa, kPositive, "", "ratio of specific heats"),
+    real(P1, "P1", "pressure", &State::P1, &C::pressure, kAnyValue, {Q::pressure, units::kg_cm2_gauge},
+         "", "gauge pressure in pressure_unit"),
+    real(K, "K", "compressibility", &State::K, &C::compressibility, kPositive, kNoUnits,
+         "", "compressibility factor"),
+    real(IITA, "IITA", "viscosity", &State::IITA, &C::viscosity, kPositive, {Q::viscosity, units::centipoise},
+         "cP", "viscosity"),
+    real(KAPPA, "KAPPA", "kappa", &State::KAPPA, &C::kappa, kPositive, kNoUnits, "", "ratio of specific heats"),
     code<&C::pipe_material>(IMATP, "IMATP", "pipe_material", false, &State::IMATP, kMaterial, kMaterials,
                             "pipe material"),
-    real(D20, "D20", "pipe_bore", &State::D20, &C::pipe_bore, kPositive, "mm", "pipe bore at 20 deg C"),
+    real(D20, "D20", "pipe_bore", &State::D20, &C::pipe_bore, kPositive, {Q::length, units::millimetre},
+         "mm", "pipe bore at 20 deg C"),
     code<&C::plate_material>(IMATO, "IMATO", "plate_material", false, &State::IMATO, kMaterial, kMaterials,
                              "plate material"),
-    real(DP, "DP", "differential_pressure", &State::DP, &C::differential_pressure, kPositive, "mmH2O",
-         "differential pressure at maximum flow"),
+    real(DP, "DP", "differential_pressure", &State::DP, &C::differential_pressure, kPositive,
+         {Q::differential, units::mmH2O}, "mmH2O", "differential pressure at maximum flow"),
 }};
 }  // namespace
 constinit const std::array<ConditionRow, kFields> kConditions = kTable;

@@ -1,5 +1,6 @@
 // The table of units, the lookup of a name, and the conversion between two units.
 #include "sizing/units.hpp"
+#include "sizing/vocabulary.hpp"
 
 #include <cctype>
 
@@ -193,31 +194,11 @@ double convert(double v, const Unit& u, const Unit& to, const Base& base, const 
 
 namespace sizing {
 
-std::optional<units::Quantity> quantity_of(Field f) {
-    using Q = units::Quantity;
-    switch (f) {
-        case QMAX:
-        case QAV: return Q::flow;
-        case GAMMAN: return Q::density;
-        case T1: return Q::temperature;
-        case P1: return Q::pressure;
-        case IITA: return Q::viscosity;
-        case D20: return Q::length;
-        case DP: return Q::differential;
-        default: return std::nullopt;
-    }
-}
+std::optional<units::Quantity> quantity_of(Field f) { return kConditions[f].quantity; }
 
 const units::Unit& legacy_unit(Field f, std::int32_t ipunit) {
-    switch (f) {
-        case GAMMAN: return units::normal_density();
-        case T1: return units::celsius();
-        case P1: return ipunit == PressureUnit::mmH2O ? units::mmH2O_gauge() : units::kg_cm2_gauge();
-        case IITA: return units::centipoise();
-        case D20: return units::millimetre();
-        case DP: return units::mmH2O();
-        default: return units::normal_flow();
-    }
+    if (f == P1 && ipunit == PressureUnit::mmH2O) return units::mmH2O_gauge();
+    return kConditions[f].legacy ? kConditions[f].legacy() : units::normal_flow();
 }
 
 std::int32_t ipunit_of(const units::Unit& u) {
@@ -315,12 +296,12 @@ std::optional<units::Quantity> units_named(const UnitNames& names, Units& units)
 
 std::optional<units::Quantity> result_quantity(std::string_view column) {
     using Q = units::Quantity;
-    for (const char* length : {"PIPE_T", "BORE_T", "BORE_20", "XU", "XD"})
-        if (column == length) return Q::length;
-    for (const char* dp : {"PL", "PD", "DP_RATED", "DP_AV_RATED"})
+    for (const ResultRow& r : kResultRows)
+        if (column == r.word.name) return r.quantity;
+    // The rated quantities: the DP and the flow solved for.
+    for (const char* dp : {"DP_RATED", "DP_AV_RATED"})
         if (column == dp) return Q::differential;
-    if (column == "QCAL" || column == "QMAX_RATED") return Q::flow;
-    if (column == "GAMMA1" || column == "GAMMAD") return Q::density;
+    if (column == "QMAX_RATED") return Q::flow;
     return std::nullopt;
 }
 

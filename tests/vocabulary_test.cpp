@@ -14,6 +14,8 @@
 
 #include "python/docs.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
+#include "sizing/vocabulary.hpp"
 #include "tests/support.hpp"
 
 namespace {
@@ -149,6 +151,33 @@ TEST(Vocabulary, TheTypeStubHasEachKeywordInEverySignature) {
                                                                         : "Number"));
             EXPECT_TRUE(std::regex_search(def, keyword)) << w.name << " in" << def;
         }
+}
+
+TEST(Vocabulary, EachUnitTextNamesTheLegacyUnitOfItsQuantityInTheTableOfUnits) {
+    // The reals in units: the flows, the normal density, T1, P1 (its unit by IPUNIT), IITA, D20, DP.
+    const std::set<std::string> in_units = {"QMAX", "QAV", "GAMMAN", "T1", "P1", "IITA", "D20", "DP"};
+    for (const sizing::ConditionRow& row : sizing::kConditions) {
+        SCOPED_TRACE(row.word.column);
+        EXPECT_EQ(row.quantity.has_value(), in_units.count(row.word.column) == 1);
+        EXPECT_EQ(row.legacy != nullptr, row.quantity.has_value());
+        if (!row.quantity || row.field == sizing::P1) continue;
+        // The text is a name of the legacy unit, or of one row of the same map ("deg C" of degC).
+        const sizing::units::Unit* u = sizing::units::find(*row.quantity, row.word.unit);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->factor, row.legacy().factor);
+        EXPECT_EQ(u->offset, row.legacy().offset);
+        EXPECT_EQ(sizing::quantity_of(row.field), row.quantity);
+    }
+    EXPECT_EQ(&sizing::legacy_unit(sizing::P1, 1), sizing::units::find(sizing::units::Quantity::pressure, "kg/cm2 g"));
+    EXPECT_EQ(&sizing::legacy_unit(sizing::P1, 2), sizing::units::find(sizing::units::Quantity::pressure, "mmH2O g"));
+    // A result's unit text names a unit of its quantity.
+    for (const sizing::ResultRow& r : sizing::kResultRows) {
+        SCOPED_TRACE(r.word.name);
+        EXPECT_EQ(r.quantity.has_value(), *r.word.unit != 0);
+        if (r.quantity && std::string(r.word.name) != "PD" && std::string(r.word.name) != "GAMMA1" &&
+            std::string(r.word.name) != "GAMMAD")
+            EXPECT_NE(sizing::units::find(*r.quantity, r.word.unit), nullptr);
+    }
 }
 
 std::string lower(std::string s) {
