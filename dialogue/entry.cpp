@@ -67,7 +67,7 @@ void condition_entry(Io& io, State& s) {
     ask(io, " 最大流量 Qmax.(Nm3/h): ", s.QMAX, rule(sizing::QMAX));
     ask(io, " 平均流量 Qave.(Nm3/h): ", s.QAV, rule(sizing::QAV));
     ask(io, " 流体密度(γN)(0 deg 1 atm)(Kg/m3): ", s.GAMMAN, rule(sizing::GAMMAN));
-    if (s.IGAS == Gas::wet) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, rule(sizing::PHAI));
+    if (sizing::asked(sizing::PHAI, s)) ask(io, " 流体の相対湿度 φ(%): ", s.PHAI, rule(sizing::PHAI));
     else s.PHAI = 0;
     ask(io, " 流体の温度 T(DEG-C): ", s.T1, rule(sizing::T1));
     sizing::temperature_step(s);

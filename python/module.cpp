@@ -287,14 +287,21 @@ std::size_t keyword_index(std::string_view name) {
         std::find_if(keywords.begin(), keywords.end(), [&](const Keyword& k) { return name == k.name; }) - keywords.begin());
 }
 const std::size_t kPipe = keyword_index("pipe"), kPipeBore = keyword_index("pipe_bore");
-const std::size_t kHumidity = keyword_index("humidity");
+// The keyword read for a wet gas only, the humidity: it has no default then.
+const std::size_t kHumidity = static_cast<std::size_t>(
+    std::find_if(keywords.begin(), keywords.end(), [](const Keyword& k) { return k.word && k.word->wet_only; }) -
+    keywords.begin());
+void check_humidity(const orifice::Conditions& c, bool given, Py_ssize_t index) {
+    // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
+    if (c.gas == orifice::Gas::wet && !given)
+        raise(make_input_error(keywords[kHumidity].column, "no value, and the gas is wet", keywords[kHumidity].name, index));
+}
 
 // Whether keyword i must be given: pipe_bore need not be with a pipe, which gives it.
 bool needed(std::size_t i, bool pipe) { return keywords[i].required && !(i == kPipeBore && pipe); }
 
 // The keywords of the instruments' uncertainties, and of the installed bore, with their columns.
-const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
-const char* const instrument_columns[] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+const std::array<orifice::Instrument, 4>& instrument_keywords = orifice::instruments();
 constexpr const char* kBore = "bore";
 constexpr const char* kBoreColumn = "BORE_INSTALLED";
 
@@ -302,8 +309,8 @@ constexpr const char* kBoreColumn = "BORE_INSTALLED";
 const char* keyword_of_column(const std::string& column) {
     for (const Keyword& k : keywords)
         if (*k.column && column == k.column) return k.name;
-    for (std::size_t n = 0; n < std::size(instrument_columns); ++n)
-        if (column == instrument_columns[n]) return instrument_names[n];
+    for (const orifice::Instrument& u : instrument_keywords)
+        if (column == u.column) return u.name;
     return column == kBoreColumn ? kBore : nullptr;
 }
 
@@ -490,9 +497,7 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
         for (std::size_t t = 0; t < n; ++t) {
             const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
             const bool humidity = take_conditions(conditions[t], values, true, index, index) || common_humidity;
-            // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
-            if (conditions[t].gas == orifice::Gas::wet && !humidity)
-                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+            check_humidity(conditions[t], humidity, index);
         }
         results.resize(n);
         {
@@ -562,7 +567,7 @@ std::vector<PyObject*> interned_names(std::initializer_list<const char*> options
     std::vector<PyObject*> names;
     for (const Keyword& k : keywords) names.push_back(PyUnicode_InternFromString(k.name));
     for (const char* option : options) names.push_back(PyUnicode_InternFromString(option));
-    for (const char* option : instrument_names) names.push_back(PyUnicode_InternFromString(option));
+    for (const orifice::Instrument& u : instrument_keywords) names.push_back(PyUnicode_InternFromString(u.name));
     return names;
 }
 
@@ -594,14 +599,13 @@ bool truth(const py::object& o) {
 // The uncertainty option (the fourth after the conditions) and the instruments' uncertainties
 // (the last four), each a number or None.
 void instruments_of(const std::vector<py::object>& arguments, orifice::Options& options) {
-    const std::size_t first = arguments.size() - std::size(instrument_names);
+    const std::size_t first = arguments.size() - instrument_keywords.size();
     options.uncertainty = truth(arguments[keywords.size() + 3]);
-    std::optional<double>* const given[] = {&options.instruments.pipe_bore, &options.instruments.bore,
-                                            &options.instruments.differential_pressure, &options.instruments.density};
-    for (std::size_t k = 0; k < std::size(instrument_names); ++k) {
+    for (std::size_t k = 0; k < instrument_keywords.size(); ++k) {
+        const orifice::Instrument& u = instrument_keywords[k];
         const py::object& o = arguments[first + k];
         if (!o || o.is_none()) continue;
-        *given[k] = number_of(o, instrument_names[k], instrument_columns[k], -1);
+        options.instruments.*u.value = number_of(o, u.name, u.column, -1);
     }
 }
 
@@ -679,8 +683,7 @@ py::object rate(std::vector<py::object>& arguments) {
             const Py_ssize_t i = tags < 0 ? 0 : index;
             Plate& p = plates[t];
             const bool humidity = take_conditions(p.conditions, values, true, i, index, optional) || common_humidity;
-            if (p.conditions.gas == orifice::Gas::wet && !humidity)
-                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+            check_humidity(p.conditions, humidity, index);
             const bool no_qmax = left_out(values[qmax].item(i)), no_dp = left_out(values[dp].item(i));
             p.exactly_one = no_qmax != no_dp;
             p.solve = no_qmax ? orifice::Solve::qmax : orifice::Solve::dp;

@@ -40,14 +40,14 @@ void set_code(C& c, int v) { c.*member = static_cast<std::remove_cvref_t<decltyp
 
 constexpr ConditionRow text(Field f, const char* column, const char* name, textio::Text20 State::*m,
                             std::string C::*member, const char* what) {
-    return {{name, column, Kind::text, true, "", what, member, nullptr, nullptr, nullptr, nullptr, 0},
+    return {{name, column, Kind::text, true, "", what, member, nullptr, nullptr, nullptr, nullptr, 0, false},
             f, m, nullptr, nullptr, {nullptr, nullptr, ""}, false, std::nullopt, nullptr};
 }
 template <auto member, std::size_t N>
 constexpr ConditionRow code(Field f, const char* column, const char* name, bool optional, std::int32_t State::*m,
                             Rule rule, const orifice::CodeName (&names)[N], const char* what) {
     return {{name, column, Kind::code, optional, "", what, nullptr, nullptr, code_of<member>, set_code<member>, names,
-             static_cast<int>(N)},
+             static_cast<int>(N), false},
             f, nullptr, m, nullptr, rule, false, std::nullopt, nullptr};
 }
 // A real; one given in units has the quantity of its units and its legacy unit.
@@ -58,7 +58,7 @@ struct InUnits {
 constexpr InUnits kNoUnits{std::nullopt, nullptr};
 constexpr ConditionRow real(Field f, const char* column, const char* name, float State::*m, double C::*member,
                             Rule rule, InUnits in, const char* unit, const char* what, bool wet_only = false) {
-    return {{name, column, Kind::real, wet_only, unit, what, nullptr, member, nullptr, nullptr, nullptr, 0},
+    return {{name, column, Kind::real, wet_only, unit, what, nullptr, member, nullptr, nullptr, nullptr, 0, wet_only},
             f, nullptr, nullptr, m, rule, wet_only, in.quantity, in.legacy};
 }
 using Q = units::Quantity;
@@ -119,6 +119,11 @@ constexpr std::array<const char*, kFields> kColumnNames = [] {
     return names;
 }();
 constinit const std::array<const char*, kFields> kFieldNames = kColumnNames;
+constinit const std::array<const char*, 4> kInstrumentColumns = [] {
+    std::array<const char*, 4> columns{};
+    for (std::size_t k = 0; k < columns.size(); ++k) columns[k] = kInstrumentRows[k].word.column;
+    return columns;
+}();
 static_assert([] {
     for (int f = 0; f < kFields; ++f)
         if (kTable[f].field != f) return false;
@@ -151,6 +156,7 @@ std::optional<Field> field_named(std::string_view name) {
 bool accepted(Field f, std::int32_t code) { return kTable[f].rule.code(code); }
 bool accepted(Field f, float real) { return kTable[f].rule.real(real); }
 const char* refusal(Field f) { return kTable[f].rule.refused; }
+bool asked(Field f, const State& s) { return !kTable[f].wet_only || s.IGAS == Gas::wet; }
 
 // A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
 // with one comma and no point is read with the comma as its point, 1,293 as 1.293.
@@ -398,10 +404,8 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
         if (!cells[c.field] && !c.wet_only && !(c.field == IPUNIT && units.of[P1]))
             return Refusal{c.field, "no such column"};
     for (const ConditionRow& c : kTable) {
-        if (c.wet_only) {
-            if (s.IGAS != Gas::wet) continue;
-            if (!cells[c.field]) return Refusal{c.field, "no such column, and the gas is wet"};
-        }
+        if (!asked(c.field, s)) continue;
+        if (c.wet_only && !cells[c.field]) return Refusal{c.field, "no such column, and the gas is wet"};
         const bool read = c.text             ? text(c.field, s.*c.text)
                           : c.field == IPUNIT ? pressure_unit()
                           : c.code           ? code(c.field, s.*c.code)
@@ -451,13 +455,12 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
                               : cells.bore_number ? read_number(D20, *cells.bore, q.bore)
                                                   : read_bore(*cells.bore, q.bore, form))
             return CellRefusal{kBoreColumn, why};
-    std::optional<double>* const given[] = {&q.instruments.D, &q.instruments.d, &q.instruments.dp, &q.instruments.rho1};
     for (std::size_t k = 0; k < cells.instruments.size(); ++k) {
         if (blank(cells.instruments[k])) continue;
         float percent = 0;
         if (const char* why = read_percent(*cells.instruments[k], percent, form))
             return CellRefusal{kInstrumentColumns[k], why};
-        *given[k] = percent;
+        q.instruments.*kInstrumentRows[k].value = percent;
     }
     return std::nullopt;
 }

@@ -15,6 +15,15 @@
 
 namespace orifice {
 
+const std::array<Instrument, 4>& instruments() {
+    static const std::array<Instrument, 4> words = [] {
+        std::array<Instrument, 4> w{};
+        for (std::size_t k = 0; k < w.size(); ++k) w[k] = sizing::kInstrumentRows[k].word;
+        return w;
+    }();
+    return words;
+}
+
 const std::array<Condition, 19>& conditions() {
     static_assert(sizing::kFields == 19);
     static const std::array<Condition, 19> words = [] {
@@ -81,7 +90,7 @@ std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const siz
     for (const sizing::ConditionRow& row : sizing::kConditions) {
         const sizing::Field f = row.field;
         const orifice::Condition& w = row.word;
-        if (row.wet_only && s.IGAS != ::Gas::wet) continue;
+        if (!sizing::asked(f, s)) continue;
         if (row.text) {
             if (!check(f, sizing::read_text(c.*w.text, sizing::TextForm::utf8, s.*row.text))) return refused;
         } else if (f == sizing::IPUNIT && units.of[sizing::P1]) {
@@ -132,13 +141,10 @@ void failed(const textio::ProgramEnd& e, Result& result) {
 // U_RHO1 cells: its column and the reason.
 std::optional<sizing::CellRefusal> refused_instrument(const Options& options) {
     if (!options.uncertainty) return std::nullopt;
-    const Instruments& u = options.instruments;
-    const std::optional<double>* const given[] = {&u.pipe_bore, &u.bore, &u.differential_pressure, &u.density};
-    for (std::size_t k = 0; k < std::size(given); ++k) {
+    for (const sizing::InstrumentRow& row : sizing::kInstrumentRows) {
         float percent = 0;
-        if (*given[k])
-            if (const char* why = sizing::read_percent(**given[k], percent))
-                return sizing::CellRefusal{sizing::kInstrumentColumns[k], why};
+        if (const std::optional<double>& given = options.instruments.*row.word.value)
+            if (const char* why = sizing::read_percent(*given, percent)) return sizing::CellRefusal{row.word.column, why};
     }
     return std::nullopt;
 }
@@ -146,8 +152,9 @@ std::optional<sizing::CellRefusal> refused_instrument(const Options& options) {
 // The instruments' uncertainties given with --uncertainty; without it none.
 sizing::Instruments instruments_of(const Options& options) {
     if (!options.uncertainty) return {};
-    const Instruments& u = options.instruments;
-    return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
+    sizing::Instruments given;
+    for (const sizing::InstrumentRow& row : sizing::kInstrumentRows) given.*row.value = options.instruments.*row.word.value;
+    return given;
 }
 
 Uncertainty uncertainty_of(const sizing::Uncertainty& u) {

@@ -274,11 +274,11 @@ void uncertainty_messages(const Uncertainty& u, const Message& message) {
 }
 
 std::string given_names(unsigned given) {
-    constexpr std::pair<unsigned, const char*> kNames[] = {
-        {iso::given_D, "U_D20"}, {iso::given_d, "U_BORE"}, {iso::given_dp, "U_DP"}, {iso::given_rho1, "U_RHO1"}};
+    // The bits of the instruments given are in the order of their columns.
+    static_assert(iso::given_D == 1 << 0 && iso::given_d == 1 << 1 && iso::given_dp == 1 << 2 && iso::given_rho1 == 1 << 3);
     std::string names;
-    for (const auto& [bit, name] : kNames)
-        if (given & bit) (names += names.empty() ? "" : " ") += name;
+    for (std::size_t k = 0; k < kInstrumentColumns.size(); ++k)
+        if (given & 1u << k) (names += names.empty() ? "" : " ") += kInstrumentColumns[k];
     return names.empty() ? "none" : names;
 }
 

@@ -46,6 +46,9 @@ bool is_named(std::string_view given, std::string_view name);
 bool accepted(Field f, std::int32_t code);
 bool accepted(Field f, float real);
 const char* refusal(Field f);
+// Whether the question of a field is asked, and its cell read, for the gas of s: PHAI for a wet
+// gas only.
+bool asked(Field f, const State& s);
 
 // The batch form's rules for a cell: the reason of a refusal, or nullptr with the value read.
 // A text is CP932 bytes or UTF-8 (converted), at most 20 bytes in CP932; a code at most 2
@@ -283,7 +286,7 @@ inline constexpr int kUncertaintyDecimals = 3;
 // The columns of a rating, which no question asks: the installed bore, and the instruments'
 // uncertainties in the order of Instruments (D, d, dp, rho1).
 inline constexpr const char* kBoreColumn = "BORE_INSTALLED";
-inline constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+extern const std::array<const char*, 4> kInstrumentColumns;  // from the table of instruments
 
 // The cells of a row by column; an absent one is a column that the row does not have (the
 // instruments' where their uncertainties are not asked for).

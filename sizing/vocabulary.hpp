@@ -37,6 +37,20 @@ struct ConditionRow {
 };
 extern const std::array<ConditionRow, kFields> kConditions;
 
+// The instruments' uncertainties: the public keyword, column and member, and the sizing's own
+// member; in the order of Instruments (D, d, dp, rho1), which is the order of the bits of
+// Uncertainty::given (1 << k) and of U_GIVEN's names.
+struct InstrumentRow {
+    orifice::Instrument word;
+    std::optional<double> Instruments::*value;
+};
+inline constexpr std::array<InstrumentRow, 4> kInstrumentRows = {{
+    {{"u_pipe_bore", "U_D20", &orifice::Instruments::pipe_bore}, &Instruments::D},
+    {{"u_bore", "U_BORE", &orifice::Instruments::bore}, &Instruments::d},
+    {{"u_differential_pressure", "U_DP", &orifice::Instruments::differential_pressure}, &Instruments::dp},
+    {{"u_density", "U_RHO1", &orifice::Instruments::density}, &Instruments::rho1},
+}};
+
 // The results' table: each result of a sized tag declared once, in the order of the batch form's
 // columns, with its public member, unit and text, the State member it is read from and the
 // report's printed field. kQuantities and orifice::kColumns are derived from it.

@@ -180,6 +180,29 @@ TEST(Vocabulary, EachUnitTextNamesTheLegacyUnitOfItsQuantityInTheTableOfUnits) {
     }
 }
 
+TEST(Vocabulary, TheInstrumentsHaveTheirColumnKeywordAndMemberOnce) {
+    const auto members = public_members("Instruments");
+    const std::vector<std::string> columns = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+    ASSERT_EQ(members.size(), orifice::instruments().size());
+    orifice::Instruments given;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const orifice::Instrument& u = orifice::instruments()[k];
+        SCOPED_TRACE(u.column);
+        EXPECT_EQ(u.column, columns[k]);
+        EXPECT_EQ(sizing::kInstrumentColumns[k], columns[k]);
+        EXPECT_EQ(std::string(u.name), "u_" + members[k].name);
+        EXPECT_EQ(members[k].comment.substr(0, columns[k].size()), columns[k]);
+        given.*u.value = double(k);
+        EXPECT_NE(signature(size_doc).find(std::string(u.name) + "=None"), std::string::npos);
+        EXPECT_NE(signature(rate_doc).find(std::string(u.name) + "=None"), std::string::npos);
+    }
+    EXPECT_EQ(given.pipe_bore, 0);
+    EXPECT_EQ(given.density, 3);
+    // U_GIVEN names them in this order, by the bits 1 << k.
+    EXPECT_EQ(sizing::given_names(0b1010), "U_BORE U_RHO1");
+    EXPECT_EQ(sizing::given_names(0), "none");
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;

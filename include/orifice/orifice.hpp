@@ -118,6 +118,7 @@ struct Condition {
     void (*set_code)(Conditions&, int);     // Kind::code
     const CodeName* names;  // Kind::code: its names, in the order of their codes
     int name_count;
+    bool wet_only;  // humidity: read for a wet gas only, and needed then
 };
 // The 19 conditions, in the order of the questions.
 const std::array<Condition, 19>& conditions();
@@ -130,6 +131,14 @@ struct Instruments {
     std::optional<double> differential_pressure;  // U_DP
     std::optional<double> density;                // U_RHO1, of the upstream density
 };
+// Each instrument's uncertainty, from the sizing's table: its Python keyword, its batch column
+// and its member of Instruments, in the order of the members.
+struct Instrument {
+    const char* name;    // "u_pipe_bore"
+    const char* column;  // "U_D20"
+    std::optional<double> Instruments::*value;
+};
+const std::array<Instrument, 4>& instruments();
 
 // What a call returns besides the results.
 struct Options {
