@@ -747,8 +747,8 @@ const Iso2003Field iso2003_fields[] = {
     {"bore_20", "BORE_20_2003", &orifice::Iso2003::bore_20, "orifice bore at 20 deg C, mm, 4 decimals"},
     {"c", "C_2003", &orifice::Iso2003::c, "discharge coefficient (Reader-Harris/Gallagher), 6 decimals"},
     {"eps", "EPS_2003", &orifice::Iso2003::eps, "expansibility factor, 6 decimals"},
-    {"delta_bore_20_mm", "DELTA_BORE_20_MM", &orifice::Iso2003::delta_mm, "bore_20 less the legacy bore_20 as computed, mm, 4 decimals"},
-    {"delta_bore_20_pct", "DELTA_BORE_20_PCT", &orifice::Iso2003::delta_pct, "the same in % of the legacy bore_20, 4 decimals"},
+    {"delta_bore_20_mm", "DELTA_BORE_20_MM", &orifice::Iso2003::delta_bore_20_mm, "bore_20 less the legacy bore_20 as computed, mm, 4 decimals"},
+    {"delta_bore_20_pct", "DELTA_BORE_20_PCT", &orifice::Iso2003::delta_bore_20_pct, "the same in % of the legacy bore_20, 4 decimals"},
 };
 
 py::str utf8(const std::string& s) {
@@ -828,7 +828,7 @@ template <class F> void members(orifice::Uncertainty& x, F&& f) {
     f(x.stated), f(x.u_c), f(x.u_eps), f(x.u_qm), f(x.printed), f(x.given);
 }
 template <class F> void members(orifice::Iso2003& x, F&& f) {
-    f(x.found), f(x.beta), f(x.bore_t), f(x.bore_20), f(x.c), f(x.eps), f(x.delta_mm), f(x.delta_pct);
+    f(x.found), f(x.beta), f(x.bore_t), f(x.bore_20), f(x.c), f(x.eps), f(x.delta_bore_20_mm), f(x.delta_bore_20_pct);
     f(x.printed), f(x.messages), f(x.uncertainty);
 }
 template <class F> void members(orifice::Result& x, F&& f) {
@@ -837,8 +837,8 @@ template <class F> void members(orifice::Result& x, F&& f) {
     f(x.dp_rated_2003), f(x.qmax_rated_2003);
 }
 template <class F> void members(orifice::Rating& x, F&& f) {
-    f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.solved), f(x.edition), f(x.dp_rated);
-    f(x.dp_av_rated), f(x.qmax_rated), f(x.results), f(x.check), f(x.uncertainty);
+    f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.solved), f(x.edition), f(x.dp);
+    f(x.dp_av), f(x.qmax), f(x.results), f(x.check), f(x.uncertainty);
 }
 
 template <class T> struct is_optional : std::false_type {};
@@ -1037,9 +1037,9 @@ PYBIND11_MODULE(_orifice, m) {
         "edition", [](const orifice::Rating& r) { return r.edition == orifice::Edition::iso_2003 ? "2003" : "1991"; },
         "\"1991\" or \"2003\"");
     const std::tuple<const char*, const char*, orifice::Value orifice::Rating::*> solved_values[] = {
-        {"dp", "DP_RATED", &orifice::Rating::dp_rated},
-        {"dp_av", "DP_AV_RATED", &orifice::Rating::dp_av_rated},
-        {"qmax", "QMAX_RATED", &orifice::Rating::qmax_rated}};
+        {"dp", "DP_RATED", &orifice::Rating::dp},
+        {"dp_av", "DP_AV_RATED", &orifice::Rating::dp_av},
+        {"qmax", "QMAX_RATED", &orifice::Rating::qmax}};
     for (const auto& [name, column, value] : solved_values)
         rating.def_property_readonly(
             name,
@@ -1085,8 +1085,8 @@ PYBIND11_MODULE(_orifice, m) {
                 {"EPS_2003", &orifice::Results::eps}};
             for (const auto& [column, member] : block) d[column] = value(r.results.*member);
             d["CHECK_2003"] = joined(r.check);
-            d["DP_RATED_2003"] = value(r.dp_rated);
-            d["QMAX_RATED_2003"] = value(r.qmax_rated);
+            d["DP_RATED_2003"] = value(r.dp);
+            d["QMAX_RATED_2003"] = value(r.qmax);
             if (r.uncertainty) uncertainty_columns(d, r.uncertainty);
             return d;
         },
@@ -1098,7 +1098,7 @@ PYBIND11_MODULE(_orifice, m) {
         "uncertainty", optional_member(&orifice::Rating::uncertainty),
         "2003 with uncertainty=True: the uncertainty of the rated flow (an Uncertainty); else None");
     rating.def("__repr__", [](const orifice::Rating& r) {
-        const orifice::Value& v = r.solved == orifice::Solve::qmax ? r.qmax_rated : r.dp_rated;
+        const orifice::Value& v = r.solved == orifice::Solve::qmax ? r.qmax : r.dp;
         const std::string s = r.status == orifice::Status::ok ? "ok, " + std::string(r.solved == orifice::Solve::qmax ? "QMAX " : "DP ") + v.printed : r.status_text;
         return utf8("<orifice.Rating " + s + ">");
     });

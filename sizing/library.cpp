@@ -176,7 +176,7 @@ Iso2003 iso2003_of(const State& s, const Options& options) {
     Iso2003 out;
     out.found = r.found();
     if (out.found) {
-        double* const numbers[] = {&out.beta, &out.bore_t, &out.bore_20, &out.c, &out.eps, &out.delta_mm, &out.delta_pct};
+        double* const numbers[] = {&out.beta, &out.bore_t, &out.bore_20, &out.c, &out.eps, &out.delta_bore_20_mm, &out.delta_bore_20_pct};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k) {
             *numbers[k] = r.numbers[k];
             out.printed[k] = textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]);
@@ -233,7 +233,7 @@ Value shown_value(double v, std::string printed, double in_units) {
 }
 
 // The solved quantity's Value: the DP or the QMAX column.
-Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax_rated : r.dp_rated; }
+Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax : r.dp; }
 
 // The legacy rating's values, printed as the batch's rated row.
 void rated_1991(State& s, const sizing::Rating& rating, const sizing::Units& units, Rating& out) {
@@ -243,7 +243,7 @@ void rated_1991(State& s, const sizing::Rating& rating, const sizing::Units& uni
         v.shown = sizing::shown(s, q, rating);
         if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q), sizing::result_in(q.column, s.*q.value, units, s));
     }
-    Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
+    Value* const rated[sizing::kRatedNumbers] = {&out.dp, &out.dp_av, &out.qmax};
     for (int k = 0; k < sizing::kRatedNumbers; ++k)
         if (const std::optional<double>& n = rating.numbers[k])
             *rated[k] = shown_value(*n, sizing::printed_rated(*n), sizing::result_in(sizing::kRatedNames[k], *n, units, s));
@@ -342,9 +342,9 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options, co
     Rating legacy;
     rated_1991(s, rating, units, legacy);
     result.results = legacy.results;
-    result.dp_rated = legacy.dp_rated;
-    result.dp_av_rated = legacy.dp_av_rated;
-    result.qmax_rated = legacy.qmax_rated;
+    result.dp_rated = legacy.dp;
+    result.dp_av_rated = legacy.dp_av;
+    result.qmax_rated = legacy.qmax;
     if (!options.iso2003) return result;
     const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved, instruments_of(options));
     Iso2003& out = result.iso2003.emplace();

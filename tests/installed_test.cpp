@@ -198,8 +198,8 @@ TEST(InstalledPlates, ADpAtQavWithoutAnswerIsACheckMessage) {
     c.qav = 9000;
     const orifice::Rating r = orifice::rate(c, 54.663, orifice::Solve::dp);
     EXPECT_EQ(r.status, orifice::Status::ok) << r.status_text;
-    EXPECT_EQ(r.dp_rated.printed, "2640.83");
-    EXPECT_FALSE(r.dp_av_rated.shown);
+    EXPECT_EQ(r.dp.printed, "2640.83");
+    EXPECT_FALSE(r.dp_av.shown);
     EXPECT_EQ(r.check, std::vector<std::string>{"QAV: the differential pressure is at or above the absolute pressure"});
 }
 
@@ -322,9 +322,9 @@ TEST(InstalledPlates, TheBatchRowsAreThoseOfRate) {
         EXPECT_EQ(legacy.status_text, r.at("STATUS"));
         for (const orifice::Column& col : orifice::kColumns)
             EXPECT_EQ(field(legacy.results.*col.value), r.at(col.name)) << col.name;
-        EXPECT_EQ(field(legacy.dp_rated), r.at("DP_RATED"));
-        EXPECT_EQ(field(legacy.dp_av_rated), r.at("DP_AV_RATED"));
-        EXPECT_EQ(field(legacy.qmax_rated), r.at("QMAX_RATED"));
+        EXPECT_EQ(field(legacy.dp), r.at("DP_RATED"));
+        EXPECT_EQ(field(legacy.dp_av), r.at("DP_AV_RATED"));
+        EXPECT_EQ(field(legacy.qmax), r.at("QMAX_RATED"));
         EXPECT_EQ(joined_check(legacy.check), r.at("CHECK"));
         EXPECT_FALSE(legacy.uncertainty);
 
@@ -339,8 +339,8 @@ TEST(InstalledPlates, TheBatchRowsAreThoseOfRate) {
         EXPECT_EQ(field(iso.results.eps), r.at("EPS_2003"));
         EXPECT_EQ(field(iso.results.bore_t), r.at("BORE_T_2003"));
         EXPECT_EQ(field(iso.results.bore_20), r.at("BORE_20_2003"));
-        EXPECT_EQ(field(iso.dp_rated), r.at("DP_RATED_2003"));
-        EXPECT_EQ(field(iso.qmax_rated), r.at("QMAX_RATED_2003"));
+        EXPECT_EQ(field(iso.dp), r.at("DP_RATED_2003"));
+        EXPECT_EQ(field(iso.qmax), r.at("QMAX_RATED_2003"));
         const std::array<std::string, 3> none;
         EXPECT_EQ(iso.uncertainty ? iso.uncertainty->printed : none,
                   (std::array<std::string, 3>{r.at("U_C_2003"), r.at("U_EPS_2003"), r.at("U_QM_2003")}));

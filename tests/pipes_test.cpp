@@ -264,7 +264,7 @@ TEST(Pipes, ARatingAndSizeRowTakeThePipeToo) {
     typed.pipe_bore = 381.0;
     const orifice::Rating by_pipe = orifice::rate(c, 200, orifice::Solve::dp), by_bore = orifice::rate(typed, 200, orifice::Solve::dp);
     ASSERT_EQ(by_pipe.status_text, "ok");
-    EXPECT_EQ(by_pipe.dp_rated.printed, by_bore.dp_rated.printed);
+    EXPECT_EQ(by_pipe.dp.printed, by_bore.dp.printed);
     ASSERT_FALSE(by_pipe.check.empty());
     EXPECT_EQ(by_pipe.check.front(), "PIPE: JIS G 3454 400A Sch40 rests on one source");
     EXPECT_EQ(std::vector(by_pipe.check.begin() + 1, by_pipe.check.end()), by_bore.check);

@@ -261,12 +261,12 @@ TEST(LibraryUnits, ARatingInOtherUnits) {
     const orifice::Rating legacy = orifice::rate(test::worked_example_conditions(orifice::Tap::corner), 54.663, orifice::Solve::dp);
     const orifice::Rating other = orifice::rate(in_other_units(), 2.15208661417323, orifice::Solve::dp);
     ASSERT_EQ(other.status, orifice::Status::ok) << other.status_text;
-    EXPECT_EQ(other.dp_rated.printed, legacy.dp_rated.printed);
-    EXPECT_EQ(other.dp_av_rated.printed, legacy.dp_av_rated.printed);
-    EXPECT_DOUBLE_EQ(other.dp_rated.in_units, other.dp_rated.value * 9.80665 / 1000);
+    EXPECT_EQ(other.dp.printed, legacy.dp.printed);
+    EXPECT_EQ(other.dp_av.printed, legacy.dp_av.printed);
+    EXPECT_DOUBLE_EQ(other.dp.in_units, other.dp.value * 9.80665 / 1000);
     const orifice::Rating flow = orifice::rate(in_other_units(), 2.15208661417323, orifice::Solve::qmax);
     ASSERT_EQ(flow.status, orifice::Status::ok) << flow.status_text;
-    EXPECT_DOUBLE_EQ(flow.qmax_rated.in_units, flow.qmax_rated.value * double{1.293f});
+    EXPECT_DOUBLE_EQ(flow.qmax.in_units, flow.qmax.value * double{1.293f});
 }
 
 TEST(LibraryUnits, AnUnknownUnitIsRefusedWithTheNames) {

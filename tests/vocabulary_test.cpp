@@ -203,6 +203,24 @@ TEST(Vocabulary, TheInstrumentsHaveTheirColumnKeywordAndMemberOnce) {
     EXPECT_EQ(sizing::given_names(0), "none");
 }
 
+TEST(Vocabulary, TheFormerCxxNamesStillReadTheRenamedMembers) {
+    orifice::Rating r;
+    r.dp.printed = "2640.83";
+    r.dp_av.printed = "1000.00";
+    r.qmax.printed = "1500.00";
+    orifice::Iso2003 iso;
+    iso.delta_bore_20_mm = 0.25;
+    iso.delta_bore_20_pct = 0.5;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    EXPECT_EQ(r.dp_rated().printed, "2640.83");
+    EXPECT_EQ(r.dp_av_rated().printed, "1000.00");
+    EXPECT_EQ(r.qmax_rated().printed, "1500.00");
+    EXPECT_EQ(iso.delta_mm(), 0.25);
+    EXPECT_EQ(iso.delta_pct(), 0.5);
+#pragma GCC diagnostic pop
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;

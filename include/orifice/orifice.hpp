@@ -244,11 +244,14 @@ struct Iso2003 {
     double bore_20 = 0;    // BORE_20_2003, mm at 20 deg C, 4 decimals
     double c = 0;          // C_2003, discharge coefficient, 6 decimals
     double eps = 0;        // EPS_2003, expansibility factor, 6 decimals
-    double delta_mm = 0;   // DELTA_BORE_20_MM, BORE_20_2003 less the legacy bore, mm, 4 decimals
-    double delta_pct = 0;  // DELTA_BORE_20_PCT, the same in % of the legacy bore, 4 decimals
+    double delta_bore_20_mm = 0;   // DELTA_BORE_20_MM, BORE_20_2003 less the legacy bore, mm, 4 decimals
+    double delta_bore_20_pct = 0;  // DELTA_BORE_20_PCT, the same in % of the legacy bore, 4 decimals
     std::array<std::string, 7> printed;  // the seven numbers above, in their order and decimals
     std::vector<std::string> messages;   // why there is no bore, or the limits of use not met
     std::optional<Uncertainty> uncertainty;  // with Options::uncertainty, when a bore was found
+    // The former names of the deltas, as accessors.
+    [[deprecated("use delta_bore_20_mm")]] double delta_mm() const { return delta_bore_20_mm; }
+    [[deprecated("use delta_bore_20_pct")]] double delta_pct() const { return delta_bore_20_pct; }
 };
 
 struct Result {
@@ -332,7 +335,7 @@ struct Rating {
     // DP_RATED_2003 and QMAX_RATED_2003 (2003, no DP at QAV), the converged solution correctly
     // rounded to 2 decimals whatever its size; those of the question shown, DP_AV_RATED when the
     // DP at QAV has an answer.
-    Value dp_rated, dp_av_rated, qmax_rated;
+    Value dp, dp_av, qmax;  // Python's names; the batch's DP_RATED, DP_AV_RATED and QMAX_RATED
     // The values at the rated point (a field that would be asterisks written in full with its
     // decimals). 1991: as the batch's rated row (gamma1, gammad, pd, eps,
     // beta, c, alpha, pipe_t, bore_t, bore_20, pl, redmx, and redav at QAV), the sizing-only ones
@@ -343,6 +346,10 @@ struct Rating {
     // QAV has no answer; 2003: the limits of use not met.
     std::vector<std::string> check;
     std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
+    // The former names of the rated quantities, as accessors.
+    [[deprecated("use dp")]] const Value& dp_rated() const { return dp; }
+    [[deprecated("use dp_av")]] const Value& dp_av_rated() const { return dp_av; }
+    [[deprecated("use qmax")]] const Value& qmax_rated() const { return qmax; }
 };
 
 // Rates the plate of bore d20 `bore` (mm at 20 deg C, read as a typed number) for the
