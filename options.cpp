@@ -80,6 +80,20 @@ bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> wo
     return false;
 }
 
+// The number of --jobs: decimal digits, at most batch::kMostJobs.
+bool jobs(const char* arg, unsigned& n, std::string& error) {
+    unsigned long v = 0;
+    const char* p = arg;
+    for (; *p >= '0' && *p <= '9' && v <= batch::kMostJobs; ++p) v = v * 10 + static_cast<unsigned long>(*p - '0');
+    if (p == arg || *p != '\0' || v > batch::kMostJobs) {
+        error = std::string("invalid argument '") + arg + "' for '--jobs': a number of threads from 0 to " +
+                std::to_string(batch::kMostJobs);
+        return false;
+    }
+    n = static_cast<unsigned>(v);
+    return true;
+}
+
 }  // namespace
 
 const char* const kUsage =
@@ -102,6 +116,8 @@ const char* const kUsage =
     "  --no-formula-guard           write text cells as read, even those a spreadsheet\n"
     "                               would run as formulas (= + - @ first)\n"
     "  --report                     append each ok row's report page to PRN\n"
+    "  --jobs=N                     size the rows on N threads (default 1; 0: one for\n"
+    "                               each core this process may run on), written in order\n"
     "\n"
     "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
     "                               PRN) as a PDF, one A4 page each; no other option\n"
@@ -125,7 +141,7 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kJobs };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -134,6 +150,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"sheet", required_argument, nullptr, kSheet},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
+        {"jobs", required_argument, nullptr, kJobs},
         {"separator", required_argument, nullptr, kSeparator},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
@@ -195,6 +212,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kReport:
                 options.batch_options.report = true;
                 seen.batch_only = "--report";
+                break;
+            case kJobs:
+                if (!jobs(optarg, options.batch_options.jobs, error)) return Command::usage_error;
+                seen.batch_only = "--jobs";
                 break;
             case kIso2003:
                 options.iso2003 = true;
