@@ -648,14 +648,16 @@ private:
         dialect.separator = options_.separator;
         dialect.score = known_names;
         dialect.skip_empty = true;
-        // What is held goes out before a read, and the rows read and not yet written before a
-        // read that would wait: a list fed by a pipe has its results and pages while its writer
-        // pauses. Once the batch has stopped, nothing more is read.
+        // Every row read goes out before a read that would wait, with its page: a list fed by a
+        // pipe has its results and pages while its writer pauses. Once the batch has stopped,
+        // nothing more is read.
         reader_.emplace(
             [this](char* buf, std::size_t n) -> std::size_t {
                 pollfd p{in_.fd, POLLIN, 0};
-                if (::poll(&p, 1, 0) == 0) write_all();
-                flush();
+                if (::poll(&p, 1, 0) == 0) {
+                    write_all();
+                    flush();
+                }
                 if (stopped()) return 0;
                 return source_->read(buf, n);
             },
@@ -974,6 +976,8 @@ private:
             if (stopped()) break;
             const bool more = read_chunk(c);
             hand(c);
+            // The chunks sized by now are written at once, so that the results keep up.
+            while (!flight_.empty() && workers_->ended(flight_.front()->job)) write_first();
             if (!more) break;
         }
         while (!flight_.empty()) write_first();

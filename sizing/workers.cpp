@@ -33,7 +33,9 @@ Workers::Workers(unsigned threads) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-Workers::~Workers() { end(); }
+Workers::~Workers() {
+    end();
+}
 
 void Workers::end() {
     {
@@ -79,6 +81,11 @@ void Workers::wait(std::uint64_t n) {
     }
     lock.unlock();
     if (error) std::rethrow_exception(error);
+}
+
+bool Workers::ended(std::uint64_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return n < first_ || n >= handed_ || ended_[n - first_];
 }
 
 void Workers::work() {

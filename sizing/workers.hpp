@@ -20,7 +20,7 @@ namespace sizing {
 unsigned cores();
 
 class Workers {
-public:
+  public:
     // No thread: each job runs at once, on the caller's thread, when it is handed over. The
     // threads block every asynchronous signal, so that a termination signal reaches the caller
     // and cuts its waits short as it would without them.
@@ -32,10 +32,12 @@ public:
     using Job = std::function<void()>;
     // Its number: 0 for the first, then one more each.
     std::uint64_t hand(Job job);
-    // Until job n (and every job before it) has run; an exception of job n is thrown here.
+    // Until job n has run; an exception of job n is thrown here.
     void wait(std::uint64_t n);
+    // Whether job n has run (then wait(n) does not wait).
+    bool ended(std::uint64_t n);
 
-private:
+  private:
     void work();
     void end();  // the jobs handed over run, then the threads end
 

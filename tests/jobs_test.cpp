@@ -1,0 +1,48 @@
+// The batch on several threads, on the real built program: the rows of a random file, sized,
+// rated, refused and failed, with --report and --iso2003, give on eight threads the bytes of the
+// results and of PRN that one thread gives, and the same summary.
+#include <algorithm>
+#include <set>
+
+#include "tests/support.hpp"
+
+namespace {
+
+test::Outcome batch(const std::string& input, const char* jobs) {
+    test::Spawn s;
+    s.args = {"--batch", "-", "--report", "--iso2003", "--jobs", jobs};
+    return test::run_program(input, s);
+}
+
+TEST(Jobs, EightThreadsWriteTheBytesOfOne) {
+    // 6,000 rows: more chunks of 256 rows than eight threads hold in flight (16).
+    const std::string input = test::random_conditions(6000, 33);
+    const test::Outcome one = batch(input, "1");
+    // Every kind of row is there: the statuses of the rows, and rated rows with either solved.
+    const auto records = test::read_csv(one.out);
+    ASSERT_EQ(records.size(), 6001u);
+    const auto column = [&](const char* name) {
+        return std::find(records[0].begin(), records[0].end(), name) - records[0].begin();
+    };
+    const auto status = column("STATUS"), solved = column("SOLVED");
+    std::set<std::string> kinds;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const std::string& s = records[r][status];
+        kinds.insert(s.substr(0, s.find(':')));
+        if (s == "ok") kinds.insert("solved " + records[r][solved]);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"ok", "error", "failed", "no bore", "solved BORE",
+                                            "solved DP", "solved QMAX"}));
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.prn.find('\f'), std::string::npos);
+    for (const char* jobs : {"8", "0"}) {
+        SCOPED_TRACE(jobs);
+        const test::Outcome many = batch(input, jobs);
+        EXPECT_TRUE(many.out == one.out);
+        EXPECT_TRUE(many.prn == one.prn);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(many.status, one.status);
+    }
+}
+
+}  // namespace
