@@ -20,7 +20,7 @@ with the digits of the program's printed report.
 A float is taken as the decimal that repr() writes, rounded once to the program's single
 precision as its F10.0 field rounds a typed answer: 1.293 means what typing 1.293 means.)";
 
-constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise', threads=1)
 --
 
 Sizes the orifice bore of one tag, or of many in one call, and returns a Result (a list of
@@ -69,7 +69,9 @@ Options:
 Many tags in one call: give any of the conditions as a sequence (a list, a tuple, a numpy array),
 all of one length; a condition given once holds for every tag. The tags are sized in order with
 the interpreter's lock released, and the list of Results keeps their order. With errors="raise"
-the first tag that is not ok raises, its index in the error's attribute index.
+the first tag that is not ok raises, its index in the error's attribute index. threads=N sizes
+them on N threads, 256 tags at a time (0: one thread a core the process may run on), with the
+same Results in the same order; Ctrl-C stops the call between two chunks of 256 tags.
 
 size(conditions), with one dict of these keywords, is size(**conditions): multiprocessing's
 Pool.map(orifice.size, dicts) sizes each dict in its own process; the Results pickle.)";

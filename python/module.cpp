@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <orifice/orifice.hpp>
 
 #include "python/docs.hpp"
+#include "sizing/workers.hpp"
 
 namespace py = pybind11;
 
@@ -377,8 +379,11 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
 
 // Sizes one tag or many, a chunk at a time: the conditions of a chunk are taken with the
 // interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
-// and may size at once. Each result is made in the place that the Python object then owns.
-py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
+// and may size at once. Each result is made in the place that the Python object then owns. On
+// more threads than one, chunks are sized side by side while this thread takes the conditions
+// of the next chunks and makes the results of the chunks before, in their order.
+py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error,
+                unsigned threads) {
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
@@ -399,34 +404,63 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     // What is given once is taken once.
     orifice::Conditions common;
     const bool common_humidity = take_conditions(common, values, false, 0, -1);
-    std::vector<orifice::Conditions> conditions;
-    std::vector<std::unique_ptr<orifice::Result>> results;
-    for (Py_ssize_t from = 0; from < count; from += kChunk) {
-        // Ctrl-C ends a long call between two chunks.
-        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
-        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
-        conditions.assign(n, common);
-        for (std::size_t t = 0; t < n; ++t) {
-            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
-            const bool humidity = take_conditions(conditions[t], values, true, index, index) || common_humidity;
-            // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
-            if (conditions[t].gas == orifice::Gas::wet && !humidity)
-                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
-        }
-        results.resize(n);
+    // The chunks in flight: one on one thread; on more, one for each thread and as many again.
+    struct Chunk {
+        Py_ssize_t from = 0;
+        std::vector<orifice::Conditions> conditions;
+        std::vector<std::unique_ptr<orifice::Result>> results;
+        std::uint64_t job = 0;
+    };
+    const Py_ssize_t chunks = (count + kChunk - 1) / kChunk;
+    threads = static_cast<unsigned>(std::min<Py_ssize_t>(threads, chunks));
+    std::vector<Chunk> slots(threads <= 1 ? 1 : 2 * threads);
+    std::deque<Chunk*> flight;
+    sizing::Workers workers(threads <= 1 ? 0 : threads);  // after the chunks, which its jobs use
+    // The results of the chunk handed first, into the list.
+    const auto finish = [&]() -> py::object {
+        Chunk& c = *flight.front();
+        flight.pop_front();
         {
             py::gil_scoped_release unlocked;
-            for (std::size_t t = 0; t < n; ++t) results[t].reset(new orifice::Result(orifice::size(conditions[t], options)));
+            workers.wait(c.job);
         }
-        for (std::size_t t = 0; t < n; ++t) {
-            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
-            if (on_error == Errors::raise && results[t]->status != orifice::Status::ok)
-                raise(error_of(*results[t], true, index));
-            py::object result = py::cast(results[t].release(), py::return_value_policy::take_ownership);
+        for (std::size_t t = 0; t < c.results.size(); ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : c.from + static_cast<Py_ssize_t>(t);
+            if (on_error == Errors::raise && c.results[t]->status != orifice::Status::ok)
+                raise(error_of(*c.results[t], true, index));
+            py::object result = py::cast(c.results[t].release(), py::return_value_policy::take_ownership);
             if (tags < 0) return result;
             PyList_SET_ITEM(list.ptr(), index, result.release().ptr());
         }
+        return py::object();
+    };
+    for (Py_ssize_t from = 0, k = 0; from < count; from += kChunk, ++k) {
+        Chunk& c = slots[static_cast<std::size_t>(k) % slots.size()];
+        if (flight.size() == slots.size()) finish();
+        // Ctrl-C ends a long call between two chunks.
+        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
+        c.from = from;
+        c.conditions.assign(n, common);
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            const bool humidity = take_conditions(c.conditions[t], values, true, index, index) || common_humidity;
+            // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
+            if (c.conditions[t].gas == orifice::Gas::wet && !humidity)
+                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+        }
+        c.results.resize(n);
+        {
+            py::gil_scoped_release unlocked;
+            c.job = workers.hand([&c, &options] {
+                for (std::size_t t = 0; t < c.results.size(); ++t)
+                    c.results[t].reset(new orifice::Result(orifice::size(c.conditions[t], options)));
+            });
+        }
+        flight.push_back(&c);
     }
+    while (!flight.empty())
+        if (py::object one = finish()) return one;
     return list;
 }
 
@@ -522,6 +556,19 @@ void instruments_of(const std::vector<py::object>& arguments, orifice::Options& 
         if (!o || o.is_none()) continue;
         *given[k] = number_of(o, instrument_names[k], instrument_columns[k], -1);
     }
+}
+
+// The threads keyword: an int from 0 (one a core the process may run on) to 1024; 1 when not
+// given.
+unsigned threads_of(const py::object& o) {
+    if (!o || o.is_none()) return 1;
+    if (!PyLong_Check(o.ptr()) || PyBool_Check(o.ptr()))
+        throw py::type_error(std::string("threads: an int, not ") + Py_TYPE(o.ptr())->tp_name);
+    int overflow = 0;
+    const long n = PyLong_AsLongAndOverflow(o.ptr(), &overflow);
+    if (overflow != 0 || n < 0 || n > 1024)
+        throw py::value_error("threads: from 0 (one a core) to 1024, not " + py::repr(o).cast<std::string>());
+    return n == 0 ? sizing::cores() : static_cast<unsigned>(n);
 }
 
 // The error of a rating that is not ok, None for an ok one.
@@ -1049,7 +1096,8 @@ PYBIND11_MODULE(_orifice, m) {
         steam_properties_doc);
 
     // size() and rate(): the keywords are taken by the routines above, then the options.
-    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});
+    static const std::vector<PyObject*> size_names =
+        interned_names({"report", "iso2003", "errors", "uncertainty", "threads"});
     static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty"});
     m.def(
         "size",
@@ -1062,7 +1110,8 @@ PYBIND11_MODULE(_orifice, m) {
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
             instruments_of(arguments, options);
-            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
+            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise,
+                        threads_of(option(4)));
         },
         size_doc);
     m.def(

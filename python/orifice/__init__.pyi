@@ -96,7 +96,7 @@ def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temper
          report: bool = False, iso2003: bool = False, uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
-         errors: Errors = "raise") -> Result: ...
+         errors: Errors = "raise", threads: int = 1) -> Result: ...
 @overload
 def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number, Many],
          normal_density: Union[Number, Many], temperature: Union[Number, Many],
@@ -110,7 +110,8 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          pipe: Union[Pipe, Sequence[Pipe], None] = None, report: bool = False,
          iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
-         u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
+         u_density: Optional[Number] = None, errors: Errors = "raise",
+         threads: int = 1) -> list[Result]: ...
 
 @overload
 def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
