@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sizing/pipes.hpp"
@@ -177,6 +178,14 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// The outcome of a row, which the summary counts, and the status column that says it: "ok"; a
+// sizing without a physical plate ("no bore: ..."); an error of the row, of a condition or of the
+// rating ("error: ..."); or the failure of an orderly stop ("failed: ...").
+struct Status {
+    enum Kind { ok, no_bore, error, failed } kind;
+    std::string text;
+};
+
 // The question of a row and what its result columns are formed from.
 struct Answer : sizing::Question {
     sizing::Rating rating;
@@ -214,8 +223,8 @@ std::string read_row(const Row& row, const Header& h, const sizing::CellForm& fo
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
 // the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
-                                                         std::string& check, TextField text_field) {
+std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
+                                                  std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
         for (std::size_t k = 0; k + 1 < kIso2003; ++k) writer.field("");
@@ -224,34 +233,33 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool o
     }
     const auto message = [&](textio::Text m) { join(check, m); };
     if (a.rated) {
-        const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved);
+        const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved, a.instruments);
         // The bore is the given one; beta, C and eps at the rated point; no bore differs.
-        const std::optional<double> numbers[sizing::kIso2003Numbers] = {
-            r.rating.bore.beta, r.rating.bore.d * 1000, double(a.bore), r.rating.bore.C, r.rating.bore.eps};
+        const std::optional<double> numbers[sizing::kIso2003Numbers] = {r.beta, r.bore_t, double(a.bore), r.C, r.eps};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-            writer.field(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
+            writer.figure(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
                                                  : std::string());
         sizing::rating_2003_messages(r, message);
         text_field(check);
         for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
-            writer.field(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
+            writer.figure(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
                                                          : std::string());
-        return sizing::uncertainty(r, a.instruments);
+        return r.uncertainty;
     }
-    const sizing::Iso2003 r = sizing::iso2003(s);
+    const sizing::Iso2003 r = sizing::iso2003(s, a.instruments);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-        writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
-    calc::iso2003_messages(r.beside, message);
+        writer.figure(r.found() ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+    sizing::iso2003_messages(r, message);
     text_field(check);
-    return sizing::uncertainty(r, a.instruments);
+    return r.uncertainty;
 }
 
 // The uncertainty columns: the three figures where the standard states them, and the
 // instruments given where there is a 2003 result.
-void uncertainty_fields(Records& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+void uncertainty_fields(Records& writer, const std::optional<sizing::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
-        writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
+        writer.figure(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
     writer.field(u ? sizing::given_names(u->given) : std::string());
 }
 
@@ -515,6 +523,8 @@ public:
     void field(std::string_view b) override { csv_ ? csv_->field(b) : call(kField, b); }
     void text(std::string_view b) override { csv_ ? csv_->text(b) : call(kText, b); }
     void number(std::string_view b) override { csv_ ? csv_->number(b) : call(kNumber, b); }
+    void figure(std::string_view b) override { csv_ ? csv_->figure(b) : call(kFigure, b); }
+    void decimal_mark(char mark) override { csv_ ? csv_->decimal_mark(mark) : call(kDecimal, std::string_view(&mark, 1)); }
     void end_record() override {
         if (csv_) {
             csv_->end_record();
@@ -536,7 +546,9 @@ public:
             at += 1 + sizeof n + n;
             if (kind == kField) out.field(b);
             else if (kind == kText) out.text(b);
-            else out.number(b);
+            else if (kind == kNumber) out.number(b);
+            else if (kind == kFigure) out.figure(b);
+            else out.decimal_mark(b[0]);
         }
     }
 
@@ -548,7 +560,7 @@ public:
     }
 
 private:
-    enum : char { kField, kText, kNumber };
+    enum : char { kField, kText, kNumber, kFigure, kDecimal };
     std::size_t begin(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
     // A cell: its kind, its length (a cell is at most a row's 1 MiB) and its bytes.
     void call(char kind, std::string_view b) {
@@ -566,7 +578,8 @@ private:
 // What the sizing of a row leaves for the writing of its record and page.
 struct Sized {
     Encoding encoding = Encoding::unknown;  // of the input, once the row was read
-    std::string status;
+    char decimal = '.';                     // of the results, once the row was read
+    Status status;
     State state;  // for its page
     bool rated = false;
 };
@@ -769,46 +782,59 @@ private:
     // The status of a row read when the input had the encoding e, its conditions in s: its
     // refusal, or the outcome of its sizing or rating, whose check messages go to check. Runs on
     // the workers: it reads only what the header set.
-    std::string answer(const Row& row, Encoding e, State& s, Answer& a, std::string& check) const {
-        std::string status;
+    Status answer(const Row& row, Encoding e, State& s, Answer& a, std::string& check) const {
+        std::string error;
         if (row.too_long) {
-            status = "error: row: longer than 1 MiB";
+            error = "error: row: longer than 1 MiB";
         } else if (row.unterminated_quote) {
-            status = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
+            error = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
         } else if (row.size() != header_.fields) {
-            status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
-                     std::to_string(header_.fields);
+            error = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
+                    std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            status = read_row(row, header_, cell_form(e, separator_), s, a, guarded);
+            error = read_row(row, header_, cell_form(e, separator_), s, a, guarded);
         }
-        if (!status.empty()) return status;
+        if (!error.empty()) return {Status::error, std::move(error)};
         check = a.pipe_check;  // first, before the range check's
         try {
             const auto message = [&](textio::Text m) { join(check, m); };
             if (!a.rated) {
                 sizing::size(s, message);
                 const std::string why = sizing::no_bore(s);
-                return why.empty() ? "ok" : sizing::no_bore_status(why);
+                if (!why.empty()) return {Status::no_bore, sizing::no_bore_status(why)};
+                return {Status::ok, "ok"};
             }
             a.rating = sizing::rate(s, a.bore, a.solved, message);
-            if (a.rating.refusal() != calc::rating::Refusal::none)
-                return std::string("error: rating: ") + sizing::rating_refusal(a.rating.refusal());
-            return "ok";
+            if (const char* why = sizing::rating_refusal(a.rating.why))
+                return {Status::error, std::string("error: rating: ") + why};
+            return {Status::ok, "ok"};
         } catch (const textio::ProgramEnd& e) {
-            return sizing::failed_status(e.report);
+            return {Status::failed, sizing::failed_status(e.report, e.cause)};
         }
     }
 
     // Whether a status is that of a row whose results are written: ok, or sized without a plate.
-    static bool has_results(const std::string& status) { return status == "ok" || status.starts_with("no bore"); }
+    static bool has_results(const Status& status) { return status.kind == Status::ok || status.kind == Status::no_bore; }
+
+    // The decimal mark of the results from the row just read on: the one asked for; or a comma
+    // once a row of a semicolon or tab file has had a number cell read with a decimal comma.
+    // Decided as the rows are read, in their order.
+    char decimal_mark() {
+        if (options_.decimal) return options_.decimal;
+        if (!decimal_comma_ && !row_.too_long)
+            for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
+                decimal_comma_ = header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(row_[i]), separator_);
+        return decimal_comma_ ? ',' : '.';
+    }
 
     // The record of a row into out: its cells (a short row padded with empty fields, a long one
     // without its extra fields, of a row too long to keep only the status), then its results,
     // which a sizing without a plate has too. Runs on the workers, with the chunk's own scratch.
-    void write(const Row& row, Encoding e, const std::string& status, State& s, const Answer& a, Chunk& c,
-               Records& out) const {
-        const bool is_ok = has_results(status);
+    void write(const Row& row, const Sized& z, State& s, const Answer& a, Chunk& c, Records& out) const {
+        const Encoding e = z.encoding;
+        const bool is_ok = has_results(z.status);
+        out.decimal_mark(z.decimal);
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view v = i < row.size() && !row.too_long ? row[i] : std::string_view();
@@ -818,13 +844,13 @@ private:
             else if (header_.number(i) && !sheet_ && number_cell(v, e)) out.field(v);
             else out.text(cell(v));
         }
-        out.text(status);
+        out.text(z.status.text);
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
             if (!is_ok || !shown) out.field(std::string_view());
-            else if (a.rated) out.field(sizing::printed_rated(s, q));
-            else out.field(sizing::printed(s, q, c.field));
+            else if (a.rated) out.figure(sizing::printed_rated(s, q));
+            else out.figure(sizing::printed(s, q, c.field));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
@@ -838,10 +864,10 @@ private:
         text_field(c.check);
         if (header_.bore) {
             out.field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
-            for (const std::optional<double>& n : sizing::rated_numbers(a.rating))
-                out.field(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
+            for (const std::optional<double>& n : a.rating.numbers)
+                out.figure(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
-        std::optional<calc::iso2003::Uncertainty> u;
+        std::optional<sizing::Uncertainty> u;
         if (options_.iso2003) u = iso2003_fields(out, is_ok, s, a, c.check, text_field);
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) out.field("");
@@ -878,7 +904,7 @@ private:
             c.check.clear();
             z.status = answer(c.rows[i], z.encoding, z.state, a, c.check);
             z.rated = a.rated;
-            write(c.rows[i], z.encoding, z.status, z.state, a, c, c.records);
+            write(c.rows[i], z, z.state, a, c, c.records);
             c.records.end_record();
         }
     }
@@ -895,6 +921,7 @@ private:
             if (!more) break;
             c.rows[c.end] = row_;
             c.sized[c.end].encoding = encoding();
+            c.sized[c.end].decimal = decimal_mark();
             for (std::string_view f : row_.fields()) bytes += f.size() + 1;
             ++c.end;
         }
@@ -939,8 +966,11 @@ private:
         }
         const Counts before = counts();
         ++rows_;
-        const std::string& status = z.status;
-        std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
+        const Status& status = z.status;
+        std::uint64_t& counted = status.kind == Status::ok        ? ok_
+                                 : status.kind == Status::no_bore ? no_bores_
+                                 : status.kind == Status::error   ? errors_
+                                                                  : failures_;
         ++counted;
         writing_ = z.encoding;
         if (c.records.csv()) {
@@ -1070,6 +1100,7 @@ private:
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
     std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
+    bool decimal_comma_ = false;                    // a row read has had a number with a decimal comma
 };
 
 }  // namespace

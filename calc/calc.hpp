@@ -14,11 +14,9 @@
 // ISO 5167-2:2003, with the uncertainty of the result.
 
 #include <cstdint>
-#include <functional>
 
 #include "calc/iso2003.hpp"
 #include "state/state.hpp"
-#include "textio/records.hpp"
 
 namespace calc {
 
@@ -33,6 +31,11 @@ inline constexpr float kFlowConstant = static_cast<float>(kFlowConstantDecimal);
 // Re = 4 W / (pi D mu) with W in kg/h, D in mm and mu in cP: 4 / (3600 pi) x 1E6 = 353.68,
 // rounded to 354 as the reports have it.
 inline constexpr int kReynoldsConstant = 354;
+
+// The step of the calculation under way, per thread, as the failure of a step leaves it: each
+// step names itself as it begins, so that the caller can say which one failed and why.
+enum class Step { none, vapour, pressure, density, flow, reynolds, expansion, solver, bore, check_flow };
+inline thread_local Step step = Step::none;
 
 // Saturated water-vapour pressure pd (Kg/m2) at t (deg C).
 void PSAT(float t, float& pd);
@@ -80,7 +83,5 @@ Iso2003 iso2003_beside(const State& s);
 // qm from QMAX, dp from DP, D from Dt. 1 mmH2O = kGravity Pa.
 inline constexpr double kGravity = 9.80665;
 iso2003::Conditions iso2003_conditions(const State& s);
-// The reason of a missing result, or the limits of use not met, one text each.
-void iso2003_messages(const Iso2003& r, const std::function<void(textio::Text)>& message);
 
 }  // namespace calc

@@ -11,7 +11,10 @@
 // Linked as orifice::orifice (find_package(orifice CONFIG)).
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +117,10 @@ struct Failure {
     std::string code;                 // "M6201" (math function), "M6103" (arithmetic exception) ...
     std::array<std::string, 2> lines;  // "run-time error M6201: MATH", "- sqrt: DOMAIN error"
     int exit_status = 0;              // the program's exit status after this report
+    // The step that failed and the quantity that made it fail, "density step: the vapour
+    // pressure PHAI/100 x PD 5784.52 mmH2O is not below the absolute pressure P + 10332 5000.00
+    // mmH2O"; empty where no step of the calculation was under way.
+    std::string cause;
 };
 
 // One result: its value as computed (a single-precision number widened exactly) and its field as
@@ -207,6 +214,12 @@ struct Result {
 // Sizes one tag.
 Result size(const Conditions& conditions, const Options& options = {});
 
+// The bytes of PRN that the program writes for these report pages (Result::report_cp932, each
+// as the first page of a run has it), printed in this order in one run: a later page begins one
+// line end lower, after the one blank that the page before left, and the end of the run closes
+// the last line. No pages: no bytes.
+std::string join_pages(const std::vector<std::string>& pages);
+
 // Sizes one row of the batch form: the cell texts by column name (the header's names, in any
 // letter case; blanks around a name or a cell are ignored, other keys too), read by the batch's
 // rules for a row, so that the result equals the batch's for the same row. The texts are UTF-8.
@@ -299,5 +312,29 @@ struct SteamProperties {
 };
 
 SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units = {});
+
+// Threads that run jobs side by side for one caller, as a many-tag call of the Python module on
+// threads=N sizes its chunks of tags: each job runs on whichever thread is free, and the caller
+// waits for each by its number, in the order it handed them over, to take the results in order.
+// With no thread a job runs at once, on the caller's thread, when it is handed over. The threads
+// block the asynchronous signals, so that Ctrl-C and the like reach the caller.
+class Workers {
+public:
+    explicit Workers(unsigned threads);
+    ~Workers();  // waits for the jobs handed over
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    // The job's number: 0 for the first, then one more each.
+    std::uint64_t hand(std::function<void()> job);
+    // Until job n has run; what it threw is thrown here.
+    void wait(std::uint64_t n);
+
+private:
+    struct Threads;
+    std::unique_ptr<Threads> threads_;
+};
+
+// The cores this process may run on (its affinity), at least 1.
+unsigned cores();
 
 }  // namespace orifice
