@@ -125,7 +125,7 @@ Attributes: reason, the rule with the field and its value as the report prints t
 1") and an empty line; code empty and exit_status 0, since the program does not stop; index, the
 tag's index in a call of many, or None.)";
 
-constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise', threads=1)
 
 Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
 conditions of size(), and returns a Rating. Give exactly one of qmax and differential_pressure,
@@ -134,7 +134,8 @@ DP at qmax is solved (and at qav, when qav is given); without qmax the flow at
 differential_pressure. Both or neither: InputError "qmax, differential_pressure: give exactly
 one". As in size(), any condition and the bore may be a sequence (a list, a tuple, a numpy array)
 to rate many plates in one call, the others holding for all: a list of Ratings in the same order,
-rated with the interpreter's lock released; each plate gives exactly one of the two.
+rated with the interpreter's lock released; each plate gives exactly one of the two. threads=N
+rates them on N threads, as size() sizes its tags.
 
     edition    "1991": the equations of this program's sizing, solved to convergence, with C (or
                ALPHA) at the Reynolds number of the flow rated and EPS at the DP rated;

@@ -159,7 +159,7 @@ def rate(  # type: ignore[misc]
          pipe: Optional[Pipe] = None, edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
-         errors: Errors = "raise") -> Rating: ...
+         errors: Errors = "raise", threads: int = 1) -> Rating: ...
 @overload
 def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
          normal_density: Union[Number, Many], temperature: Union[Number, Many],
@@ -175,7 +175,7 @@ def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
          edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
-         errors: Errors = "raise") -> list[Rating]: ...
+         errors: Errors = "raise", threads: int = 1) -> list[Rating]: ...
 
 class SteamProperties:
     density: float  # kg/m3

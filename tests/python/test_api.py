@@ -304,6 +304,24 @@ class ManyTags(unittest.TestCase):
             with self.assertRaises(error, msg=wrong):
                 orifice.size(**AIR, threads=wrong)
 
+    def test_rate_on_threads_gives_what_one_thread_gives_in_order(self):
+        # 3,000 plates, DP solved and QMAX solved in turn, a bore too wide for its pipe among them
+        # (an error) and low flows that fail.
+        n = 3000
+        flows = [100.0 + 7 * (i % 500) if i % 2 else None for i in range(n)]
+        dps = [None if i % 2 else 500.0 + i for i in range(n)]
+        bores = [120.0 if i % 733 == 9 else 30.0 + i % 40 for i in range(n)]
+        plain = {k: v for k, v in AIR.items() if k not in ("qmax", "differential_pressure")}
+        def outcome(**options):
+            ratings = orifice.rate(**plain, qmax=flows, differential_pressure=dps, bore=bores, errors="keep", **options)
+            return [(r.status, r.solved, r.printed, r.check) for r in ratings]
+
+        one = outcome()
+        self.assertTrue({status.split(":")[0] for status, _, _, _ in one} >= {"ok", "error"})
+        self.assertEqual({solved for _, solved, _, _ in one}, {"DP", "QMAX"})
+        for threads in (4, 8):
+            self.assertEqual(outcome(threads=threads), one, threads)
+
 
 class ReportPage(unittest.TestCase):
     """The report page against the PRN of the golden sessions that print one report of answers
