@@ -824,7 +824,7 @@ private:
         if (options_.decimal) return options_.decimal;
         if (!decimal_comma_ && !row_.too_long)
             for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
-                decimal_comma_ = header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(row_[i]), separator_);
+                decimal_comma_ = sizing::decimal_comma(cell(row_[i]), separator_) && header_.kept(i) && header_.number(i);
         return decimal_comma_ ? ',' : '.';
     }
 
