@@ -1,6 +1,7 @@
 // The batch on several threads, on the real built program: the rows of a random file, sized,
 // rated, refused and failed, with --report and --iso2003, give on eight threads the bytes of the
-// results and of PRN that one thread gives, and the same summary.
+// results and of PRN that one thread gives, and the same summary; so does a file whose rows
+// decide the decimal mark part-way.
 #include <algorithm>
 #include <set>
 
@@ -43,6 +44,21 @@ TEST(Jobs, EightThreadsWriteTheBytesOfOne) {
         EXPECT_EQ(many.err, one.err);
         EXPECT_EQ(many.status, one.status);
     }
+}
+
+// What the rows decide in their order: a file of semicolons whose second half has a decimal
+// comma, so that the results' decimal mark turns to a comma there, on eight threads as on one.
+TEST(Jobs, TheDecimalMarkTurnsAtTheSameRowOnEightThreads) {
+    std::string input = test::random_conditions(3000, 34);
+    std::replace(input.begin(), input.end(), ',', ';');
+    for (std::size_t at = input.size() / 2; (at = input.find(";1.293;", at)) != std::string::npos;)
+        input.replace(at, 7, ";1,293;");
+    const test::Outcome one = batch(input, "1"), eight = batch(input, "8");
+    EXPECT_NE(one.out.find(";ok;"), std::string::npos);
+    EXPECT_NE(one.out.find(";,"), std::string::npos);  // a number with a decimal comma
+    EXPECT_TRUE(eight.out == one.out);
+    EXPECT_TRUE(eight.prn == one.prn);
+    EXPECT_EQ(eight.err, one.err);
 }
 
 }  // namespace
