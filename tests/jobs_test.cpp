@@ -1,7 +1,7 @@
 // The batch on several threads, on the real built program: the rows of a random file, sized,
-// rated, refused and failed, with --report and --iso2003, give on eight threads the bytes of the
-// results and of PRN that one thread gives, and the same summary; so does a file whose rows
-// decide the decimal mark part-way.
+// rated, refused and failed, with --report, --iso2003 and the SI results, give on eight threads
+// the bytes of the results and of PRN that one thread gives, and the same summary; so does a
+// file whose rows decide the decimal mark part-way.
 #include <algorithm>
 #include <set>
 
@@ -11,7 +11,7 @@ namespace {
 
 test::Outcome batch(const std::string& input, const char* jobs) {
     test::Spawn s;
-    s.args = {"--batch", "-", "--report", "--iso2003", "--jobs", jobs};
+    s.args = {"--batch", "-", "--report", "--iso2003", "--result-units=si", "--jobs", jobs};
     return test::run_program(input, s);
 }
 
