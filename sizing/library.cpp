@@ -25,10 +25,9 @@ const std::array<Instrument, 4>& instruments() {
     return words;
 }
 
-const std::array<Condition, 19>& conditions() {
-    static_assert(sizing::kFields == 19);
-    static const std::array<Condition, 19> words = [] {
-        std::array<Condition, 19> w{};
+std::span<const Condition> conditions() {
+    static const std::array<Condition, sizing::kFields> words = [] {
+        std::array<Condition, sizing::kFields> w{};
         for (int f = 0; f < sizing::kFields; ++f) w[f] = sizing::kConditions[f].word;
         return w;
     }();

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -123,8 +124,8 @@ struct Condition {
     int name_count;
     bool wet_only;  // humidity: read for a wet gas only, and needed then
 };
-// The 19 conditions, in the order of the questions.
-const std::array<Condition, 19>& conditions();
+// The conditions, in the order of the questions.
+std::span<const Condition> conditions();
 
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
 // 0 or more; one not given counts 0. The batch form's U_D20, U_BORE, U_DP and U_RHO1.
