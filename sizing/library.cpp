@@ -90,7 +90,7 @@ std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const siz
     for (const sizing::ConditionRow& row : sizing::kConditions) {
         const sizing::Field f = row.field;
         const orifice::Condition& w = row.word;
-        if (!sizing::asked(f, s)) continue;
+        if (row.wet_only && !sizing::asked(f, s)) continue;
         if (row.text) {
             if (!check(f, sizing::read_text(c.*w.text, sizing::TextForm::utf8, s.*row.text))) return refused;
         } else if (f == sizing::IPUNIT && units.of[sizing::P1]) {
