@@ -726,23 +726,29 @@ private:
             else if (a.rated) writer_->field(sizing::printed_rated(s, q));
             else writer_->field(sizing::printed(s, q, field_));
         }
-        // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
-        const auto text_field = [&](const std::string& cp932) {
+        // The texts in the output's encoding: the input's, UTF-8 while no row has decided it. A
+        // column's messages repeat from row to row: the last one converted is kept with its UTF-8.
+        const auto text_field = [&](const std::string& cp932, Converted& last) {
             if (encoding() != Encoding::cp932 && !cp932.empty()) {
-                textio::cp932_to_utf8(cp932, text_);
-                writer_->text(text_);
+                if (!last.utf8 || last.cp932 != cp932) {
+                    last.utf8 = textio::cp932_to_utf8(cp932, text_);
+                    last.cp932 = cp932;
+                    if (last.utf8) last.text = text_;
+                }
+                writer_->text(last.utf8 ? last.text : text_);
             } else {
                 writer_->text(cp932);
             }
         };
-        text_field(check_);
+        text_field(check_, converted_[0]);
         if (header_.bore) {
             writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
             for (const std::optional<double>& n : a.rating.numbers)
                 writer_->field(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
         std::optional<sizing::Uncertainty> u;
-        if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
+        if (options_.iso2003)
+            u = iso2003_fields(*writer_, is_ok, s, a, check_, [&](const std::string& t) { text_field(t, converted_[1]); });
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer_->field("");
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
@@ -879,6 +885,12 @@ private:
     std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
+    // The last text of CHECK and of CHECK_2003 converted to UTF-8; utf8 when it converted.
+    struct Converted {
+        std::string cp932, text;
+        bool utf8 = false;
+    };
+    Converted converted_[2];
     sizing::FieldBytes field_;
 };
 

@@ -203,15 +203,19 @@ NoBore scan(const Residual& f, Bracket& br) {
 struct Range {
     double lo, hi;
 };
+// fmin and fmax as the C library defines them, a NaN giving way to the other operand, but inline
+// (the library's are calls); of two zeros either may come back, which no bound below tells apart.
+double least(double a, double b) { return a < b || b != b ? a : b; }
+double greatest(double a, double b) { return a > b || b != b ? a : b; }
 Range span(double a, double b) { return a < b ? Range{a, b} : Range{b, a}; }
 Range operator+(Range x, Range y) { return {x.lo + y.lo, x.hi + y.hi}; }
 Range operator-(Range x, Range y) { return {x.lo - y.hi, x.hi - y.lo}; }
 Range operator*(Range x, Range y) {
     const double p[] = {x.lo * y.lo, x.lo * y.hi, x.hi * y.lo, x.hi * y.hi};
-    return {std::fmin(std::fmin(p[0], p[1]), std::fmin(p[2], p[3])), std::fmax(std::fmax(p[0], p[1]), std::fmax(p[2], p[3]))};
+    return {least(least(p[0], p[1]), least(p[2], p[3])), greatest(greatest(p[0], p[1]), greatest(p[2], p[3]))};
 }
 Range widened(Range x, double by) { return {x.lo - by, x.hi + by}; }
-double magnitude(Range x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
+double magnitude(Range x) { return greatest(std::fabs(x.lo), std::fabs(x.hi)); }
 
 // The first grid crossing found from the shape of eq. (1) instead of the whole grid. With C = 0.6
 // and eps = 1 the flow is 0.6 (pi/4) D^2 sqrt(2 dp rho1) b^2 / sqrt(1 - b^4), which gives a first
@@ -336,7 +340,7 @@ private:
         // M2' - 0.8 M2'^1.1 is concave, largest at M2' = (1 / 0.88)^10.
         static const double top = std::pow(1 / 0.88, 10), top_u = top - 0.8 * std::pow(top, 1.1);
         Range u = span(a.M2 - 0.8 * a.P11, b.M2 - 0.8 * b.P11);
-        if (a.M2 <= top && top <= b.M2) u.hi = std::fmax(u.hi, top_u);
+        if (a.M2 <= top && top <= b.M2) u.hi = greatest(u.hi, top_u);
         const Range parts[] = {
             span(0.0261 * a.beta2, 0.0261 * b.beta2),
             Range{0, 0} - span(0.216 * a.beta8, 0.216 * b.beta8),
@@ -357,9 +361,9 @@ private:
         constexpr double margin = 1e-9;
         C = widened(C, margin * size);
         const double ea = expansibility_at(f, grid(i)), eb = expansibility_at(f, grid(j));
-        const Range eps = widened(span(ea, eb), margin * (1 + std::fmax(std::fabs(1 - ea), std::fabs(1 - eb))));
+        const Range eps = widened(span(ea, eb), margin * (1 + greatest(std::fabs(1 - ea), std::fabs(1 - eb))));
         const double ha = flow_.qm(grid(i), a, 1, 1), hb = flow_.qm(grid(j), b, 1, 1);
-        const Range h = widened(span(ha, hb), margin * std::fmax(ha, hb));
+        const Range h = widened(span(ha, hb), margin * greatest(ha, hb));
         const Range flow = C * eps * h;
         if (!finite(flow.lo) || !finite(flow.hi)) return false;
         return below ? flow.hi + margin * magnitude(flow) < qm_ : flow.lo - margin * magnitude(flow) >= qm_;
