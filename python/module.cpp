@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,12 +60,14 @@ py::object make_input_error(const std::string& field, const std::string& rule, c
 // and exit status.
 py::object make_calculation_error(const orifice::Failure& f, Py_ssize_t index) {
     std::string message = (index < 0 ? "" : "tag " + std::to_string(index) + ": ") + f.lines[0] + "\n" + f.lines[1];
+    if (!f.cause.empty()) message += "\n" + f.cause;
     py::object e = py::reinterpret_steal<py::object>(
         PyObject_CallFunction(calculation_error, "s", message.c_str()));
     if (!e) throw py::error_already_set();
     e.attr("code") = f.code;
     e.attr("lines") = py::make_tuple(f.lines[0], f.lines[1]);
     e.attr("exit_status") = f.exit_status;
+    e.attr("cause") = f.cause;
     e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
     return e;
 }
@@ -79,6 +83,22 @@ py::object make_no_bore_error(const std::string& reason, const std::string& stat
     e.attr("code") = "";
     e.attr("lines") = py::make_tuple(status, "");
     e.attr("exit_status") = 0;
+    e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
+    return e;
+}
+
+// Of qmax and differential_pressure a rating takes exactly one: the field of its refusal, and
+// the InputError of a tag that gives both or neither.
+constexpr const char* kQmaxOrDp = "QMAX, DP";
+constexpr const char* kExactlyOne = "give exactly one";
+py::object make_exactly_one_error(Py_ssize_t index) {
+    const std::string keywords = where("qmax", index) + ", " + where("differential_pressure", index);
+    py::object e = py::reinterpret_steal<py::object>(
+        PyObject_CallFunction(input_error, "s", (keywords + ": " + kExactlyOne).c_str()));
+    if (!e) throw py::error_already_set();
+    e.attr("field") = kQmaxOrDp;
+    e.attr("rule") = kExactlyOne;
+    e.attr("keyword") = "qmax, differential_pressure";
     e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
     return e;
 }
@@ -193,6 +213,31 @@ void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     c.*member = static_cast<Code>(static_cast<int>(code));
 }
 
+// The name of a unit, handed on for the library to accept or refuse.
+template <auto member>
+void put_unit(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
+    c.units.*member = py::reinterpret_borrow<py::str>(item.object.ptr()).cast<std::string>();
+}
+
+// IPUNIT by its code or its names, "Kg/cm2" and "mmH2O"; any other text is a unit of P1 that
+// decides it ("bar g", "kPa a").
+void put_pressure_unit(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (PyUnicode_Check(item.object.ptr())) {
+        const std::string given = py::reinterpret_borrow<py::str>(item.object.ptr());
+        const bool code_name = std::any_of(k.names.begin(), k.names.end(), [&](const Name& n) {
+            return given.size() == std::strlen(n.name) &&
+                   std::equal(given.begin(), given.end(), n.name,
+                              [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+        });
+        if (!code_name) {
+            c.units.pressure = given;
+            return;
+        }
+    }
+    put_code<&orifice::Conditions::pressure_unit>(c, item, k, index);
+}
+
 // A pipe as a tuple of str: (standard, size, schedule), or (standard, size) for SGP, whose
 // schedule may be None too.
 void put_pipe(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
@@ -218,6 +263,7 @@ void put_pipe(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
 }
 
 using C = orifice::Conditions;
+using U = orifice::Units;
 constexpr Kind text = Kind::text, real = Kind::real, code = Kind::code;
 
 const std::vector<Name> materials = {{"SS41P", 1}, {"SCPH2", 2}, {"FC20", 3}, {"SUS410", 4}, {"SUS310", 5},
@@ -235,7 +281,7 @@ const std::vector<Keyword> keywords = {
     {"normal_density", "GAMMAN", real, true, put_real<&C::normal_density>, {}},
     {"humidity", "PHAI", real, false, put_real<&C::humidity>, {}},
     {"temperature", "T1", real, true, put_real<&C::temperature>, {}},
-    {"pressure_unit", "IPUNIT", code, true, put_code<&C::pressure_unit>, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
+    {"pressure_unit", "IPUNIT", code, true, put_pressure_unit, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
     {"pressure", "P1", real, true, put_real<&C::pressure>, {}},
     {"compressibility", "K", real, true, put_real<&C::compressibility>, {}},
     {"viscosity", "IITA", real, true, put_real<&C::viscosity>, {}},
@@ -245,6 +291,13 @@ const std::vector<Keyword> keywords = {
     {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
     {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
     {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
+    // The units of the reals, by name; a refusal's field is the keyword itself.
+    {"flow_unit", "", text, false, put_unit<&U::flow>, {}},
+    {"dp_unit", "", text, false, put_unit<&U::differential_pressure>, {}},
+    {"temperature_unit", "", text, false, put_unit<&U::temperature>, {}},
+    {"viscosity_unit", "", text, false, put_unit<&U::viscosity>, {}},
+    {"length_unit", "", text, false, put_unit<&U::length>, {}},
+    {"density_unit", "", text, false, put_unit<&U::density>, {}},
 };
 constexpr std::size_t kHumidity = 8;
 std::size_t keyword_index(std::string_view name) {
@@ -265,10 +318,35 @@ constexpr const char* kBoreColumn = "BORE_INSTALLED";
 // The keyword that gives a column, or nullptr.
 const char* keyword_of_column(const std::string& column) {
     for (const Keyword& k : keywords)
-        if (column == k.column) return k.name;
+        if (*k.column && column == k.column) return k.name;
     for (std::size_t n = 0; n < std::size(instrument_columns); ++n)
         if (column == instrument_columns[n]) return instrument_names[n];
     return column == kBoreColumn ? kBore : nullptr;
+}
+
+// Whether a call must give the keyword: with units= the pressure's unit is given by it.
+bool required(std::size_t i, bool pipe, const py::object& units) {
+    return needed(i, pipe) && !(units && !units.is_none() && std::strcmp(keywords[i].name, "pressure_unit") == 0);
+}
+
+// The conditions that the options units= and base= start a call's tags from: units="SI" sets
+// the SI unit of every quantity, base=(deg C, kPa absolute) the base of a standard volume; the
+// keywords of a unit then change theirs.
+orifice::Conditions start_of(const py::object& units, const py::object& base) {
+    orifice::Conditions c;
+    if (units && !units.is_none()) {
+        const std::string name = py::str(units);
+        if (name != "SI" && name != "si") throw py::value_error("units: \"SI\" or None, not \"" + name + "\"");
+        c.units = orifice::si_units();
+    }
+    if (base && !base.is_none()) {
+        if (!PySequence_Check(base.ptr()) || PyUnicode_Check(base.ptr()) || PyObject_Length(base.ptr()) != 2)
+            throw py::type_error("base: (temperature in deg C, pressure in kPa absolute)");
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(base);
+        c.units.base_temperature = pair[0].cast<double>();
+        c.units.base_pressure = pair[1].cast<double>();
+    }
+    return c;
 }
 
 py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
@@ -358,15 +436,34 @@ Errors errors_of(const std::string& errors) {
 // Takes into c the values of tag t of the keywords given once for every tag (each = false), or
 // of those given one a tag (each = true); index names the tag in an error, -1 for none. Returns
 // whether a humidity was among them.
+// A real that a tag leaves out: not given, None, or NaN (an empty cell of a DataFrame).
+bool left_out(const Item& item) {
+    if (item.number) return std::isnan(*item.number);
+    PyObject* o = item.object.ptr();
+    if (!o || o == Py_None) return true;
+    if (PyUnicode_Check(o) || PyBytes_Check(o) || !PyNumber_Check(o)) return false;
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return false;
+    }
+    return std::isnan(v);
+}
+
+// `optional`: bits 1 << i of the keywords that may be left out, whatever they require (rate's
+// qmax, qav and differential_pressure): such a condition stays 0.
 bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, bool each, Py_ssize_t t,
-                     Py_ssize_t index) {
+                     Py_ssize_t index, unsigned optional = 0) {
     bool humidity = false;
     for (std::size_t i = 0; i < keywords.size(); ++i) {
         if ((values[i].length() >= 0) != each) continue;
         const Item item = values[i].item(t);
+        if ((optional >> i & 1) && left_out(item)) continue;
         // None leaves a condition that has a default at it (a text empty, a gas dry).
         if (!item.number && (!item.object || item.object.is_none())) {
-            if (needed(i, values[kPipe].given())) type_error(keywords[i], index, "a value", item.object);
+            // A pressure's unit that units= gave stands for pressure_unit.
+            const bool given_by_units = std::strcmp(keywords[i].name, "pressure_unit") == 0 && !c.units.pressure.empty();
+            if (needed(i, values[kPipe].given()) && !given_by_units) type_error(keywords[i], index, "a value", item.object);
             continue;
         }
         keywords[i].put(c, item, keywords[i], index);
@@ -379,6 +476,7 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
 // interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
 // and may size at once. Each result is made in the place that the Python object then owns.
 py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
+    const orifice::Conditions start = start_of(arguments[keywords.size() + 4], arguments[keywords.size() + 5]);
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
@@ -397,7 +495,7 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     constexpr Py_ssize_t kChunk = 256;  // tags sized between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
     // What is given once is taken once.
-    orifice::Conditions common;
+    orifice::Conditions common = start;
     const bool common_humidity = take_conditions(common, values, false, 0, -1);
     std::vector<orifice::Conditions> conditions;
     std::vector<std::unique_ptr<orifice::Result>> results;
@@ -525,57 +623,112 @@ void instruments_of(const std::vector<py::object>& arguments, orifice::Options& 
 }
 
 // The error of a rating that is not ok, None for an ok one.
-py::object error_of(const orifice::Rating& r) {
+py::object error_of(const orifice::Rating& r, Py_ssize_t index = -1) {
+    if (r.status == orifice::Status::refused && r.refusal.field == kQmaxOrDp) return make_exactly_one_error(index);
     orifice::Result result;
     result.status = r.status;
     result.refusal = r.refusal;
     result.failure = r.failure;
-    return error_of(result, true, -1);
+    return error_of(result, true, index);
 }
 
-// rate(): one tag. Of qmax and differential_pressure the one not given (or None) is solved; a qav
-// not given is none (no DP at QAV).
+// rate(): one plate or many, as size() takes them. Of qmax and differential_pressure each tag
+// gives exactly one (the other left out: not given, None or NaN), which decides what is solved;
+// a qav left out is none (no DP at QAV). The conditions of a chunk are taken with the
+// interpreter held, and the chunk is rated without it.
 py::object rate(std::vector<py::object>& arguments) {
     const auto at = [&](const char* name) {
         for (std::size_t i = 0; i < keywords.size(); ++i)
             if (std::strcmp(keywords[i].name, name) == 0) return i;
         return keywords.size();
     };
-    const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
-    if (missing(qmax) == missing(dp))
-        raise(make_input_error(kBoreColumn, "a rated row leaves one of DP and QMAX empty", nullptr, -1));
-    const orifice::Solve solve = missing(qmax) ? orifice::Solve::qmax : orifice::Solve::dp;
-    for (std::size_t i : {qmax, dp, qav})
-        if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
-    for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (needed(i, !missing(kPipe)) && missing(i))
-            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
+    const unsigned optional = 1u << qmax | 1u << dp | 1u << qav;
+    const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+        if (required(i, !missing(kPipe), option(4)) && !(optional >> i & 1) && missing(i))
+            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
-    const double bore = number_of(option(0), kBore, kBoreColumn, -1);
+    const orifice::Edition rated_by = edition == "2003" ? orifice::Edition::iso_2003 : orifice::Edition::legacy_1991;
     const Errors on_error = option(2) ? errors_of(py::str(option(2))) : Errors::raise;
     orifice::Options options;
     instruments_of(arguments, options);
 
     std::vector<Values> values(keywords.size());
-    for (std::size_t i = 0; i < keywords.size(); ++i) {
-        values[i].take(arguments[i], keywords[i].kind == Kind::real ? Kind::text : keywords[i].kind);
-        if (values[i].length() >= 0) throw py::type_error(std::string("rate() rates one tag: ") + keywords[i].name + " is a sequence");
+    Values bores;
+    Py_ssize_t tags = -1;
+    const char* first = nullptr;
+    for (std::size_t i = 0; i <= keywords.size(); ++i) {
+        Values& v = i < keywords.size() ? values[i] : bores;
+        const char* name = i < keywords.size() ? keywords[i].name : "bore";
+        v.take(i < keywords.size() ? arguments[i] : option(0), i < keywords.size() ? keywords[i].kind : Kind::real);
+        const Py_ssize_t n = v.length();
+        if (n < 0) continue;
+        if (tags >= 0 && n != tags)
+            throw py::value_error(std::string("the sequences of one call have one length: ") + first + " has " +
+                                  std::to_string(tags) + " values, " + name + " " + std::to_string(n));
+        tags = n;
+        if (!first) first = name;
     }
-    orifice::Conditions c;
-    const bool humidity = take_conditions(c, values, false, 0, -1);
-    if (c.gas == orifice::Gas::wet && !humidity) raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", -1));
-    std::unique_ptr<orifice::Rating> r;
-    {
-        py::gil_scoped_release unlocked;
-        r.reset(new orifice::Rating(orifice::rate(
-            c, bore, solve, edition == "2003" ? orifice::Edition::iso_2003 : orifice::Edition::legacy_1991, options)));
+
+    const Py_ssize_t count = tags < 0 ? 1 : tags;
+    constexpr Py_ssize_t kChunk = 256;  // tags rated between two looks for Ctrl-C
+    py::list list(tags < 0 ? 0 : tags);
+    orifice::Conditions common = start_of(option(4), option(5));
+    const bool common_humidity = take_conditions(common, values, false, 0, -1, optional);
+    struct Plate {
+        orifice::Conditions conditions;
+        double bore = 0;
+        bool exactly_one = true;  // of qmax and differential_pressure
+        orifice::Solve solve = orifice::Solve::dp;
+    };
+    std::vector<Plate> plates;
+    std::vector<std::unique_ptr<orifice::Rating>> ratings;
+    for (Py_ssize_t from = 0; from < count; from += kChunk) {
+        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
+        plates.assign(n, Plate{common});
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            const Py_ssize_t i = tags < 0 ? 0 : index;
+            Plate& p = plates[t];
+            const bool humidity = take_conditions(p.conditions, values, true, i, index, optional) || common_humidity;
+            if (p.conditions.gas == orifice::Gas::wet && !humidity)
+                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+            const bool no_qmax = left_out(values[qmax].item(i)), no_dp = left_out(values[dp].item(i));
+            p.exactly_one = no_qmax != no_dp;
+            p.solve = no_qmax ? orifice::Solve::qmax : orifice::Solve::dp;
+            const Item bore = bores.item(i);
+            p.bore = bore.number ? *bore.number : number_of(bore.object, kBore, kBoreColumn, index);
+        }
+        ratings.resize(n);
+        {
+            py::gil_scoped_release unlocked;
+            for (std::size_t t = 0; t < n; ++t) {
+                const Plate& p = plates[t];
+                if (p.exactly_one) {
+                    ratings[t].reset(new orifice::Rating(orifice::rate(p.conditions, p.bore, p.solve, rated_by, options)));
+                    continue;
+                }
+                ratings[t].reset(new orifice::Rating());
+                ratings[t]->status_text = std::string("error: qmax, differential_pressure: ") + kExactlyOne;
+                ratings[t]->refusal = {kQmaxOrDp, kExactlyOne};
+                ratings[t]->edition = rated_by;
+            }
+        }
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            if (on_error == Errors::raise && ratings[t]->status != orifice::Status::ok)
+                raise(error_of(*ratings[t], index));
+            py::object rating = py::cast(ratings[t].release(), py::return_value_policy::take_ownership);
+            if (tags < 0) return rating;
+            PyList_SET_ITEM(list.ptr(), index, rating.release().ptr());
+        }
     }
-    if (on_error == Errors::raise && r->status != orifice::Status::ok) raise(error_of(*r));
-    return py::cast(r.release(), py::return_value_policy::take_ownership);
+    return list;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,6 +797,29 @@ py::str utf8(const std::string& s) {
     return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));
 }
 
+// A printed field as a plain value, as a spreadsheet reads the batch's cell: None for an empty
+// one, a float for a number, the text itself otherwise (asterisks).
+py::object plain(const std::string& printed) {
+    if (printed.empty()) return py::none();
+    char* end = nullptr;
+    const double v = std::strtod(printed.c_str(), &end);
+    return *end == '\0' ? py::object(py::float_(v)) : py::object(utf8(printed));
+}
+
+// Texts joined as the batch joins them in one cell.
+py::str joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& line : lines) (s += s.empty() ? "" : " / ") += line;
+    return utf8(s);
+}
+
+// The uncertainty columns of the batch.
+void uncertainty_columns(py::dict& d, const std::optional<orifice::Uncertainty>& u) {
+    const char* const columns[] = {"U_C_2003", "U_EPS_2003", "U_QM_2003"};
+    for (std::size_t n = 0; n < std::size(columns); ++n) d[columns[n]] = u && u->stated ? plain(u->printed[n]) : py::none();
+    d["U_GIVEN"] = u ? py::object(utf8(u->given)) : py::none();
+}
+
 py::list texts(const std::vector<std::string>& lines) {
     py::list list;
     for (const std::string& line : lines) list.append(utf8(line));
@@ -674,7 +850,7 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
             lower(col.name).c_str(),
             [value = col.value](const Owner& r) -> py::object {
                 const orifice::Value& v = r.results.*value;
-                return has_results(r.status) && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return has_results(r.status) && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             doc(col.name).c_str());
 }
@@ -684,12 +860,12 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
 // state and reads it back, so that the two never disagree. The state is the module's version
 // and the members' bytes; a state of another version, or cut short, is refused.
 
-template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown); }
+template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown), f(x.in_units); }
 template <class F> void members(orifice::Results& x, F&& f) {
     for (const orifice::Column& col : orifice::kColumns) f(x.*col.value);
 }
 template <class F> void members(orifice::Refusal& x, F&& f) { f(x.field), f(x.rule); }
-template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status); }
+template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status), f(x.cause); }
 template <class F> void members(orifice::Uncertainty& x, F&& f) {
     f(x.stated), f(x.u_c), f(x.u_eps), f(x.u_qm), f(x.printed), f(x.given);
 }
@@ -911,7 +1087,7 @@ PYBIND11_MODULE(_orifice, m) {
             name,
             [value = value](const orifice::Rating& r) -> py::object {
                 const orifice::Value& v = r.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             (std::string(column) + " (its _2003 column for the 2003 edition); None where not solved").c_str());
     def_results(rating, [](const char* column) { return std::string(column) + " at the rated point; None where a rating has none"; });
@@ -930,6 +1106,36 @@ PYBIND11_MODULE(_orifice, m) {
     rating.def_property_readonly(
         "check", [](const orifice::Rating& r) { return texts(r.check); },
         "1991: the range check of the tap type at the rated point; 2003: the limits of use not met");
+    rating.def(
+        "to_dict",
+        [solved_values](const orifice::Rating& r) {
+            py::dict d;
+            const bool ok = r.status == orifice::Status::ok;
+            d["STATUS"] = utf8(r.status_text);
+            d["SOLVED"] = ok ? py::object(py::str(r.solved == orifice::Solve::qmax ? "QMAX" : "DP")) : py::none();
+            const auto value = [&](const orifice::Value& v) { return ok && v.shown ? plain(v.printed) : py::none(); };
+            if (r.edition == orifice::Edition::legacy_1991) {
+                for (const orifice::Column& col : orifice::kColumns) d[col.name] = value(r.results.*col.value);
+                d["CHECK"] = joined(r.check);
+                for (const auto& [name, column, member] : solved_values) d[column] = value(r.*member);
+                return d;
+            }
+            // The 2003 block of a rated row: the bore given, beta, C and eps at the rated point.
+            const std::pair<const char*, orifice::Value orifice::Results::*> block[] = {
+                {"BETA_2003", &orifice::Results::beta}, {"BORE_T_2003", &orifice::Results::bore_t},
+                {"BORE_20_2003", &orifice::Results::bore_20}, {"C_2003", &orifice::Results::c},
+                {"EPS_2003", &orifice::Results::eps}};
+            for (const auto& [column, member] : block) d[column] = value(r.results.*member);
+            d["CHECK_2003"] = joined(r.check);
+            d["DP_RATED_2003"] = value(r.dp_rated);
+            d["QMAX_RATED_2003"] = value(r.qmax_rated);
+            if (r.uncertainty) uncertainty_columns(d, r.uncertainty);
+            return d;
+        },
+        "The batch's columns of this rating by name, as plain values (STATUS, SOLVED and CHECK as str,\n"
+        "each number the float of its printed field, None for an empty cell): 1991 the result columns,\n"
+        "CHECK, DP_RATED, DP_AV_RATED and QMAX_RATED; 2003 BETA_2003 ... EPS_2003, CHECK_2003,\n"
+        "DP_RATED_2003, QMAX_RATED_2003 and with uncertainty=True U_C_2003 ... U_GIVEN.");
     rating.def_property_readonly(
         "uncertainty", optional_member(&orifice::Rating::uncertainty),
         "2003 with uncertainty=True: the uncertainty of the rated flow (an Uncertainty); else None");
@@ -964,7 +1170,7 @@ PYBIND11_MODULE(_orifice, m) {
             name,
             [value = value](const orifice::Result& r) -> py::object {
                 const orifice::Value& v = r.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             (std::string(column) + " of a row that size_row rates; None where not solved").c_str());
     result.def_property_readonly(
@@ -991,6 +1197,43 @@ PYBIND11_MODULE(_orifice, m) {
     result.def_property_readonly(
         "check", [](const orifice::Result& r) { return texts(r.check); },
         "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)");
+    result.def(
+        "to_dict",
+        [](const orifice::Result& r) {
+            py::dict d;
+            d["STATUS"] = utf8(r.status_text);
+            for (const orifice::Column& col : orifice::kColumns) {
+                const orifice::Value& v = r.results.*col.value;
+                d[col.name] = has_results(r.status) && v.shown ? plain(v.printed) : py::none();
+            }
+            d["CHECK"] = joined(r.check);
+            // A row of size_row with its question, in the batch's order of the groups: the rating,
+            // the 2003 block, the 2003 rating, the uncertainty.
+            const bool rated = !r.solved.empty();
+            const auto value = [&](const orifice::Value& v) { return has_results(r.status) && v.shown ? plain(v.printed) : py::none(); };
+            if (rated) {
+                d["SOLVED"] = has_results(r.status) ? py::object(utf8(r.solved)) : py::none();
+                d["DP_RATED"] = value(r.dp_rated);
+                d["DP_AV_RATED"] = value(r.dp_av_rated);
+                d["QMAX_RATED"] = value(r.qmax_rated);
+            }
+            if (r.iso2003) {
+                for (std::size_t n = 0; n < std::size(iso2003_fields); ++n)
+                    d[iso2003_fields[n].column] = r.iso2003->found ? plain(r.iso2003->printed[n]) : py::none();
+                d["CHECK_2003"] = joined(r.iso2003->messages);
+                if (rated) {
+                    d["DP_RATED_2003"] = value(r.dp_rated_2003);
+                    d["QMAX_RATED_2003"] = value(r.qmax_rated_2003);
+                }
+                if (r.iso2003->uncertainty) uncertainty_columns(d, r.iso2003->uncertainty);
+            }
+            return d;
+        },
+        "The batch's result columns of this tag by name, as plain values: STATUS and CHECK as str, each\n"
+        "number as the float of its printed field, None for an empty cell; with iso2003=True the 2003\n"
+        "columns and CHECK_2003, with uncertainty=True U_C_2003 ... U_GIVEN; a row of size_row its question,\n"
+        "SOLVED and DP_RATED ... (and DP_RATED_2003, QMAX_RATED_2003), in the batch's order.\n"
+        "pandas.DataFrame([r.to_dict() for r in results]) is the batch's result block.");
     result.def_property_readonly(
         "report",
         [](const orifice::Result& r) -> py::object {
@@ -1048,30 +1291,45 @@ PYBIND11_MODULE(_orifice, m) {
         py::arg("pressure"), py::arg("temperature"), py::arg("pressure_unit") = "MPa a", py::arg("temperature_unit") = "K",
         steam_properties_doc);
 
+    // The help of size() and rate() ends with the names of the units, from the library's table.
+    static const std::string size_help = size_doc + ("\n\nThe names of the units:\n" + orifice::unit_names());
+    static const std::string rate_help = rate_doc + ("\n\nThe units as for size(), by the same keywords:\n" + orifice::unit_names());
     // size() and rate(): the keywords are taken by the routines above, then the options.
-    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});
-    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty"});
+    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base"});
+    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base"});
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
             const std::vector<py::object> arguments = arguments_of("size", size_names, positional, named);
             const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
-            for (std::size_t i = 0; i < keywords.size(); ++i)
-                if (needed(i, !missing(kPipe)) && missing(i))
-                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+            for (std::size_t i = 0; i < keywords.size(); ++i)
+                if (required(i, !missing(kPipe), option(4)) && missing(i))
+                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
             instruments_of(arguments, options);
             return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
         },
-        size_doc);
+        size_help.c_str());
     m.def(
         "rate",
         [](py::args positional, py::kwargs named) -> py::object {
             std::vector<py::object> arguments = arguments_of("rate", rate_names, positional, named);
             return rate(arguments);
         },
-        rate_doc);
+        rate_help.c_str());
+    m.def(
+        "join_pages",
+        [](py::iterable pages) {
+            std::vector<std::string> bytes;
+            for (py::handle page : pages) {
+                if (!py::isinstance<py::bytes>(page))
+                    throw py::type_error("join_pages() takes report pages as bytes (Result.report_cp932)");
+                bytes.push_back(page.cast<std::string>());
+            }
+            return py::bytes(orifice::join_pages(bytes));
+        },
+        py::arg("pages"), join_pages_doc);
     m.def(
         "size_row",
         [](py::handle row, bool report, bool iso2003, bool uncertainty) { return size_row(row, report, iso2003, uncertainty); },
@@ -1082,8 +1340,8 @@ PYBIND11_MODULE(_orifice, m) {
     // the module and their name, as multiprocessing sends them, which pybind11's functions (bound
     // to a capsule) do not allow. Each calls its pybind11 function, kept for the life of the process.
     static PyMethodDef functions[] = {
-        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_doc},
-        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_doc},
+        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_help.c_str()},
+        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_help.c_str()},
         {"size_row", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<2>)), METH_VARARGS | METH_KEYWORDS,
          size_row_doc},
     };

@@ -1,10 +1,18 @@
-from typing import Any, Literal, Mapping, Optional, Sequence, Union, overload
+from typing import (Any, Iterable, Iterator, Literal, Mapping, Optional, Protocol, Sequence, Union,
+                    overload)
 
 __version__: str
 
 Number = float
 Code = Union[int, str]
-Many = Sequence  # a list, a tuple or a numpy array, one value a tag
+
+class Many(Protocol):
+    """A list, a tuple or a numpy array (or a pandas Series): one value a tag."""
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[Any]: ...
+
+# A value of to_dict(): a text, a number, or None for an empty cell.
+Plain = Union[str, float, None]
 # A pipe of the tables: (standard, size, schedule), or (standard, size) for SGP.
 Pipe = Union[tuple[str, str, Optional[str]], tuple[str, str]]
 
@@ -17,6 +25,7 @@ class InputError(ValueError):
 class CalculationError(ArithmeticError):
     code: str
     lines: tuple[str, str]
+    cause: str
     exit_status: int
     index: Optional[int]
 
@@ -83,16 +92,23 @@ class Result(_Results):
     qmax_rated: Optional[float]
     dp_rated_2003: Optional[float]
     qmax_rated_2003: Optional[float]
+    def to_dict(self) -> dict[str, Plain]: ...
 
 Errors = Literal["raise", "keep"]
 
+# The first variant of size() and rate() wins where both match (a str is a Many too).
 @overload
-def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
+def size(  # type: ignore[misc]
+         *, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
          kappa: Number, pipe_material: Code, pipe_bore: Optional[Number] = None,
          plate_material: Code,
          differential_pressure: Number, gas: Code = "dry", humidity: Optional[Number] = None,
          tag_no: str = "", seiban: str = "", fluid: str = "", pipe: Optional[Pipe] = None,
+         flow_unit: Optional[str] = None, dp_unit: Optional[str] = None,
+         temperature_unit: Optional[str] = None, viscosity_unit: Optional[str] = None,
+         length_unit: Optional[str] = None, density_unit: Optional[str] = None,
+         units: Optional[Literal["SI"]] = None, base: Optional[tuple[Number, Number]] = None,
          report: bool = False, iso2003: bool = False, uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
@@ -107,7 +123,12 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          differential_pressure: Union[Number, Many], gas: Union[Code, Many] = "dry",
          humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
          seiban: Union[str, Many] = "", fluid: Union[str, Many] = "",
-         pipe: Union[Pipe, Sequence[Pipe], None] = None, report: bool = False,
+         pipe: Union[Pipe, Sequence[Pipe], None] = None,
+         flow_unit: Union[str, Many, None] = None, dp_unit: Union[str, Many, None] = None,
+         temperature_unit: Union[str, Many, None] = None,
+         viscosity_unit: Union[str, Many, None] = None, length_unit: Union[str, Many, None] = None,
+         density_unit: Union[str, Many, None] = None, units: Optional[Literal["SI"]] = None,
+         base: Optional[tuple[Number, Number]] = None, report: bool = False,
          iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
@@ -117,6 +138,8 @@ def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
 
 def size_row(row: Mapping[str, Union[str, float, None]], *, report: bool = False,
              iso2003: bool = False, uncertainty: bool = False) -> Result: ...
+
+def join_pages(pages: Iterable[bytes]) -> bytes: ...
 
 class Rating(_Results):
     status: str
@@ -130,18 +153,46 @@ class Rating(_Results):
     printed: dict[str, str]
     check: list[str]
     uncertainty: Optional[Uncertainty]
+    def to_dict(self) -> dict[str, Plain]: ...
 
-def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number,
+@overload
+def rate(  # type: ignore[misc]
+         *, bore: Number, tap: Code, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
          kappa: Number, pipe_material: Code, pipe_bore: Optional[Number] = None,
          plate_material: Code,
          qmax: Optional[Number] = None, qav: Optional[Number] = None,
          differential_pressure: Optional[Number] = None, gas: Code = "dry",
          humidity: Optional[Number] = None, tag_no: str = "", seiban: str = "", fluid: str = "",
-         pipe: Optional[Pipe] = None, edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
+         pipe: Optional[Pipe] = None, flow_unit: Optional[str] = None, dp_unit: Optional[str] = None,
+         temperature_unit: Optional[str] = None, viscosity_unit: Optional[str] = None,
+         length_unit: Optional[str] = None, density_unit: Optional[str] = None,
+         units: Optional[Literal["SI"]] = None, base: Optional[tuple[Number, Number]] = None,
+         edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
          errors: Errors = "raise") -> Rating: ...
+@overload
+def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
+         normal_density: Union[Number, Many], temperature: Union[Number, Many],
+         pressure_unit: Union[Code, Many], pressure: Union[Number, Many],
+         compressibility: Union[Number, Many], viscosity: Union[Number, Many],
+         kappa: Union[Number, Many], pipe_material: Union[Code, Many],
+         pipe_bore: Union[Number, Many, None] = None, plate_material: Union[Code, Many],
+         qmax: Union[Number, Many, None] = None, qav: Union[Number, Many, None] = None,
+         differential_pressure: Union[Number, Many, None] = None, gas: Union[Code, Many] = "dry",
+         humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
+         seiban: Union[str, Many] = "", fluid: Union[str, Many] = "",
+         pipe: Union[Pipe, Sequence[Pipe], None] = None,
+         flow_unit: Union[str, Many, None] = None, dp_unit: Union[str, Many, None] = None,
+         temperature_unit: Union[str, Many, None] = None,
+         viscosity_unit: Union[str, Many, None] = None, length_unit: Union[str, Many, None] = None,
+         density_unit: Union[str, Many, None] = None, units: Optional[Literal["SI"]] = None,
+         base: Optional[tuple[Number, Number]] = None,
+         edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> list[Rating]: ...
 
 class SteamProperties:
     density: float  # kg/m3
