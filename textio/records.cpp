@@ -145,9 +145,12 @@ std::string_view compose_short(float v, int d, Composed& out) {
     char* at = digits_before(out.end(), whole, d);
     *--at = '.';
     if (whole > 0) {
-        int n = 1;
-        while (n < 8 && whole >= kTens[n]) ++n;
-        at = digits_before(at, whole, n);
+        // The integer digits two at a time while two or more are left (at most 7 in all).
+        for (; whole >= 10; whole /= 100) {
+            at -= 2;
+            std::memcpy(at, &kPairs[2 * (whole % 100)], 2);
+        }
+        if (whole > 0) *--at = static_cast<char>('0' + whole);
     } else if (d == 0) {
         *--at = '0';
     }
