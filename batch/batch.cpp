@@ -313,13 +313,13 @@ int fail(const std::string& what) {
 // open) and standard output are written in place. The records are held and written whole, a
 // buffer of them at a time, so that a stop leaves no half record behind; a write that fails
 // part-way into a regular file is cut back to its last whole record.
-class Results {
+class ResultsFile {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
-    Results() = default;
-    Results(const Results&) = delete;
-    Results& operator=(const Results&) = delete;
+    ResultsFile() = default;
+    ResultsFile(const ResultsFile&) = delete;
+    ResultsFile& operator=(const ResultsFile&) = delete;
 
     // Empty, or the line that says why the results cannot be written.
     std::string open(const std::string& output) {
@@ -1106,7 +1106,7 @@ private:
         // results lack. The report page is a sizing's: a rated row has none.
         const bool paged = has_results(status) && io_ && !z.rated;
         if (!paged || page(z.state, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
-        if (results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) flush();
+        if (results_.held_bytes() >= ResultsFile::buffer_size || held_.size() >= kHeldRows) flush();
         progress_.row(rows_);
     }
 
@@ -1197,7 +1197,7 @@ private:
     const Options& options_;
     ReportPage report_;
     Descriptor in_{-1};
-    Results results_;
+    ResultsFile results_;
     std::string in_name_;
     std::unique_ptr<textio::ByteSource> source_;
     std::optional<Reader> reader_;

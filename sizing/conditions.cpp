@@ -307,9 +307,9 @@ const char* read_percent(std::string_view cell, float& percent, const CellForm& 
     return read_real(kPercent, cell, percent, form);
 }
 
-std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
+std::string ConditionRefusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
 
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty,
+std::optional<ConditionRefusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty,
                                        unsigned numbers) {
     return read_conditions(cells, form, s, Units{}, may_be_empty, numbers);
 }
@@ -362,13 +362,13 @@ std::string column_unit(Field f, std::string_view unit, const units::Unit*& u) {
     return u ? std::string() : units::unknown(*q);
 }
 
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
+std::optional<ConditionRefusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
                                        unsigned may_be_empty, unsigned numbers) {
-    std::optional<Refusal> refused;
+    std::optional<ConditionRefusal> refused;
     LaterFlows later;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
-        refused = Refusal{f, reason};
+        refused = ConditionRefusal{f, reason};
         return false;
     };
     const auto cell = [&](Field f) { return cells[f].value_or(std::string_view()); };
@@ -402,10 +402,10 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
     };
     for (const ConditionRow& c : kTable)
         if (!cells[c.field] && !c.wet_only && !(c.field == IPUNIT && units.of[P1]))
-            return Refusal{c.field, "no such column"};
+            return ConditionRefusal{c.field, "no such column"};
     for (const ConditionRow& c : kTable) {
         if (!asked(c.field, s)) continue;
-        if (c.wet_only && !cells[c.field]) return Refusal{c.field, "no such column, and the gas is wet"};
+        if (c.wet_only && !cells[c.field]) return ConditionRefusal{c.field, "no such column, and the gas is wet"};
         const bool read = c.text             ? text(c.field, s.*c.text)
                           : c.field == IPUNIT ? pressure_unit()
                           : c.code           ? code(c.field, s.*c.code)

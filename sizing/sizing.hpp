@@ -80,7 +80,7 @@ const char* read_number(Field f, std::string_view decimal, float& real);
 using Cells = std::array<std::optional<std::string_view>, kFields>;
 
 // A condition refused: its field and the reason, "FIELD: reason" as the batch's status says.
-struct Refusal {
+struct ConditionRefusal {
     Field field;
     std::string reason;
     std::string text() const;
@@ -90,7 +90,7 @@ struct Refusal {
 // the first refusal, if any. A real field in `may_be_empty` (bits 1 << Field) whose cell is
 // empty is left 0: a rated row's solved QMAX or DP, and its QAV. A real field in `numbers` was
 // given as a number, its cell the decimal of a double: it is read by read_number.
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s,
+std::optional<ConditionRefusal> read_conditions(const Cells& cells, const CellForm& form, State& s,
                                        unsigned may_be_empty = 0, unsigned numbers = 0);
 constexpr unsigned bit(Field f) { return 1u << f; }
 

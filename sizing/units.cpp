@@ -217,7 +217,7 @@ const char* read_given(Field f, double v, const Units& units, const State& s, fl
     return read_double(f, units::convert(v, *u, legacy_unit(f, s.IPUNIT), units.base), real);
 }
 
-std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows& later) {
+std::optional<ConditionRefusal> flow_step(State& s, const Units& units, const LaterFlows& later) {
     if (!later.qmax && !later.qav) return std::nullopt;
     const std::pair<Field, const std::optional<double>&> flows[] = {{QMAX, later.qmax}, {QAV, later.qav}};
     units::Gas gas;
@@ -238,7 +238,7 @@ std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows&
     for (const auto& [f, v] : flows) {
         if (!v) continue;
         const double q = units::convert(*v, *units.of[f], units::normal_flow(), units.base, gas);
-        if (const char* why = read_double(f, q, f == QMAX ? s.QMAX : s.QAV)) return Refusal{f, why};
+        if (const char* why = read_double(f, q, f == QMAX ? s.QMAX : s.QAV)) return ConditionRefusal{f, why};
     }
     return std::nullopt;
 }

@@ -146,12 +146,12 @@ const char* read_given(Field f, double v, const Units& units, const State& s, fl
 // vapour and pressure steps and the gas step on a copy of s give GDRY and GAMMA1, the floats that
 // the sizing forms again. Where those steps fail, the flows are left as given: the sizing's own
 // steps then fail the same way, with the program's report, before a flow is read.
-std::optional<Refusal> flow_step(State& s, const Units& units, const LaterFlows& later);
+std::optional<ConditionRefusal> flow_step(State& s, const Units& units, const LaterFlows& later);
 
 // read_conditions with the conditions in `units`: a field with a unit reads its cell as a
 // double (the cell's rules of a real kept) and converts it; with a unit on P1, IPUNIT follows
 // from it and its cell is not read.
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
+std::optional<ConditionRefusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
                                        unsigned may_be_empty = 0, unsigned numbers = 0);
 
 // A column name that may carry its unit in brackets, "QMAX [kg/h]": the name and the unit's
