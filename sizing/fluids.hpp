@@ -1,0 +1,79 @@
+#pragma once
+// Steam, water and other liquids, sized and rated by ISO 5167-2:2003 alone: the density, the
+// viscosity and the isentropic exponent at P1 and T1 (IAPWS-IF97 and IAPWS R12-08 for steam and
+// water, as given for a liquid, whose eps is 1), the pipe and plate at T1 from the materials'
+// tables, the bore or the rated point with its limits of use, its uncertainty and the permanent
+// pressure loss of 5.4. The legacy calculation of 1991 has no digits for these kinds and is not
+// offered. In double, from the conditions in the program's units.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sizing/sizing.hpp"
+
+namespace sizing::fluids {
+
+// The kind of fluid of a tag: gas (dry or wet, the legacy path and its 2003 numbers beside it),
+// superheated steam, liquid water, or a liquid of a given density and viscosity.
+enum class Kind { gas, steam, water, liquid };
+extern const char* const kKindNames[4];  // "gas", "steam", "water", "liquid"
+// The kind that `name` names, by is_named's rule; gas for an empty name.
+std::optional<Kind> kind_named(std::string_view name);
+// The refusal of an unknown name: "not one of gas, steam, water, liquid".
+std::string unknown_kind();
+// The refusal of the 1991 edition: "steam is sized by ISO 5167-2:2003 only; give --iso2003".
+std::string legacy_refusal(Kind k);
+
+// The conditions of a line, in the program's units: the mass flow QMAX (and the average QAV, 0
+// when not given) in kg/h, the gauge pressure P in mmH2O (absolute: P + 10332 mmH2O), T1 in
+// deg C, the pipe bore D20 at 20 deg C in mm, DP in mmH2O; for a liquid its density RHO1 kg/m3
+// and viscosity IITA cP.
+struct Line {
+    Kind kind = Kind::steam;
+    std::int32_t ITAP = Tap::corner, IMATP = 0, IMATO = 0;
+    double QMAX = 0, QAV = 0, P = 0, T1 = 0, D20 = 0, DP = 0;
+    double RHO1 = 0, IITA = 0;
+};
+
+// The fluid at P1 and T1: rho1 kg/m3, mu Pa s, and the isentropic exponent w^2 rho / p of
+// steam and water (0 for a liquid, whose exponent is not known). Water and a liquid are
+// incompressible to ISO 5167-2:2003: their eps is 1.
+struct Fluid {
+    double rho1 = 0, mu = 0, kappa = 0;
+};
+
+// A refusal of the conditions: the field and the reason, as the batch's status says them after
+// "error: " ("T1: 150 deg C is at or below the saturation temperature 184.1 deg C at P1").
+using Refused = CellRefusal;
+
+// The fluid of the line, or the reason it has none: steam at or below the saturation temperature
+// at P1, water at or above it, a state outside IAPWS-IF97 regions 1 and 2, a liquid without a
+// positive RHO1 or IITA.
+std::optional<Refused> fluid(const Line& l, Fluid& f);
+
+// The result of a sizing (the bore) or a rating (DP at QMAX, or QMAX at DP): beta, the bores at
+// T1 and at 20 deg C (mm), the pipe bore at T1 (mm), C, eps, Re_D at QMAX, the pressure loss of
+// 5.4 (mmH2O), the solved DP (mmH2O) or QMAX (kg/h) of a rating, and the DP at QAV when QAV is
+// given; the limits of use not met and the uncertainty with the instruments given.
+struct Result {
+    std::optional<Refused> refused;        // the conditions refused
+    NoResult why = NoResult::none;         // no bore or no rating, the conditions read
+    Solved solved = Solved::bore;
+    Fluid fluid;
+    double beta = 0, bore_t = 0, bore_20 = 0, pipe_t = 0, C = 0, eps = 0, ReD = 0, pl = 0, value = 0;
+    std::optional<double> dp_av;
+    unsigned unmet = 0;
+    std::optional<Uncertainty> uncertainty;
+    bool ok() const { return !refused && why == NoResult::none; }
+};
+Result size(const Line& l, const Instruments& u = {});
+// The plate of bore `bore` mm at 20 deg C; solved dp reads QMAX (and QAV), qmax reads DP.
+Result rate(const Line& l, double bore, Solved solved, const Instruments& u = {});
+
+// Why there is no bore or rating, or the limits of use not met, one text each, as the 2003
+// numbers of a gas tag say them.
+void messages(const Result& r, const Message& message);
+
+}  // namespace sizing::fluids

@@ -1,0 +1,153 @@
+// Steam, water and liquids by ISO 5167-2:2003: rows against python3-fluids' bore with
+// python3-iapws's properties (tests/fluids_reference.py), sizing and rating round trips in each
+// tap type, the pipe and plate at T1, the pressure loss of 5.4 and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "sizing/fluids.hpp"
+
+namespace {
+
+namespace fl = sizing::fluids;
+
+::testing::AssertionResult Relative(double actual, double expected, double tol) {
+    if (std::fabs(actual - expected) <= tol * std::fabs(expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " vs " << expected << " (relative " << tol << ")";
+}
+
+constexpr double kG = 9.80665;  // Pa per mmH2O
+
+// SS41P's mean linear expansion coefficient at 300 deg C, its table's row (materials_test).
+constexpr double kSS41P300 = 1.299e-5;
+
+struct Row {
+    const char* name;
+    fl::Line line;
+    const char* taps;  // as python3-fluids names them
+    double expansion;  // of the pipe and the plate (both SS41P) from 20 deg C to T1
+};
+
+// A steam line of 10 t/h at 10 kg/cm2 g and 300 deg C in 200 mm; water at 20 deg C, 36 t/h in
+// 100 mm; an oil of 850 kg/m3 and 10 cP at 20 deg C, 18 t/h.
+const Row kRows[] = {
+    {"steam", {fl::Kind::steam, Tap::corner, 1, 1, 10000, 0, 100000, 300, 200, 2500}, "corner", 1 + 280 * kSS41P300},
+    {"water", {fl::Kind::water, Tap::flange, 1, 1, 36000, 0, 20000, 20, 100, 3000}, "flange", 1},
+    {"oil", {fl::Kind::liquid, Tap::d_and_d2, 1, 1, 18000, 0, 20000, 20, 100, 3000, 850, 10}, "D", 1},
+};
+
+// The rows sized against the reference evaluated by the interpreter that has fluids and iapws.
+TEST(Fluids, RowsAgreeWithPythonFluidsAndIapws) {
+    const std::string python = ORIFICE_FLUIDS_PYTHON;
+    if (python.empty())
+        GTEST_SKIP() << "no Python interpreter with fluids and iapws (Debian: apt-get install python3-fluids python3-iapws)";
+    const std::string path = ::testing::TempDir() + "fluids_rows.txt";
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path.c_str(), "w"), std::fclose);
+        ASSERT_TRUE(in);
+        for (const Row& r : kRows) {
+            const fl::Line& l = r.line;
+            std::fprintf(in.get(), "%s %s %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",
+                         l.kind == fl::Kind::steam ? "steam" : l.kind == fl::Kind::water ? "water" : "liquid", r.taps,
+                         l.QMAX / 3600, (l.P + 10332) * kG, l.DP * kG, l.T1 + 273.15, l.D20 * r.expansion / 1000,
+                         l.RHO1, l.IITA * 1e-3);
+        }
+    }
+    const std::string command = python + " " ORIFICE_SOURCE_DIR "/tests/fluids_reference.py < " + path;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe) << command;
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    ASSERT_EQ(pclose(pipe.release()), 0) << command;
+    std::istringstream lines(out);
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        double beta, C, eps, rho, mu, kappa;
+        ASSERT_TRUE(lines >> beta >> C >> eps >> rho >> mu >> kappa);
+        const fl::Result x = fl::size(r.line);
+        ASSERT_TRUE(x.ok()) << (x.refused ? x.refused->status() : "no bore");
+        EXPECT_TRUE(Relative(x.fluid.rho1, rho, 1e-9));
+        EXPECT_TRUE(Relative(x.fluid.mu, mu, 1e-6));
+        if (r.line.kind == fl::Kind::steam) EXPECT_TRUE(Relative(x.fluid.kappa, kappa, 1e-9));
+        // fluids' solver stops short of the last digits of beta.
+        EXPECT_TRUE(Relative(x.beta, beta, 1e-7));
+        EXPECT_TRUE(Relative(x.C, C, 1e-7));
+        EXPECT_TRUE(Relative(x.eps, eps, 1e-9));
+        const double D = r.line.D20 * r.expansion;
+        EXPECT_TRUE(Relative(x.pipe_t, D, 1e-9));  // the table holds the coefficient as a float
+        EXPECT_TRUE(Relative(x.bore_t, beta * D, 1e-7));
+        EXPECT_TRUE(Relative(x.bore_20, beta * D / r.expansion, 1e-7));
+        // ISO 5167-2:2003 5.4.1.
+        const double b4 = beta * beta * beta * beta, root = std::sqrt(1 - b4 * (1 - C * C));
+        EXPECT_TRUE(Relative(x.pl, (root - C * beta * beta) / (root + C * beta * beta) * r.line.DP, 1e-6));
+        ASSERT_TRUE(x.uncertainty);
+        EXPECT_TRUE(x.uncertainty->stated);
+        // 5.3.3.2: 3.5 dp / (kappa p1) for steam, 0 where eps is 1.
+        const double U_EPS = r.line.kind == fl::Kind::steam ? 3.5 * r.line.DP / (kappa * (r.line.P + 10332)) : 0;
+        EXPECT_NEAR(x.uncertainty->U_EPS, U_EPS, 1e-9);
+    }
+}
+
+// Size, then rate the bore at 20 deg C back: the DP at QMAX and QMAX at DP are those given.
+TEST(Fluids, SizingAndRatingRoundTripInEachTapType) {
+    for (fl::Kind kind : {fl::Kind::steam, fl::Kind::water})
+        for (std::int32_t taps : {Tap::corner, Tap::d_and_d2, Tap::flange}) {
+            fl::Line l = kRows[kind == fl::Kind::steam ? 0 : 1].line;
+            l.ITAP = taps;
+            SCOPED_TRACE(std::string(fl::kKindNames[int(kind)]) + " taps " + std::to_string(taps));
+            const fl::Result sized = fl::size(l);
+            ASSERT_TRUE(sized.ok());
+            const fl::Result dp = fl::rate(l, sized.bore_20, sizing::Solved::dp);
+            ASSERT_TRUE(dp.ok());
+            EXPECT_TRUE(Relative(dp.value, l.DP, 1e-9));
+            EXPECT_TRUE(Relative(dp.beta, sized.beta, 1e-12));
+            fl::Line by_dp = l;
+            by_dp.QMAX = 0;
+            const fl::Result qmax = fl::rate(by_dp, sized.bore_20, sizing::Solved::qmax);
+            ASSERT_TRUE(qmax.ok());
+            EXPECT_TRUE(Relative(qmax.value, l.QMAX, 1e-9));
+        }
+}
+
+TEST(Fluids, RefusalsNameTheFieldAndTheReason) {
+    const fl::Line steam = kRows[0].line, water = kRows[1].line, oil = kRows[2].line;
+    const auto with = [](fl::Line l, auto change) {
+        change(l);
+        return l;
+    };
+    // python3-iapws: T_sat at (100000 + 10332) x 9.80665 Pa = 1.0819873078 MPa is 183.3388 deg C;
+    // at 10332 x 9.80665 Pa, 99.9736 deg C.
+    const struct {
+        fl::Line line;
+        const char* status;
+    } cases[] = {
+        {with(steam, [](auto& l) { l.T1 = 150; }),
+         "error: T1: 150 deg C is at or below the saturation temperature 183.3 deg C at P1"},
+        {with(water, [](auto& l) { l.T1 = 200.5; l.P = 0; }),
+         "error: T1: 200.5 deg C is at or above the saturation temperature 100.0 deg C at P1"},
+        {with(steam, [](auto& l) { l.T1 = 900; }),
+         "error: T1: in IAPWS-IF97 region 5, above 1073.15 K, which is not covered"},
+        {with(steam, [](auto& l) { l.P = -20000; }), "error: P1: the absolute pressure is not greater than 0"},
+        {with(oil, [](auto& l) { l.RHO1 = 0; }),
+         "error: RHO1: a liquid's density at flowing conditions, greater than 0, is required"},
+        {with(oil, [](auto& l) { l.IITA = 0; }), "error: IITA: a liquid's viscosity, greater than 0, is required"},
+    };
+    for (const auto& c : cases) {
+        const fl::Result r = fl::size(c.line);
+        ASSERT_TRUE(r.refused) << c.status;
+        EXPECT_EQ(r.refused->status(), c.status);
+    }
+    EXPECT_EQ(fl::legacy_refusal(fl::Kind::steam), "steam is sized by ISO 5167-2:2003 only; give --iso2003");
+    EXPECT_EQ(fl::kind_named(" Steam "), fl::Kind::steam);
+    EXPECT_EQ(fl::kind_named(""), fl::Kind::gas);
+    EXPECT_FALSE(fl::kind_named("oil"));
+    // Vena-contracta taps are outside ISO 5167-2:2003.
+    EXPECT_EQ(fl::size(with(water, [](auto& l) { l.ITAP = Tap::vena_contracta; })).why, sizing::NoResult::not_covered);
+}
+
+}  // namespace
