@@ -33,6 +33,36 @@ std::string legacy_refusal(Kind k) {
     return std::string(kKindNames[int(k)]) + " is sized by ISO 5167-2:2003 only; give --iso2003";
 }
 
+unsigned not_read(Kind k) {
+    const unsigned gas = bit(IGAS) | bit(GAMMAN) | bit(PHAI) | bit(K) | bit(KAPPA);
+    return k == Kind::liquid ? gas : gas | bit(IITA);
+}
+
+Line line_of(Kind k, const State& s, double rho1) {
+    Line l;
+    l.kind = k;
+    l.ITAP = s.ITAP;
+    l.IMATP = s.IMATP;
+    l.IMATO = s.IMATO;
+    l.QMAX = s.QMAX;
+    l.QAV = s.QAV;
+    l.P = working_pressure(s.IPUNIT, s.P1);
+    l.T1 = s.T1;
+    l.D20 = s.D20;
+    l.DP = s.DP;
+    l.RHO1 = rho1;
+    l.IITA = s.IITA;
+    return l;
+}
+
+std::array<std::string, 4> fluid_fields(const Line& l, const Result& r) {
+    const double values[4] = {r.fluid.rho1, r.fluid.mu * 1e3, r.fluid.kappa, r.pl};
+    std::array<std::string, 4> out;
+    for (int k = 0; k < 4; ++k)
+        if (k != 2 || l.kind != Kind::liquid) out[k] = textio::format_fixed(values[k], kFluidDecimals[k]);
+    return out;
+}
+
 namespace {
 
 // A temperature in deg C as given: the shortest decimal of the float that the faces read, or of
@@ -175,6 +205,10 @@ Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
     }
     numeric::begin();
     return r;
+}
+
+const char* no_bore(NoResult why) {
+    return why == NoResult::no_root ? "no BETA in 0.01 to 0.99 passes QMAX" : rating_refusal(why);
 }
 
 void messages(const Result& r, const Message& message) {

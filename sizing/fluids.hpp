@@ -6,6 +6,7 @@
 // pressure loss of 5.4. The legacy calculation of 1991 has no digits for these kinds and is not
 // offered. In double, from the conditions in the program's units.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ struct Line {
     double QMAX = 0, QAV = 0, P = 0, T1 = 0, D20 = 0, DP = 0;
     double RHO1 = 0, IITA = 0;
 };
+
+// The column of the kind and of a liquid's density; the conditions that a kind does not read
+// (bits of Field): IGAS, GAMMAN, PHAI, K and KAPPA, and IITA but for a liquid.
+inline constexpr const char* kKindColumn = "FLUID_KIND";
+inline constexpr const char* kDensityColumn = "RHO1";
+unsigned not_read(Kind k);
+// The line of the conditions read into s (by the rules of their questions), the gauge pressure
+// P1 taken to mmH2O in its unit; RHO1 for a liquid.
+Line line_of(Kind k, const State& s, double rho1);
 
 // The fluid at P1 and T1: rho1 kg/m3, mu Pa s, and the isentropic exponent w^2 rho / p of
 // steam and water (0 for a liquid, whose exponent is not known). Water and a liquid are
@@ -71,6 +81,17 @@ struct Result {
 Result size(const Line& l, const Instruments& u = {});
 // The plate of bore `bore` mm at 20 deg C; solved dp reads QMAX (and QAV), qmax reads DP.
 Result rate(const Line& l, double bore, Solved solved, const Instruments& u = {});
+
+// The fluid's columns, RHO1_CALC, IITA_CALC (cP) and KAPPA_CALC, then the pressure loss PL_2003
+// (mmH2O), and their decimals; a liquid's KAPPA_CALC is empty.
+inline constexpr const char* kFluidColumns[4] = {"RHO1_CALC", "IITA_CALC", "KAPPA_CALC", "PL_2003"};
+inline constexpr int kFluidDecimals[4] = {4, 6, 4, 3};
+// The four fields of a result with its fluid (empty ones for a liquid's kappa).
+std::array<std::string, 4> fluid_fields(const Line& l, const Result& r);
+
+// Why a sizing has no bore, as the batch's status says it after "no bore: ": "no BETA in 0.01
+// to 0.99 passes QMAX" ...; nullptr for none.
+const char* no_bore(NoResult why);
 
 // Why there is no bore or rating, or the limits of use not met, one text each, as the 2003
 // numbers of a gas tag say them.

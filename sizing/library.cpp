@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "properties/properties.hpp"
+#include "sizing/fluids.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
@@ -327,11 +328,113 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
     return result;
 }
 
+namespace fl = sizing::fluids;
+
+fl::Kind kind_of(const Conditions& c) { return fl::Kind(int(c.fluid_kind)); }
+
+// The conditions that a steam, water or liquid tag reads, by the rules of their questions, the
+// others not read; QAV may be 0 (not given); a liquid's RHO1 as a real is read. The line, or the
+// first refusal.
+std::optional<sizing::CellRefusal> read_fluid(const Conditions& c, std::string& pipe_check, fl::Line& line,
+                                              unsigned may_be_zero = 0) {
+    const fl::Kind kind = kind_of(c);
+    Conditions t = c;
+    t.gas = Gas::dry;
+    t.normal_density = t.humidity = t.compressibility = t.kappa = 0;
+    if (kind != fl::Kind::liquid) t.viscosity = 0;
+    State s;
+    if (auto r = read(t, s, pipe_check, may_be_zero | fl::not_read(kind) | sizing::bit(sizing::QAV))) return r;
+    float rho1 = 0;
+    if (kind == fl::Kind::liquid)
+        if (const char* why = sizing::read_double(sizing::GAMMAN, c.density, rho1))
+            return sizing::CellRefusal{fl::kDensityColumn, why};
+    line = fl::line_of(kind, s, rho1);
+    return std::nullopt;
+}
+
+// The 2003 numbers of a steam, water or liquid tag, printed as a 2003 Rating's, and its fluid.
+void fluid_results(const fl::Line& l, const fl::Result& x, Results& results, std::optional<FluidState>& fluid) {
+    const auto number = [](double v, int decimals) { return shown_value(v, textio::format_fixed(v, decimals)); };
+    using namespace sizing;
+    results.beta = number(x.beta, kIso2003Decimals[BETA_2003]);
+    results.c = number(x.C, kIso2003Decimals[C_2003]);
+    results.eps = number(x.eps, kIso2003Decimals[EPS_2003]);
+    results.pipe_t = number(x.pipe_t, kIso2003Decimals[BORE_T_2003]);
+    results.bore_t = number(x.bore_t, kIso2003Decimals[BORE_T_2003]);
+    results.bore_20 = number(x.bore_20, kIso2003Decimals[BORE_20_2003]);
+    results.redmx = number(x.ReD, printed::REDMX.d);
+    results.pl = number(x.pl, printed::PL.d);
+    const std::array<std::string, 4> fields = fl::fluid_fields(l, x);
+    fluid = FluidState{x.fluid.rho1, x.fluid.mu * 1e3, x.fluid.kappa, {fields[0], fields[1], fields[2]}};
+}
+
+Result sized_fluid(const Conditions& c, const Options& options) {
+    if (!options.iso2003) return refused(sizing::CellRefusal{fl::kKindColumn, fl::legacy_refusal(kind_of(c))});
+    std::string pipe_check;
+    fl::Line l;
+    if (const auto r = read_fluid(c, pipe_check, l)) return refused(*r);
+    if (const auto r = refused_instrument(options)) return refused(*r);
+    const fl::Result x = fl::size(l, instruments_of(options));
+    if (x.refused) return refused(*x.refused);
+    Result result;
+    if (!pipe_check.empty()) result.check.push_back(pipe_check);
+    Iso2003& out = result.iso2003.emplace();
+    fl::messages(x, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (const char* why = fl::no_bore(x.why)) {
+        result.status = Status::no_bore;
+        result.no_bore = why;
+        result.status_text = sizing::no_bore_status(why);
+        return result;
+    }
+    result.status = Status::ok;
+    result.status_text = "ok";
+    fluid_results(l, x, result.results, result.fluid);
+    out.found = true;
+    const double numbers[] = {x.beta, x.bore_t, x.bore_20, x.C, x.eps};
+    double* const to[] = {&out.beta, &out.bore_t, &out.bore_20, &out.c, &out.eps};
+    for (std::size_t k = 0; k < std::size(numbers); ++k) {
+        *to[k] = numbers[k];
+        out.printed[k] = textio::format_fixed(numbers[k], sizing::kIso2003Decimals[k]);
+    }
+    if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
+    return result;
+}
+
+Rating rated_fluid(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
+    if (edition == Edition::legacy_1991) return rating_refused(fl::kKindColumn, fl::legacy_refusal(kind_of(conditions)));
+    const sizing::Solved solved = solve == Solve::qmax ? sizing::Solved::qmax : sizing::Solved::dp;
+    Conditions c = conditions;
+    (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
+    std::string pipe_check;
+    fl::Line l;
+    if (const auto r = read_fluid(c, pipe_check, l, sizing::bit(solve == Solve::qmax ? sizing::QMAX : sizing::DP)))
+        return rating_refused(r->column, r->reason);
+    float d20 = 0;
+    if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
+    if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
+    const fl::Result x = fl::rate(l, d20, solved, instruments_of(options));
+    if (x.refused) return rating_refused(x.refused->column, x.refused->reason);
+    if (const char* why = sizing::rating_refusal(x.why)) return rating_refused("rating", why);
+    Rating out;
+    if (!pipe_check.empty()) out.check.push_back(pipe_check);
+    fl::messages(x, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
+    fluid_results(l, x, out.results, out.fluid);
+    solved_value(out, solved) = shown_value(x.value, textio::format_fixed(x.value, sizing::kRatedField.d));
+    if (x.dp_av) out.dp_av_rated = shown_value(*x.dp_av, textio::format_fixed(*x.dp_av, sizing::kRatedField.d));
+    if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
+    out.status = Status::ok;
+    out.status_text = "ok";
+    out.solved = solve;
+    out.edition = edition;
+    return out;
+}
+
 }  // namespace
 
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
 Result size(const Conditions& conditions, const Options& options) {
     try {
+        if (conditions.fluid_kind != FluidKind::gas) return sized_fluid(conditions, options);
         State s;
         std::string pipe_check;
         if (const auto r = read(conditions, s, pipe_check)) return refused(*r);
@@ -346,6 +449,7 @@ Result size(const Conditions& conditions, const Options& options) {
 
 Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
     try {
+        if (conditions.fluid_kind != FluidKind::gas) return rated_fluid(conditions, bore, solve, edition, options);
         return rated(conditions, bore, solve, edition, options);
     } catch (const textio::ProgramEnd& e) {
         Result failure;

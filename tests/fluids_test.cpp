@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <orifice/orifice.hpp>
+
 #include "sizing/fluids.hpp"
 
 namespace {
@@ -148,6 +150,38 @@ TEST(Fluids, RefusalsNameTheFieldAndTheReason) {
     EXPECT_FALSE(fl::kind_named("oil"));
     // Vena-contracta taps are outside ISO 5167-2:2003.
     EXPECT_EQ(fl::size(with(water, [](auto& l) { l.ITAP = Tap::vena_contracta; })).why, sizing::NoResult::not_covered);
+}
+
+// The C++ face: the steam line of kRows in kg/h at 10 kg/cm2 g, its fluid as python3-iapws gives it
+// at 1.0819873078 MPa and 573.15 K (4.2031275 kg/m3, 0.0201959 cP, kappa 1.2970570), sized,
+// then rated back to its DP and QMAX in the 2003 edition; the 1991 edition refused.
+TEST(Fluids, TheCppFaceSizesAndRatesSteam) {
+    orifice::Conditions c;
+    c.fluid_kind = orifice::FluidKind::steam;
+    c.qmax = 10000;
+    c.temperature = 300;
+    c.pressure = 10;  // kg/cm2 g
+    c.pipe_bore = 200;
+    c.differential_pressure = 2500;
+    c.tap = orifice::Tap::corner;
+    EXPECT_EQ(orifice::size(c).status_text, "error: FLUID_KIND: steam is sized by ISO 5167-2:2003 only; give --iso2003");
+    EXPECT_EQ(orifice::rate(c, 120, orifice::Solve::dp).status_text,
+              "error: FLUID_KIND: steam is sized by ISO 5167-2:2003 only; give --iso2003");
+    const orifice::Result r = orifice::size(c, {.iso2003 = true});
+    ASSERT_EQ(r.status, orifice::Status::ok) << r.status_text;
+    ASSERT_TRUE(r.fluid && r.iso2003 && r.iso2003->found);
+    EXPECT_EQ(r.fluid->printed, (std::array<std::string, 3>{"4.2031", "0.020196", "1.2971"}));
+    EXPECT_FALSE(r.results.gamma1.shown);
+    const double bore = r.iso2003->bore_20;
+    const orifice::Rating dp = orifice::rate(c, bore, orifice::Solve::dp, orifice::Edition::iso_2003);
+    ASSERT_EQ(dp.status, orifice::Status::ok) << dp.status_text;
+    EXPECT_EQ(dp.dp_rated.printed, "2500.00");
+    const orifice::Rating q = orifice::rate(c, bore, orifice::Solve::qmax, orifice::Edition::iso_2003);
+    ASSERT_EQ(q.status, orifice::Status::ok) << q.status_text;
+    EXPECT_EQ(q.qmax_rated.printed, "10000.00");
+    c.temperature = 150;
+    EXPECT_EQ(orifice::size(c, {.iso2003 = true}).status_text,
+              "error: T1: 150 deg C is at or below the saturation temperature 183.3 deg C at P1");
 }
 
 }  // namespace

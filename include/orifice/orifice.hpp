@@ -34,6 +34,15 @@ struct Pipe {
     std::string schedule;  // "40", "10S", "STD"; for SGP empty or "-"
 };
 
+// The kind of fluid (FLUID_KIND): a gas, dry or wet, sized by ISO 5167-1:1991 as the program
+// sizes it; superheated steam and liquid water, whose density, viscosity and isentropic exponent
+// IAPWS-IF97 and IAPWS R12-08 give at P1 and T1; a liquid of a given density (RHO1) and
+// viscosity (IITA). Steam, water and a liquid are sized and rated by ISO 5167-2:2003 alone
+// (Options::iso2003, Edition::iso_2003; the 1991 edition is refused, field "FLUID_KIND"); their
+// qmax and qav are mass flows in kg/h; gas, normal_density, humidity, compressibility and kappa
+// are not read, nor the viscosity of steam and water. Water and a liquid have eps 1.
+enum class FluidKind { gas, steam, water, liquid };
+
 // The conditions of one tag, in the order of the program's questions. A value outside what the
 // question accepts is refused (Result::refusal). The names in capitals are the columns of the
 // batch form and the field names of a refusal.
@@ -62,6 +71,8 @@ struct Conditions {
     // tables that rests on one source is used, and the check begins with "PIPE: JIS G 3454 400A
     // Sch40 rests on one source".
     std::optional<Pipe> pipe;
+    FluidKind fluid_kind = FluidKind::gas;  // FLUID_KIND
+    double density = 0;  // RHO1, a liquid's density at flowing conditions, kg/m3, > 0
 };
 
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
@@ -177,6 +188,14 @@ struct Iso2003 {
     std::optional<Uncertainty> uncertainty;  // with Options::uncertainty, when a bore was found
 };
 
+// The fluid of a steam, water or liquid tag at P1 and T1, as the sizing took it: RHO1_CALC the
+// density (kg/m3, 4 decimals), IITA_CALC the viscosity (cP, 6 decimals), KAPPA_CALC the
+// isentropic exponent w^2 rho / p (4 decimals; 0 and its field empty for a liquid).
+struct FluidState {
+    double rho1 = 0, viscosity = 0, kappa = 0;
+    std::array<std::string, 3> printed;
+};
+
 struct Result {
     Status status = Status::refused;
     // The batch form's STATUS of the same row: "ok", "error: FIELD: rule",
@@ -206,6 +225,9 @@ struct Result {
     // eps (found when rated; no deltas), its messages and uncertainty.
     std::string solved;
     Value dp_rated, dp_av_rated, qmax_rated, dp_rated_2003, qmax_rated_2003;
+    // A steam, water or liquid tag (ok): its fluid; results then holds the 2003 numbers, as a
+    // 2003 Rating's (beta, c, eps, pipe_t, bore_t, bore_20, redmx, pl), the legacy ones not shown.
+    std::optional<FluidState> fluid;
 };
 
 // Sizes one tag.
@@ -269,6 +291,7 @@ struct Rating {
     // QAV has no answer; 2003: the limits of use not met.
     std::vector<std::string> check;
     std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
+    std::optional<FluidState> fluid;  // a steam, water or liquid tag, rated
 };
 
 // Rates the plate of bore d20 `bore` (mm at 20 deg C, read as a typed number) for the
