@@ -38,8 +38,9 @@ unsigned not_read(Kind k) {
     return k == Kind::liquid ? gas : gas | bit(IITA);
 }
 
-Line line_of(Kind k, const State& s, double rho1) {
+Line line_of(Kind k, const State& s, double rho1, const units::Unit* flow) {
     Line l;
+    l.flow = flow;
     l.kind = k;
     l.ITAP = s.ITAP;
     l.IMATP = s.IMATP;
@@ -55,11 +56,16 @@ Line line_of(Kind k, const State& s, double rho1) {
     return l;
 }
 
-std::array<std::string, 4> fluid_fields(const Line& l, const Result& r) {
+double flow_in(const Line& l, double rho1, double kg_h) {
+    if (!l.flow) return kg_h;
+    return kg_h / units::kHour / (l.flow->factor * (l.flow->kind == units::Kind::actual ? rho1 : 1));
+}
+
+std::array<std::string, 4> fluid_fields(const Result& r) {
     const double values[4] = {r.fluid.rho1, r.fluid.mu * 1e3, r.fluid.kappa, r.pl};
     std::array<std::string, 4> out;
     for (int k = 0; k < 4; ++k)
-        if (k != 2 || l.kind != Kind::liquid) out[k] = textio::format_fixed(values[k], kFluidDecimals[k]);
+        if (k != 2 || r.fluid.kappa > 0) out[k] = textio::format_fixed(values[k], kFluidDecimals[k]);
     return out;
 }
 
@@ -129,7 +135,7 @@ constexpr double kIncompressible = std::numeric_limits<double>::infinity();
 
 // What a sizing and a rating share: the codes checked, the fluid, the pipe at T1 and the 2003
 // conditions at QMAX and DP in SI. False with r refused or not covered.
-bool prepare(const Line& l, Result& r, iso::Conditions& c) {
+bool prepare(const Line& l, Result& r, iso::Conditions& c, double& per_kg_s) {
     for (auto [field, code] : {std::pair{ITAP, l.ITAP}, {IMATP, l.IMATP}, {IMATO, l.IMATO}})
         if (!accepted(field, code)) {
             r.refused = refused(kFieldNames[field], refusal(field));
@@ -143,9 +149,18 @@ bool prepare(const Line& l, Result& r, iso::Conditions& c) {
         r.refused = std::move(no);
         return false;
     }
+    // The flows as mass flows in kg/s.
+    const units::Unit& flow = l.flow ? *l.flow : *units::find(units::Quantity::flow, "kg/h");
+    if (flow.kind != units::Kind::mass && flow.kind != units::Kind::actual) {
+        r.refused = refused(kFieldNames[QMAX], std::string("a flow in ") + flow.name + " is no flow of " +
+                                                   kKindNames[int(l.kind)] +
+                                                   "; give a mass flow (kg/h, t/h, kg/s) or m3/h at flowing conditions");
+        return false;
+    }
+    per_kg_s = flow.factor * (flow.kind == units::Kind::actual ? r.fluid.rho1 : 1);
     r.pipe_t = l.D20 * expansion(l.IMATP, l.T1);
     c = {l.ITAP == Tap::corner ? iso::Taps::corner : l.ITAP == Tap::flange ? iso::Taps::flange : iso::Taps::d_and_d2,
-         l.QMAX / 3600, r.fluid.rho1, r.fluid.mu, l.kind == Kind::steam ? r.fluid.kappa : kIncompressible,
+         l.QMAX * per_kg_s, r.fluid.rho1, r.fluid.mu, l.kind == Kind::steam ? r.fluid.kappa : kIncompressible,
          absolute_pressure(l), l.DP * units::kMmH2O,
          r.pipe_t / 1000};
     return true;
@@ -170,7 +185,8 @@ void at_bore(const Line& l, const iso::Conditions& c, const iso::Bore& b, Result
 Result size(const Line& l, const Instruments& u) {
     Result r;
     iso::Conditions c{};
-    if (!prepare(l, r, c)) return r;
+    double per_kg_s = 0;
+    if (!prepare(l, r, c, per_kg_s)) return r;
     const iso::Bore b = iso::solve(c);
     r.why = why(b.no_bore);
     if (r.ok()) at_bore(l, c, b, r);
@@ -186,19 +202,20 @@ Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
     Result r;
     r.solved = solved;
     iso::Conditions c{};
-    if (!prepare(l, r, c)) return r;
+    double per_kg_s = 0;
+    if (!prepare(l, r, c, per_kg_s)) return r;
     const double d = bore * expansion(l.IMATO, l.T1) / 1000;
     const iso::Rating at = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(at.no_rating);
     if (r.ok()) at_bore(l, at.conditions, at.bore, r);
     if (r.ok()) {
         r.bore_20 = bore;
-        r.value = solved == Solved::qmax ? at.conditions.qm * 3600 : at.conditions.dp / units::kMmH2O;
+        r.value = solved == Solved::qmax ? at.conditions.qm * units::kHour : at.conditions.dp / units::kMmH2O;
         r.unmet = at.unmet;
         r.uncertainty = uncertainty(at.conditions, at.bore, u);
         if (solved == Solved::dp && l.QAV > 0) {
             iso::Conditions average = c;
-            average.qm = l.QAV / 3600;
+            average.qm = l.QAV * per_kg_s;
             const iso::Rating av = iso::rate_differential_pressure(average, d);
             if (av.no_rating == iso::NoRating::none) r.dp_av = av.conditions.dp / units::kMmH2O;
         }

@@ -158,12 +158,13 @@ TEST(Fluids, RefusalsNameTheFieldAndTheReason) {
 TEST(Fluids, TheCppFaceSizesAndRatesSteam) {
     orifice::Conditions c;
     c.fluid_kind = orifice::FluidKind::steam;
-    c.qmax = 10000;
+    c.qmax = 10;
     c.temperature = 300;
     c.pressure = 10;  // kg/cm2 g
     c.pipe_bore = 200;
     c.differential_pressure = 2500;
     c.tap = orifice::Tap::corner;
+    c.units.flow = "t/h";
     EXPECT_EQ(orifice::size(c).status_text, "error: FLUID_KIND: steam is sized by ISO 5167-2:2003 only; give --iso2003");
     EXPECT_EQ(orifice::rate(c, 120, orifice::Solve::dp).status_text,
               "error: FLUID_KIND: steam is sized by ISO 5167-2:2003 only; give --iso2003");
@@ -178,7 +179,13 @@ TEST(Fluids, TheCppFaceSizesAndRatesSteam) {
     EXPECT_EQ(dp.dp_rated.printed, "2500.00");
     const orifice::Rating q = orifice::rate(c, bore, orifice::Solve::qmax, orifice::Edition::iso_2003);
     ASSERT_EQ(q.status, orifice::Status::ok) << q.status_text;
-    EXPECT_EQ(q.qmax_rated.printed, "10000.00");
+    EXPECT_EQ(q.qmax_rated.printed, "10000.00");  // kg/h
+    EXPECT_NEAR(q.qmax_rated.in_units, 10, 1e-6);  // t/h, the bore read as a float
+    c.units.flow = "Nm3/h";
+    EXPECT_EQ(orifice::size(c, {.iso2003 = true}).status_text,
+              "error: QMAX: a flow in Nm3/h is no flow of steam; give a mass flow (kg/h, t/h, kg/s) or m3/h at "
+              "flowing conditions");
+    c.units.flow = "kg/s";
     c.temperature = 150;
     EXPECT_EQ(orifice::size(c, {.iso2003 = true}).status_text,
               "error: T1: 150 deg C is at or below the saturation temperature 183.3 deg C at P1");
