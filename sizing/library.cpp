@@ -362,6 +362,11 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options, co
 namespace fl = sizing::fluids;
 
 fl::Kind kind_of(const Conditions& c) { return fl::Kind(int(c.fluid_kind)); }
+// A FluidKind given as a number is one of the four, or refused.
+std::optional<sizing::CellRefusal> unknown_kind(FluidKind k) {
+    if (int(k) >= 0 && int(k) < int(std::size(fl::kKindNames))) return std::nullopt;
+    return sizing::CellRefusal{fl::kKindColumn, fl::unknown_kind()};
+}
 
 // The conditions that a steam, water or liquid tag reads into s, by the rules of their questions
 // and in their units, the others not read; QAV may be 0 (not given); a liquid's RHO1 read as a
@@ -403,7 +408,7 @@ void fluid_results(const State& s, const sizing::Units& units, const fl::Result&
     results.bore_20 = number(x.bore_20, kIso2003Decimals[BORE_20_2003], "BORE_20");
     results.redmx = number(x.ReD, printed::REDMX.d);
     results.pl = number(x.pl, printed::PL.d, "PL");
-    fluid = FluidState{x.fluid.rho1, x.fluid.mu * 1e3, x.fluid.kappa, {}};
+    fluid = FluidState{x.fluid.rho1, x.fluid.mu, x.fluid.kappa, {}};
     std::array<std::string, 4> fields = fl::fluid_fields(x);
     for (std::size_t k = 0; k < fluid->printed.size(); ++k) fluid->printed[k] = std::move(fields[k]);
 }
@@ -510,6 +515,7 @@ std::string unit_names() {
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
 Result size(const Conditions& conditions, const Options& options) {
     try {
+        if (const auto r = unknown_kind(conditions.fluid_kind)) return refused(*r);
         if (conditions.fluid_kind != FluidKind::gas) return sized_fluid(conditions, options);
         State s;
         std::string pipe_check;
@@ -527,6 +533,7 @@ Result size(const Conditions& conditions, const Options& options) {
 
 Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
     try {
+        if (const auto r = unknown_kind(conditions.fluid_kind)) return rating_refused(r->column, r->reason);
         if (conditions.fluid_kind != FluidKind::gas) return rated_fluid(conditions, bore, solve, edition, options);
         return rated(conditions, bore, solve, edition, options);
     } catch (const textio::ProgramEnd& e) {

@@ -224,11 +224,12 @@ struct Iso2003 {
     std::optional<Uncertainty> uncertainty;  // with Options::uncertainty, when a bore was found
 };
 
-// The fluid of a steam, water or liquid tag at P1 and T1, as the sizing took it: RHO1_CALC the
-// density (kg/m3, 4 decimals), IITA_CALC the viscosity (cP, 6 decimals), KAPPA_CALC the
-// isentropic exponent w^2 rho / p (4 decimals; 0 and its field empty for a liquid).
+// The fluid of a steam, water or liquid tag at P1 and T1, as the sizing took it: rho1 the
+// density (kg/m3; RHO1_CALC, 4 decimals), mu the viscosity (Pa s; IITA_CALC in cP, 6
+// decimals), kappa the isentropic exponent w^2 rho / p (KAPPA_CALC, 4 decimals; 0 and its field
+// empty for a liquid). printed: RHO1_CALC, IITA_CALC, KAPPA_CALC.
 struct FluidState {
-    double rho1 = 0, viscosity = 0, kappa = 0;
+    double rho1 = 0, mu = 0, kappa = 0;
     std::array<std::string, 3> printed;
 };
 
