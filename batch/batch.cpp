@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -543,6 +544,7 @@ public:
     int run() {
         if (const std::optional<int> status = open()) return *status;
         if (const std::optional<int> status = header()) return *status;
+        decide_decimal_mark();
         rows();
         return summary();
     }
@@ -590,13 +592,11 @@ private:
             if (!sheet_) return fail("cannot read " + in_name_ + ": " + e);
             return std::nullopt;
         }
+        // A regular file can be read again from where the batch began it.
+        struct stat in_st {};
+        if (fstat(in_.fd, &in_st) == 0 && S_ISREG(in_st.st_mode)) in_start_ = ::lseek(in_.fd, 0, SEEK_CUR);
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
-        Dialect dialect;
-        dialect.encoding = options_.input_encoding;
-        dialect.separator = options_.separator;
-        dialect.score = known_names;
-        dialect.skip_empty = true;
         // What is held goes out before a read, which may wait: a list fed by a pipe has its
         // results and pages while its writer pauses.
         reader_.emplace(
@@ -604,8 +604,18 @@ private:
                 flush();
                 return source_->read(buf, n);
             },
-            dialect);
+            dialect(options_.separator));
         return std::nullopt;
+    }
+
+    // How the input's records are read, the separator given (0: found from the header).
+    Dialect dialect(char separator) const {
+        Dialect d;
+        d.encoding = options_.input_encoding;
+        d.separator = separator;
+        d.score = known_names;
+        d.skip_empty = true;
+        return d;
     }
 
     bool read_whole(Row& r) {
@@ -744,13 +754,49 @@ private:
     // Whether a status is that of a row whose results are written: ok, or sized without a plate.
     static bool has_results(const Status& status) { return status.kind == Status::ok || status.kind == Status::no_bore; }
 
-    // The decimal mark of the results from the row at hand on: the one asked for; or a comma
-    // once a row of a semicolon or tab file has had a number cell read with a decimal comma.
+    // Whether a row has a number cell of the conditions read with a decimal comma.
+    bool has_decimal_comma(const Row& r) const {
+        if (r.too_long) return false;
+        for (std::size_t i = 0; i < r.size() && i < header_.fields; ++i)
+            if (header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(r[i]), separator())) return true;
+        return false;
+    }
+
+    // A semicolon or tab file that can be read twice has the mark of all its results decided
+    // before the first is written: it is read through once, by the rules its rows are read by,
+    // up to its first number cell with a decimal comma. A read that fails leaves the decision
+    // to the rows.
+    void decide_decimal_mark() {
+        if (options_.decimal || sheet_ || separator() == ',' || in_start_ < 0) return;
+        off_t at = in_start_;
+        bool failed = false;
+        Reader again(
+            [&](char* buf, std::size_t n) -> std::size_t {
+                for (;;) {
+                    const ssize_t got = ::pread(in_.fd, buf, n, at);
+                    if (got >= 0) {
+                        at += got;
+                        return static_cast<std::size_t>(got);
+                    }
+                    if (errno != EINTR || textio::caught_signal() != 0) {
+                        failed = true;
+                        return 0;
+                    }
+                }
+            },
+            dialect(separator()));
+        Row r;
+        if (!again.next(r)) return;  // the header
+        while (!decimal_comma_ && textio::caught_signal() == 0 && again.next(r)) decimal_comma_ = has_decimal_comma(r);
+        decided_ = decimal_comma_ || (!failed && textio::caught_signal() == 0);
+    }
+
+    // The decimal mark of the results from the row at hand on: the one asked for; the one
+    // decided for the whole file; or a comma once a row of a semicolon or tab file has had a
+    // number cell read with a decimal comma.
     char decimal_mark() {
         if (options_.decimal) return options_.decimal;
-        if (!decimal_comma_ && !row_.too_long)
-            for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
-                decimal_comma_ = header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(row_[i]), separator());
+        if (!decided_ && !decimal_comma_) decimal_comma_ = has_decimal_comma(row_);
         return decimal_comma_ ? ',' : '.';
     }
 
@@ -954,7 +1000,9 @@ private:
     std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
+    off_t in_start_ = -1;                           // of a regular input: where its bytes began
     bool decimal_comma_ = false;                    // a row has had a number with a decimal comma
+    bool decided_ = false;                          // decimal_comma_ holds for the whole file
     sizing::FieldBytes field_;
 };
 
