@@ -12,6 +12,7 @@
 #include <orifice/orifice.hpp>
 
 #include "sizing/fluids.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
@@ -189,6 +190,66 @@ TEST(Fluids, TheCppFaceSizesAndRatesSteam) {
     c.temperature = 150;
     EXPECT_EQ(orifice::size(c, {.iso2003 = true}).status_text,
               "error: T1: 150 deg C is at or below the saturation temperature 183.3 deg C at P1");
+}
+
+// The batch form: a steam, a water and an oil row of kRows (whose 2003 numbers
+// RowsAgreeWithPythonFluidsAndIapws checks), a rated steam row, and the refusals, to the byte;
+// without --iso2003 each steam, water or liquid row is refused; a FLUID_KIND column of empty
+// cells leaves a gas row's record as it is without the column.
+const char* const kFluidRows =
+    "TAGNO,SEIBAN,FLUID,FLUID_KIND,ITAP,QMAX [kg/h],IGAS,T1,IPUNIT,P1,IITA,RHO1,IMATP,D20,IMATO,DP,BORE_INSTALLED\n"
+    "FT-1,,STEAM,steam,1,10000,,300,1,10,,,1,200,1,2500,\n"
+    "FT-2,,WATER,Water,3,36000,,20,1,2,,,1,100,1,3000,\n"
+    "FT-3,,OIL,liquid,2,18000,,20,1,2,10,850,1,100,1,3000,\n"
+    "FT-4,,STEAM,steam,1,10000,,150,1,10,,,1,200,1,2500,\n"
+    "FT-5,,WATER,water,3,36000,,200.5,2,0,,,1,100,1,3000,\n"
+    "FT-6,,OIL,liquid,2,18000,,20,1,2,10,,1,100,1,3000,\n"
+    "FT-7,,STEAM,steam,1,,,300,1,10,,,1,200,1,2500,110.6824\n"
+    "FT-8,,STEAM,vapour,1,10000,,300,1,10,,,1,200,1,2500,\n";
+
+TEST(Fluids, TheBatchSizesRatesAndRefusesTheRows) {
+    test::Spawn batch;
+    batch.args = {"--batch", "-", "--iso2003"};
+    const test::Outcome r = test::run_program(kFluidRows, batch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+    "TAGNO,SEIBAN,FLUID,FLUID_KIND,ITAP,QMAX [kg/h],IGAS,T1,IPUNIT,P1,IITA,RHO1,IMATP,D20,IMATO,DP,BORE_INSTALLED,STATUS,GAMMA1,GAMMAD,PD,EPS,EAB2,AB2,BETA,BETA2,C,ALPHA,PIPE_T,BORE_T,BORE_20,XU,XD,PL,REDMX,REDAV,QCAL,E1,E2,CHECK,SOLVED,DP_RATED,DP_AV_RATED,QMAX_RATED,BETA_2003,BORE_T_2003,BORE_20_2003,C_2003,EPS_2003,DELTA_BORE_20_MM,DELTA_BORE_20_PCT,CHECK_2003,DP_RATED_2003,QMAX_RATED_2003,RHO1_CALC,IITA_CALC,KAPPA_CALC,PL_2003\n"
+    "FT-1,,STEAM,steam,1,10000,,300,1,10,,,1,200,1,2500,,ok,,,,,,,,,,,,,,,,,,,,,,,BORE,,,,0.553412,111.0850,110.6824,0.605066,0.993288,,,,,,4.2031,0.020196,1.2971,1697.878\n"
+    "FT-2,,WATER,Water,3,36000,,20,1,2,,,1,100,1,3000,,ok,,,,,,,,,,,,,,,,,,,,,,,BORE,,,,0.514063,51.4063,51.4063,0.606306,1.000000,,,,,,998.2958,1.001537,7388.3362,2155.159\n"
+    "FT-3,,OIL,liquid,2,18000,,20,1,2,10,850,1,100,1,3000,,ok,,,,,,,,,,,,,,,,,,,,,,,BORE,,,,0.381608,38.1608,38.1608,0.611569,1.000000,,,,,,850.0000,10.000000,,2506.322\n"
+    "FT-4,,STEAM,steam,1,10000,,150,1,10,,,1,200,1,2500,,error: T1: 150 deg C is at or below the saturation temperature 183.3 deg C at P1,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,not computed,,,,,,\n"
+    "FT-5,,WATER,water,3,36000,,200.5,2,0,,,1,100,1,3000,,error: T1: 200.5 deg C is at or above the saturation temperature 100.0 deg C at P1,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,not computed,,,,,,\n"
+    "FT-6,,OIL,liquid,2,18000,,20,1,2,10,,1,100,1,3000,,error: RHO1: empty,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,not computed,,,,,,\n"
+    "FT-7,,STEAM,steam,1,,,300,1,10,,,1,200,1,2500,110.6824,ok,,,,,,,,,,,,,,,,,,,,,,,QMAX,,,,0.553412,111.0850,110.6824,0.605066,0.993288,,,,,10000.00,4.2031,0.020196,1.2971,1697.878\n"
+    "FT-8,,STEAM,vapour,1,10000,,300,1,10,,,1,200,1,2500,,\"error: FLUID_KIND: not one of gas, steam, water, liquid\",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,not computed,,,,,,\n");
+    EXPECT_EQ(r.err, "8 rows: 4 ok, 4 errors, 0 failed\n");
+    batch.args = {"--batch", "-"};
+    const test::Outcome legacy = test::run_program(kFluidRows, batch);
+    EXPECT_NE(legacy.out.find("FT-1,,STEAM,steam,1,10000,,300,1,10,,,1,200,1,2500,,error: FLUID_KIND: steam is sized by "
+                              "ISO 5167-2:2003 only; give --iso2003,"),
+              std::string::npos)
+        << legacy.out;
+    EXPECT_EQ(legacy.err, "8 rows: 0 ok, 8 errors, 0 failed\n");
+}
+
+TEST(Fluids, AnEmptyFluidKindIsAGasAsBefore) {
+    const std::string without = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
+                                "FT-1,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";
+    const std::string with = "TAGNO,SEIBAN,FLUID,FLUID_KIND,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,"
+                             "IMATO,DP\nFT-1,J-1,AIR,,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";
+    test::Spawn batch;
+    batch.args = {"--batch", "-"};
+    const test::Outcome a = test::run_program(without, batch), b = test::run_program(with, batch);
+    // Each record of b less its fourth field.
+    std::string cut;
+    for (std::size_t from = 0, end; (end = b.out.find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string line = b.out.substr(from, end + 1 - from);
+        std::size_t at = 0;
+        for (int k = 0; k < 3; ++k) at = line.find(',', at) + 1;
+        cut += line.substr(0, at) + line.substr(line.find(',', at) + 1);
+    }
+    EXPECT_EQ(cut, a.out);
+    EXPECT_EQ(b.status, a.status);
 }
 
 }  // namespace
