@@ -414,21 +414,26 @@ void fluid_results(const State& s, const sizing::Units& units, const fl::Result&
     for (std::size_t k = 0; k < fluid->printed.size(); ++k) fluid->printed[k] = std::move(fields[k]);
 }
 
-Result sized_fluid(const Conditions& c, const Options& options) {
-    if (!options.iso2003) return refused(sizing::CellRefusal{fl::kKindColumn, fl::legacy_refusal(kind_of(c))});
-    State s;
-    sizing::Units units;
-    std::string pipe_check;
-    fl::Line l;
-    if (const auto r = read_fluid(c, s, units, pipe_check, l)) return refused(*r);
-    if (const auto r = refused_instrument(options)) return refused(*r);
-    const fl::Result x = fl::size(l, instruments_of(options));
+// A steam, water or liquid line read, sized, or rated as a row of the batch form rates it (its
+// 2003 numbers in Result::iso2003, the solved quantity in dp_rated_2003 or qmax_rated_2003).
+Result sized_line(const State& s, const sizing::Units& units, const fl::Line& l, const std::string& pipe_check,
+                  const Options& options, const sizing::Question* rated = nullptr) {
+    const fl::Result x = rated ? fl::rate(l, rated->bore, rated->solved, instruments_of(options))
+                               : fl::size(l, instruments_of(options));
     if (x.refused) return refused(*x.refused);
+    if (rated)
+        if (const char* why = sizing::rating_refusal(x.why)) {
+            Result result;
+            result.status_text = std::string("error: rating: ") + why;
+            result.refusal = {"rating", why};
+            return result;
+        }
     Result result;
+    if (rated) result.solved = sizing::kSolvedNames[int(rated->solved)];
     if (!pipe_check.empty()) result.check.push_back(pipe_check);
     Iso2003& out = result.iso2003.emplace();
     fl::messages(x, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
-    if (const char* why = fl::no_bore(x.why)) {
+    if (const char* why = rated ? nullptr : fl::no_bore(x.why)) {
         result.status = Status::no_bore;
         result.no_bore = why;
         result.status_text = sizing::no_bore_status(why);
@@ -445,7 +450,24 @@ Result sized_fluid(const Conditions& c, const Options& options) {
         out.printed[k] = textio::format_fixed(numbers[k], sizing::kIso2003Decimals[k]);
     }
     if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
+    if (rated) {
+        Value& solved = rated->solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        solved = shown_value(x.value, textio::format_fixed(x.value, sizing::kRatedField.d),
+                             rated->solved == sizing::Solved::qmax ? fl::flow_in(l, x.fluid.rho1, x.value)
+                                                                   : sizing::result_in("DP_RATED", x.value, units, s));
+    }
     return result;
+}
+
+Result sized_fluid(const Conditions& c, const Options& options) {
+    if (!options.iso2003) return refused(sizing::CellRefusal{fl::kKindColumn, fl::legacy_refusal(kind_of(c))});
+    State s;
+    sizing::Units units;
+    std::string pipe_check;
+    fl::Line l;
+    if (const auto r = read_fluid(c, s, units, pipe_check, l)) return refused(*r);
+    if (const auto r = refused_instrument(options)) return refused(*r);
+    return sized_line(s, units, l, pipe_check, options);
 }
 
 Rating rated_fluid(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
@@ -587,6 +609,8 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
                 if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
             for (std::size_t k = 0; k < row.pipe.size(); ++k)
                 if (sizing::is_named(name, sizing::pipes::kColumns[k])) row.pipe[k] = cell;
+            if (sizing::is_named(name, fl::kKindColumn)) row.kind = cell;
+            if (sizing::is_named(name, fl::kDensityColumn)) row.rho1 = cell;
         };
         for (const auto& [name, cell] : cells) take(name, cell, false);
         std::vector<std::string> decimals;
@@ -599,9 +623,20 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
         State s;
         sizing::Question q;
         if (unknown) return refused(*unknown);
+        // A steam, water or liquid row is refused without the 2003 edition before its other cells.
+        if (row.kind && !options.iso2003)
+            if (const auto k = fl::kind_named(*row.kind); k && *k != fl::Kind::gas)
+                return refused(sizing::CellRefusal{fl::kKindColumn, fl::legacy_refusal(*k)});
         if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q, units, bore_unit)) return refused(*r);
         Options with_row = options;
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
+        if (q.fluid_kind != 0) {
+            Result result = sized_line(s, units, fl::line_of(fl::Kind(q.fluid_kind), s, q.rho1, q.flow), q.pipe_check,
+                                       with_row, q.rated ? &q : nullptr);
+            if (!q.rated && (result.status == Status::ok || result.status == Status::no_bore))
+                result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+            return result;
+        }
         if (q.rated) return rated_row(s, q, with_row, units);
         Result result = sized(s, with_row, q.pipe_check, units);
         if (result.status == Status::ok || result.status == Status::no_bore)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -250,6 +251,28 @@ TEST(Fluids, AnEmptyFluidKindIsAGasAsBefore) {
     }
     EXPECT_EQ(cut, a.out);
     EXPECT_EQ(b.status, a.status);
+}
+
+// size_row reads a steam row as the batch does: the same 2003 fields as the batch's FT-1 and
+// rated FT-7 above; without iso2003 the row is refused first.
+TEST(Fluids, SizeRowReadsTheBatchsSteamRow) {
+    std::map<std::string, std::string> row = {
+        {"TAGNO", "FT-1"}, {"SEIBAN", ""},   {"FLUID", "STEAM"}, {"FLUID_KIND", "steam"}, {"ITAP", "1"},
+        {"QMAX [kg/h]", "10000"}, {"IGAS", ""}, {"T1", "300"}, {"IPUNIT", "1"}, {"P1", "10"}, {"IMATP", "1"},
+        {"D20", "200"}, {"IMATO", "1"}, {"DP", "2500"}};
+    EXPECT_EQ(orifice::size_row(row).status_text,
+              "error: FLUID_KIND: steam is sized by ISO 5167-2:2003 only; give --iso2003");
+    const orifice::Result sized = orifice::size_row(row, {.iso2003 = true});
+    ASSERT_EQ(sized.status, orifice::Status::ok) << sized.status_text;
+    EXPECT_EQ(sized.solved, "BORE");
+    EXPECT_EQ(sized.iso2003->printed[0], "0.553412");
+    EXPECT_EQ(sized.iso2003->printed[2], "110.6824");
+    row["QMAX [kg/h]"] = "";
+    row["BORE_INSTALLED"] = "110.6824";
+    const orifice::Result rated = orifice::size_row(row, {.iso2003 = true});
+    ASSERT_EQ(rated.status, orifice::Status::ok) << rated.status_text;
+    EXPECT_EQ(rated.solved, "QMAX");
+    EXPECT_EQ(rated.qmax_rated_2003.printed, "10000.00");
 }
 
 }  // namespace
