@@ -1,9 +1,13 @@
 """Steam, water and liquids through orifice.size and orifice.rate: fluid_kind=, the fluid as
-computed (Result.fluid, Rating.fluid), the 2003 edition alone, the round trip of a bore."""
+computed (Result.fluid, Rating.fluid), the 2003 edition alone, the round trip of a bore; the
+Python examples of docs/steam.md."""
+import doctest
 import pickle
 import unittest
 
 import orifice
+
+from support import SOURCE_DIR
 
 # A steam line of 10 t/h at 10 kg/cm2 g and 300 deg C in a 200 mm pipe, corner taps.
 STEAM = dict(fluid_kind="steam", tap="corner", qmax=10, flow_unit="t/h", temperature=300, pressure=10,
@@ -47,6 +51,14 @@ class Liquid(unittest.TestCase):
         self.assertEqual(r.status, "ok")
         self.assertEqual((r.fluid.rho1, r.fluid.mu, r.fluid.kappa), (850, 0.01, 0))
         self.assertEqual(r.iso2003.eps, 1)
+
+
+class Manual(unittest.TestCase):
+    def test_the_examples_of_docs_steam_md_print_what_they_show(self):
+        result = doctest.testfile(str(SOURCE_DIR / "docs/steam.md"), module_relative=False, globs={"orifice": orifice},
+                                  optionflags=doctest.NORMALIZE_WHITESPACE)
+        self.assertEqual(result.failed, 0)
+        self.assertGreaterEqual(result.attempted, 4)
 
 
 if __name__ == "__main__":
