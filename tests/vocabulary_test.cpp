@@ -44,10 +44,13 @@ std::vector<Member> public_members(const std::string& type = "Conditions") {
 TEST(Vocabulary, ThePublicStructHasEachConditionInTheTablesOrderWithItsColumnAndUnit) {
     const auto members = public_members();
     const auto& words = orifice::conditions();
-    // After the conditions, the members that are not questions: the pipe and the units.
-    ASSERT_EQ(members.size(), words.size() + 2);
+    // After the conditions, the members that are not questions of the gas sizing: the pipe, the
+    // units, the fluid's kind and a liquid's density.
+    ASSERT_EQ(members.size(), words.size() + 4);
     EXPECT_EQ(members[words.size()].name, "pipe");
     EXPECT_EQ(members[words.size() + 1].name, "units");
+    EXPECT_EQ(members[words.size() + 2].name, "fluid_kind");
+    EXPECT_EQ(members[words.size() + 3].name, "density");
     for (std::size_t i = 0; i < words.size(); ++i) {
         SCOPED_TRACE(words[i].name);
         EXPECT_EQ(members[i].name, words[i].name);
@@ -138,8 +141,10 @@ TEST(Vocabulary, TheTypeStubHasEachKeywordInEverySignature) {
     std::vector<std::string> signatures;
     for (std::size_t at = 0; (at = stub.find("\ndef ", at)) != std::string::npos; ++at) {
         const std::string def = stub.substr(at, stub.find(") ->", at) - at);
-        // The signatures of keywords: size() and rate() of one tag and of many.
-        if ((def.rfind("\ndef size(", 0) == 0 || def.rfind("\ndef rate(", 0) == 0) && def.find("*,") != std::string::npos)
+        // The signatures of a gas's keywords: size() and rate() of one tag and of many (those of
+        // steam, water and a liquid take the fluid's conditions alone).
+        if ((def.rfind("\ndef size(", 0) == 0 || def.rfind("\ndef rate(", 0) == 0) && def.find("*,") != std::string::npos &&
+            def.find("fluid_kind: FluidKind,") == std::string::npos)
             signatures.push_back(def);
     }
     ASSERT_EQ(signatures.size(), 4u);
