@@ -223,6 +223,18 @@ TEST(Library, EachRefusalNamesTheFieldAndTheRule) {
     EXPECT_EQ(orifice::size_row(cells).status, orifice::Status::ok);
 }
 
+// Every condition whose question takes only a value greater than 0 (docs/dialogue.md: QMAX, QAV,
+// GAMMAN, K, IITA, KAPPA, D20 and DP) refuses 0, and so does a rating the bore 0 (docs/rating.md).
+TEST(Library, EachConditionGreaterThanZeroRefusesZero) {
+    for (const char* field : {"QMAX", "QAV", "GAMMAN", "K", "IITA", "KAPPA", "D20", "DP"}) {
+        auto cells = worked_cells();
+        cells[field] = "0";
+        EXPECT_EQ(orifice::size_row(cells).status_text, std::string("error: ") + field + ": not greater than 0");
+    }
+    const orifice::Conditions c = test::worked_example_conditions(Tap::corner);
+    EXPECT_EQ(orifice::rate(c, 0, orifice::Solve::dp).status_text, "error: BORE_INSTALLED: not greater than 0");
+}
+
 // In a file separated by semicolons or tabs, a number with one comma and no point has a decimal
 // comma; in a comma-separated file a comma ends the number.
 TEST(Library, TheDecimalCommaOfASemicolonFile) {
@@ -300,6 +312,34 @@ TEST(Library, AFailedCalculationCarriesTheTwoLinesOfItsReport) {
         EXPECT_EQ(r.failure.code, c.code);
         EXPECT_EQ(std::to_string(r.failure.exit_status) + "\n", golden(c.session, "status"));
         EXPECT_EQ(r.status_text, "failed: " + r.failure.lines[0] + " " + r.failure.lines[1]);
+    }
+}
+
+// The steps run in the order of the dialogue's questions, the temperature's (after T1) before
+// the pressure's (after P1): at T1 -273.15 deg C the vapour pressure's exponential overflows,
+// M6203, before a P1 of 1E35 Kg/cm2 G, 1E39 Kg/m2, would overflow its float (M6104). The
+// dialogue ends there, after the answer to T1; the sizing and both ratings end as it does.
+TEST(Library, TheTemperatureStepComesBeforeThePressureStep) {
+    std::vector<std::string> answers = test::worked_example_answers({"2", "TAG", "JOB", "GAS"});
+    answers[9] = "-273.15";  // T1
+    answers[10] = "1";       // Kg/cm2 G
+    answers[11] = "1e35";    // P1
+    const test::Outcome dialogue = test::run_program(test::joined(answers));
+    EXPECT_EQ(dialogue.status, 1);
+    EXPECT_EQ(dialogue.err, "\r\nrun-time error M6203: MATH\r\n- exp: OVERFLOW error\r\n");
+
+    orifice::Conditions c = test::worked_example_conditions(Tap::corner);
+    c.temperature = -273.15;
+    c.pressure_unit = PressureUnit::kg_cm2;
+    c.pressure = 1e35;
+    const orifice::Result sized = orifice::size(c);
+    ASSERT_EQ(sized.status, orifice::Status::failed);
+    EXPECT_EQ(sized.failure.code, "M6203");
+    EXPECT_EQ("\r\n" + sized.failure.lines[0] + "\r\n" + sized.failure.lines[1] + "\r\n", dialogue.err);
+    for (const orifice::Edition edition : {orifice::Edition::legacy_1991, orifice::Edition::iso_2003}) {
+        const orifice::Rating rated = orifice::rate(c, 54.663, orifice::Solve::dp, edition);
+        ASSERT_EQ(rated.status, orifice::Status::failed) << rated.status_text;
+        EXPECT_EQ(rated.failure.code, "M6203");
     }
 }
 
