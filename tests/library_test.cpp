@@ -28,23 +28,18 @@ std::string golden(const std::string& session, const char* file) {
 // of the range check type them.
 orifice::Conditions worked(Gas gas, Tap tap, double qmax, double qav, double humidity, double t,
                            PressureUnit unit, double p, double viscosity, double pipe, double dp = 2500) {
-    orifice::Conditions c;
+    orifice::Conditions c = test::worked_example_conditions(tap);
     c.tag_no = "TAG";
     c.seiban = "JOB";
     c.fluid = "GAS";
     c.gas = gas;
-    c.tap = tap;
     c.qmax = qmax;
     c.qav = qav;
-    c.normal_density = 1.293;
     c.humidity = humidity;
     c.temperature = t;
     c.pressure_unit = unit;
     c.pressure = p;
-    c.compressibility = 1;
     c.viscosity = viscosity;
-    c.kappa = 1.4;
-    c.pipe_material = Material::SS41P;
     c.pipe_bore = pipe;
     c.plate_material = Material::SS41P;
     c.differential_pressure = dp;
