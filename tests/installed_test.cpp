@@ -228,17 +228,18 @@ TEST(InstalledPlates, ThePlatesOfTheReadmeChanged) {
     EXPECT_EQ(o.err, "3 rows: 3 ok, 0 errors, 0 failed\n");
     const std::vector<Record> got = records(o.out);
     ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].at("BORE_T_2003"), "54.9354");
-    EXPECT_EQ(got[0].at("DP_RATED_2003"), "6098.50");
-    EXPECT_EQ(got[1].at("GAMMA1"), "1.1002");
-    EXPECT_EQ(got[1].at("GAMMAD"), ".1303");
-    EXPECT_EQ(got[1].at("BORE_T_2003"), "54.6876");
-    EXPECT_EQ(got[1].at("QMAX_RATED_2003"), "819.91");
-    EXPECT_EQ(got[2].at("STATUS"), "ok");
-    EXPECT_EQ(got[2].at("DP_RATED"), "2640.83");
-    EXPECT_EQ(got[2].at("DP_AV_RATED"), "");
-    EXPECT_EQ(got[2].at("REDAV"), "");
-    EXPECT_EQ(got[2].at("CHECK"), "");
+    const struct {
+        std::size_t row;
+        const char* column;
+        const char* value;
+    } expected[] = {
+        {0, "BORE_T_2003", "54.9354"}, {0, "DP_RATED_2003", "6098.50"},
+        {1, "GAMMA1", "1.1002"},       {1, "GAMMAD", ".1303"},          {1, "BORE_T_2003", "54.6876"},
+        {1, "QMAX_RATED_2003", "819.91"},
+        {2, "STATUS", "ok"},           {2, "DP_RATED", "2640.83"},      {2, "DP_AV_RATED", ""},
+        {2, "REDAV", ""},              {2, "CHECK", ""},
+    };
+    for (const auto& e : expected) EXPECT_EQ(got[e.row].at(e.column), e.value) << "row " << e.row + 1 << ", " << e.column;
 
     orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
     c.qav = 0;  // not given
