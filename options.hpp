@@ -1,10 +1,12 @@
 #pragma once
 // The command line of the program, read by getopt_long with the GNU conventions: --opt=value and
-// --opt value, "--" ends the options; the program takes no operand, except FILE after --pdf.
+// --opt value, "--" ends the options; the program takes no operand, except FILE after --pdf and
+// STANDARD after --pipes.
 
 #include <string>
 
 #include "batch/batch.hpp"
+#include "sizing/pipes.hpp"
 #include "textio/devices.hpp"
 
 struct Options {
@@ -16,6 +18,8 @@ struct Options {
     bool pdf = false;               // --pdf OUT [FILE]: the PDF of a printer file, a mode of its own
     std::string pdf_output;         // OUT
     std::string pdf_input = "PRN";  // FILE
+    bool pipes = false;             // --pipes [STANDARD]: the pipe tables listed, a mode of its own
+    const sizing::pipes::Standard* pipes_standard = nullptr;  // STANDARD; none: every table
 };
 
 // What the command line asks for: run the program, or show the help or the version (standard
