@@ -2,7 +2,8 @@
 # ./orifice in a copy of the program's sources: the first run builds the program, a run with
 # nothing changed builds nothing, and a run after one file of a product folder changed (a source,
 # a header or a CMakeLists.txt in turn), or one of the files at the root, builds again. Each build
-# is seen by the launcher's call of cmake, through a cmake first on PATH that notes it.
+# is seen by the launcher's call of cmake, through a cmake first on PATH that notes it; after the
+# first, real build it only notes a build, since what is asked here is whether the launcher builds.
 # Arguments: the source tree, the cmake to run.
 set -euo pipefail
 source_dir="$1"
@@ -14,7 +15,12 @@ root_files=(product-folders CMakeLists.txt CMakePresets.json main.cpp options.cp
 mapfile -t folders < <(grep -v '^#' "$source_dir/product-folders" | tr ' ' '\n' | grep .)
 mkdir "$work/tree" "$work/bin"
 (cd "$source_dir" && cp -R orifice "${root_files[@]}" include "${folders[@]}" "$work/tree/")
-printf '#!/bin/sh\necho "$*" >>"%s/calls"\nexec "%s" "$@"\n' "$work" "$real_cmake" >"$work/bin/cmake"
+cat >"$work/bin/cmake" <<EOF
+#!/bin/sh
+echo "\$*" >>"$work/calls"
+if [ "\$1" = --build ] && [ -x "$work/tree/build-program/orifice" ]; then exit 0; fi
+exec "$real_cmake" "\$@"
+EOF
 chmod +x "$work/bin/cmake"
 export PATH="$work/bin:$PATH"
 
