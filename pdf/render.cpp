@@ -103,14 +103,21 @@ struct Output {
     int error = 0;  // errno of the first failed write
 
     bool open(std::string& why) {
-        if (const int e = file.open(path)) return failed(e, why);
+        // The termination signals wait while the temporary file is made and named for removal:
+        // one that came between the two would leave the file behind.
+        sigset_t stops, before;
+        sigemptyset(&stops);
+        for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&stops, signal);
+        sigprocmask(SIG_BLOCK, &stops, &before);
+        const int e = file.open(path);
         const std::string& name = file.temporary();
-        if (file.replacing() && name.size() < sizeof g_removing) {
+        if (e == 0 && file.replacing() && name.size() < sizeof g_removing) {
             name.copy(g_removing, name.size());
             g_removing[name.size()] = 0;
             for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, remove_and_die);
         }
-        return true;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return e == 0 || failed(e, why);
     }
     bool failed(int e, std::string& why) const {
         why = "cannot write " + path + ": " + std::strerror(e);
