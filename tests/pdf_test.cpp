@@ -111,15 +111,7 @@ TEST(PrinterFile, TheTagNumberIsTheTypedTextAfterItsLabel) {
 
 // ---- orifice --pdf ----
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using test::output_of;
 
 bool have_poppler() {
     return std::system("{ command -v pdftotext && command -v pdfinfo && command -v pdffonts; } >/dev/null 2>&1") == 0;
