@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -171,6 +172,18 @@ std::string read_file(const std::string& path, bool* exists) {
     return s.str();
 }
 
+
+std::string output_of(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    }
+    const int result = p ? pclose(p) : -1;
+    if (status) *status = result;
+    return out;
+}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;

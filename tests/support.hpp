@@ -30,6 +30,10 @@ struct Outcome {
 // The bytes of a file; empty when it cannot be read, and then *exists is false.
 std::string read_file(const std::string& path, bool* exists = nullptr);
 
+// What a shell command writes to its standard output; *status, when given, is its wait status
+// (-1 when it could not be started).
+std::string output_of(const std::string& command, int* status = nullptr);
+
 // The answers of a scripted console: each line followed by a line feed.
 std::string joined(const std::vector<std::string>& lines);
 
