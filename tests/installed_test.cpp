@@ -245,8 +245,8 @@ TEST(InstalledPlates, ThePlatesOfTheReadmeChanged) {
     c.qav = 0;  // not given
     const orifice::Rating r = orifice::rate(c, 54.663, orifice::Solve::dp);
     EXPECT_EQ(r.status, orifice::Status::ok) << r.status_text;
-    EXPECT_EQ(r.dp_rated.printed, "2640.83");
-    EXPECT_FALSE(r.dp_av_rated.shown);
+    EXPECT_EQ(r.dp.printed, "2640.83");
+    EXPECT_FALSE(r.dp_av.shown);
     EXPECT_TRUE(r.check.empty());
 }
 
