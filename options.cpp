@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -47,6 +48,8 @@ bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> wo
 const char* const kUsage =
     "Usage: orifice [OPTION]...\n"
     "  or:  orifice --pdf OUT.pdf [FILE]\n"
+    "  or:  orifice --datasheet OUT.pdf [--iso2003 [--uncertainty]] FILE\n"
+    "  or:  orifice [--migration OUT.pdf] [--migration-csv OUT.csv] FILE\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
     "(ISO 5167-1:1991 and vena-contracta taps), in a dialogue on the console.\n"
     "\n"
@@ -65,6 +68,15 @@ const char* const kUsage =
     "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
     "                               PRN) as a PDF, one A4 page each; no other option\n"
     "\n"
+    "  --datasheet=OUT.pdf FILE     one data sheet per row of the CSV file FILE, sized\n"
+    "                               as --batch sizes it, one A4 page each\n"
+    "  --migration=OUT.pdf FILE     the ISO 5167-2:2003 rating of each installed plate\n"
+    "  --migration-csv=OUT.csv      of FILE (BORE_INSTALLED, or the bore sized) at its\n"
+    "                               design DP and QMAX, as a PDF, a CSV file or both\n"
+    "  --threshold=PERCENT          the migration's list of flow errors above PERCENT\n"
+    "                               (default 0.5); --input-encoding and --separator\n"
+    "                               apply to FILE in these modes\n"
+    "\n"
     "  --iso2003                    also the ISO 5167-2:2003 bore for the same conditions,\n"
     "                               on the check screen or in the batch results\n"
     "  --help                       show this help and exit\n"
@@ -78,13 +90,14 @@ namespace {
 struct Seen {
     const char* batch_only = nullptr;  // an option of the batch form, given without --batch
     const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
+    bool datasheet = false, migration = false, threshold = false;
 };
 
 // Scans the options into `options`, each argument checked on its own; run when the scan reached
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty };
+           kNoFormulaGuard, kUncertainty, kDatasheet, kMigration, kMigrationCsv, kThreshold };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -96,6 +109,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"iso2003", no_argument, nullptr, kIso2003},
         {"uncertainty", no_argument, nullptr, kUncertainty},
         {"pdf", required_argument, nullptr, kPdf},
+        {"datasheet", required_argument, nullptr, kDatasheet},
+        {"migration", required_argument, nullptr, kMigration},
+        {"migration-csv", required_argument, nullptr, kMigrationCsv},
+        {"threshold", required_argument, nullptr, kThreshold},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -153,6 +170,28 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 options.pdf = true;
                 options.pdf_output = optarg;
                 break;
+            case kDatasheet:
+            case kMigration:
+            case kMigrationCsv:
+                (c == kDatasheet ? options.datasheet : c == kMigration ? options.migration : options.migration_csv) =
+                    optarg;
+                if (!*optarg) {
+                    error = std::string("'") + argv[optind - 1] + "' needs the name of a file";
+                    return Command::usage_error;
+                }
+                if (c != kDatasheet) seen.migration = true;
+                else seen.datasheet = true;
+                break;
+            case kThreshold: {
+                char* end = nullptr;
+                options.threshold = std::strtod(optarg, &end);
+                if (end == optarg || *end || !(options.threshold >= 0) || options.threshold > 1e6) {
+                    error = std::string("invalid argument '") + optarg + "' for '--threshold'";
+                    return Command::usage_error;
+                }
+                seen.threshold = true;
+                break;
+            }
             // As GNU programs do, the rest of the command line is ignored once either is seen.
             case kHelp:
                 return Command::help;
@@ -183,6 +222,33 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
         }
         if (operand < argc) options.pdf_input = argv[operand++];
     }
+    if (options.reports()) {
+        const char* other = options.batch ? "--batch" : seen.datasheet && seen.migration ? "--datasheet" : nullptr;
+        if (other) {
+            error = std::string("'") + other + "' does not go with '" +
+                    (seen.migration ? "--migration" : "--datasheet") + "'";
+            return Command::usage_error;
+        }
+        if (seen.batch_only && std::strcmp(seen.batch_only, "--input-encoding") != 0 &&
+            std::strcmp(seen.batch_only, "--separator") != 0) {
+            error = std::string("'") + seen.batch_only + "' goes with '--batch'";
+            return Command::usage_error;
+        }
+        if (seen.migration && options.uncertainty) {
+            error = "'--uncertainty' does not go with '--migration'";
+            return Command::usage_error;
+        }
+        if (operand >= argc) {
+            error = std::string("'") + (seen.migration ? "--migration" : "--datasheet") + "' needs the CSV file FILE";
+            return Command::usage_error;
+        }
+        options.batch_options.input = argv[operand++];
+        options.batch = false;
+        options.iso2003 = options.iso2003 || seen.migration;
+    } else if (seen.threshold) {
+        error = "'--threshold' goes with '--migration'";
+        return Command::usage_error;
+    }
     if (operand < argc) {
         error = std::string("unexpected operand '") + argv[operand] + "'";
         return Command::usage_error;
@@ -191,7 +257,7 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
         error = "'--uncertainty' goes with '--iso2003'";
         return Command::usage_error;
     }
-    if (seen.batch_only && !options.batch) {
+    if (seen.batch_only && !options.batch && !options.reports()) {
         error = std::string("'") + seen.batch_only + "' goes with '--batch'";
         return Command::usage_error;
     }

@@ -47,6 +47,8 @@ std::string tag_number(const Page& page);
 // PDF output, with exit status 2 after one line on standard error.
 inline constexpr const char* kHelper = "orifice-pdf";
 int start(const std::string& out, const std::string& file);
+// The helper's path: kHelper in the directory of the running program.
+std::string helper_path();
 
 // What kHelper does: writes one A4 page of OUT for each report page of FILE. Returns the exit
 // status: 0, or 2 after one line on standard error (FILE missing, empty or not a printer file,

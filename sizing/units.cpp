@@ -7,7 +7,8 @@ namespace sizing::units {
 
 namespace {
 
-constexpr Quantity pressure = Quantity::pressure, temperature = Quantity::temperature;
+constexpr Quantity pressure = Quantity::pressure, temperature = Quantity::temperature,
+                   viscosity = Quantity::viscosity;
 constexpr double kA = 0, kG = kAtmosphere;  // offsets of an absolute and a gauge pressure
 
 // deg F: T = (t - 32) x 5/9 + 273.15.
@@ -25,6 +26,8 @@ constexpr Unit kUnits[] = {
     {"degF", temperature, kF, kF0},     {"deg C", temperature, 1, kZeroCelsius},
     {"C", temperature, 1, kZeroCelsius}, {"deg F", temperature, kF, kF0},
     {"F", temperature, kF, kF0},
+    {"cP", viscosity, kCentipoise, 0},  {"mPa s", viscosity, kCentipoise, 0},
+    {"Pa s", viscosity, 1, 0},
 };
 
 }  // namespace

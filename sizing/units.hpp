@@ -15,6 +15,7 @@ namespace sizing::units {
 enum class Quantity {
     pressure,     // Pa absolute; a gauge unit (" g") is taken against the legacy atmosphere
     temperature,  // K
+    viscosity,    // Pa s (dynamic)
 };
 
 struct Unit {
@@ -23,6 +24,7 @@ struct Unit {
     double factor;  // SI per unit
     double offset;  // SI added: the atmosphere of a gauge pressure, 273.15 K of deg C
     double si(double value) const { return value * factor + offset; }
+    double in_unit(double si) const { return (si - offset) / factor; }  // the inverse of si()
 };
 
 // The unit of the quantity that `name` names, or none.
@@ -41,6 +43,8 @@ inline constexpr double kKgfCm2 = 10000 * calc::kGravity;
 inline constexpr double kPsi = 0.45359237 * calc::kGravity / (0.0254 * 0.0254);
 // Pa: the legacy atmosphere, 10332 mmH2O = 101322.3078 Pa, against which a gauge pressure stands.
 inline constexpr double kAtmosphere = double{calc::kAtmosphere} * kMmH2O;
+// Pa s: 1 cP = 1 mPa s = 1E-3 Pa s.
+inline constexpr double kCentipoise = 1e-3;
 // K: T = t (deg C) + 273.15.
 inline constexpr double kZeroCelsius = 273.15;
 

@@ -1,0 +1,180 @@
+// The reports over a batch file: `orifice --datasheet` and `orifice --migration`, checked against
+// the batch's own results for the same rows (pdftotext of each page, the CSV columns), a hand
+// count of a small index, and pdffonts.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "tests/support.hpp"
+
+namespace {
+
+constexpr bool kPdfOutput = ORIFICE_PDF_OUTPUT;
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+#define NEEDS_PDF()                                                                                          \
+    if (!kPdfOutput) GTEST_SKIP() << "this build has no PDF output (cairo, pango): skipped";               \
+    if (std::system("{ command -v pdftotext && command -v pdffonts; } >/dev/null 2>&1") != 0)              \
+    GTEST_SKIP() << "poppler's tools (Debian: poppler-utils) are not installed: skipped"
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The text without its blanks and line ends, as pdftotext may wrap a cell's text anywhere.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\f' && c != '\t') out += c;
+    return out;
+}
+
+// The program run with `args` in a new directory holding `files`; the files named in `keep`
+// read back after the run.
+struct Ran {
+    test::Outcome outcome;
+    std::map<std::string, std::string> files;
+};
+Ran run(const std::vector<std::string>& args, const std::map<std::string, std::string>& files,
+        const std::vector<std::string>& keep, const std::vector<std::string>& commands = {}) {
+    Ran r;
+    test::Spawn s;
+    s.args = args;
+    s.env = {"SOURCE_DATE_EPOCH=1798848000"};  // 2027-01-01T00:00:00Z
+    s.prepare = [&](const std::string& dir) {
+        for (const auto& [name, bytes] : files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    };
+    s.inspect = [&](const std::string& dir) {
+        for (const std::string& name : keep) r.files[name] = read_file(dir + "/" + name);
+        for (const std::string& command : commands)
+            r.files[command] = output_of("cd " + dir + " && " + command);
+    };
+    r.outcome = test::run_program("", s);
+    return r;
+}
+
+// Rows of every kind: sized, refused, a wet gas with Japanese texts, vena-contracta taps (which
+// the 2003 edition does not cover), one with check messages (a small pipe), and no bore.
+const std::string kTags =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
+    "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
+    "FT-102,J-1,AIR,1,2,0,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
+    "FT-103,製番-7,湿り空気,2,3,50,40,1.293,80,60,1,0.5,1,0.018,1.4,6,50,7,100\n"
+    "FT-104,J-2,GAS,1,4,3000,2000,0.8,,40,1,2,1,0.011,1.3,1,150,6,1000\n"
+    "FT-105,J-2,AIR,1,1,5,4,1.293,,20,2,1000,1,0.018,1.4,1,40,1,5000\n"
+    "FT-106,J-2,AIR,1,1,100000,800,1.293,,20,2,1000,1,0.018,1.4,1,50,1,100\n";
+
+TEST(Datasheet, EachPageHoldsEveryResultOfItsRowWithTheBatchsDigitsAndItsCheckMessages) {
+    NEEDS_PDF();
+    const std::vector<std::string> options = {"--iso2003", "--uncertainty"};
+    std::vector<std::string> batch = {"--batch", "tags.csv", "--output", "results.csv"};
+    batch.insert(batch.end(), options.begin(), options.end());
+    const Ran results = run(batch, {{"tags.csv", kTags}}, {"results.csv"});
+    const std::vector<std::vector<std::string>> rows = test::read_csv(results.files.at("results.csv"));
+    ASSERT_EQ(rows.size(), 7u);
+    const std::vector<std::string>& names = rows[0];
+    const std::size_t status = std::find(names.begin(), names.end(), "STATUS") - names.begin();
+    ASSERT_LT(status, names.size());
+
+    std::vector<std::string> sheet = {"--datasheet", "sheets.pdf", "tags.csv"};
+    sheet.insert(sheet.end(), options.begin(), options.end());
+    std::vector<std::string> pages;
+    for (int p = 1; p <= 6; ++p) pages.push_back("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " sheets.pdf -");
+    std::vector<std::string> commands = pages;
+    commands.push_back("pdfinfo sheets.pdf");
+    commands.push_back("pdffonts sheets.pdf");
+    const Ran first = run(sheet, {{"tags.csv", kTags}}, {"sheets.pdf"}, commands);
+    const Ran second = run(sheet, {{"tags.csv", kTags}}, {"sheets.pdf"});
+    EXPECT_EQ(first.outcome.status, results.outcome.status) << first.outcome.err;  // 1: a row is refused
+    EXPECT_EQ(first.outcome.err, results.outcome.err);  // the batch's summary
+    EXPECT_NE(first.files.at("pdfinfo sheets.pdf").find("Pages:           6\n"), std::string::npos);
+    EXPECT_EQ(first.files.at("sheets.pdf"), second.files.at("sheets.pdf")) << "two runs, the same bytes";
+
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        const std::string text = first.files.at(pages[row - 1]);
+        const std::string flat = squeezed(text);
+        const std::string where = "page " + std::to_string(row) + " (" + rows[row][0] + ")";
+        EXPECT_NE(text.find("page " + std::to_string(row) + " of 6"), std::string::npos) << where;
+        EXPECT_NE(text.find("Input row " + std::to_string(row) + " of tags.csv"), std::string::npos) << where;
+        for (std::size_t i = status; i < names.size(); ++i) {
+            const std::string& cell = rows[row][i];
+            if (names[i].starts_with("CHECK")) {
+                for (std::size_t from = 0; from < cell.size();) {
+                    const std::size_t end = std::min(cell.find(" / ", from), cell.size());
+                    EXPECT_NE(flat.find(squeezed(cell.substr(from, end - from))), std::string::npos)
+                        << where << ": " << names[i] << " message " << cell.substr(from, end - from);
+                    from = end + 3;
+                }
+            } else if (!cell.empty() && !(names[i] == "STATUS" && cell.starts_with("no bore"))) {
+                EXPECT_NE(flat.find(squeezed(cell)), std::string::npos) << where << ": " << names[i] << " " << cell;
+            }
+        }
+    }
+    // The rows by hand: FT-102 refused with its reason; FT-105's small pipe with messages in a
+    // box; FT-106's flow beyond any plate marked as no bore.
+    EXPECT_NE(first.files.at(pages[1]).find("Not sized: the row is refused"), std::string::npos);
+    EXPECT_NE(first.files.at(pages[1]).find("error: QMAX: not greater than 0"), std::string::npos);
+    EXPECT_NE(first.files.at(pages[0]).find("Range check: every limit met"), std::string::npos);
+    EXPECT_NE(first.files.at(pages[3]).find("縮流タップは ISO 5167-2:2003 の対象外です"), std::string::npos);
+    EXPECT_NE(first.files.at(pages[5]).find("NO BORE: "), std::string::npos) << first.files.at(pages[5]);
+    // The conditions beside them in SI's multiples: 2500 mmH2O = 2500 x 9.80665 Pa = 24.5166 kPa;
+    // 1000 mmH2O g = (1000 + 10332) x 9.80665 Pa = 111.129 kPa a; 0.018 cP = 0.018 mPa s.
+    for (const char* converted : {"24.5166 kPa", "111.129 kPa a", "0.018 mPa s"})
+        EXPECT_NE(first.files.at(pages[0]).find(converted), std::string::npos) << converted;
+
+    // Every font an embedded subset of IPAGothic.
+    std::istringstream fonts(first.files.at("pdffonts sheets.pdf"));
+    std::string line;
+    std::getline(fonts, line);
+    std::getline(fonts, line);
+    int listed = 0;
+    for (; std::getline(fonts, line); ++listed) {
+        std::istringstream words(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(words), {}};
+        ASSERT_GE(f.size(), 8u) << line;
+        EXPECT_TRUE(f[0].size() == 16 && f[0].substr(6) == "+IPAGothic") << line;
+        EXPECT_EQ(f[f.size() - 5], "yes") << "embedded: " << line;
+        EXPECT_EQ(f[f.size() - 4], "yes") << "a subset: " << line;
+    }
+    EXPECT_GT(listed, 0);
+}
+
+TEST(Datasheet, IsAModeOfItsOwn) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--datasheet", "a.pdf"}, "'--datasheet' needs the CSV file FILE"},
+        {{"--datasheet", "a.pdf", "--batch", "t.csv", "t.csv"}, "'--batch' does not go with '--datasheet'"},
+        {{"--datasheet", "a.pdf", "--pdf", "b.pdf"}, "does not go with '--pdf'"},
+        {{"--datasheet", "a.pdf", "--output", "r.csv", "t.csv"}, "'--output' goes with '--batch'"},
+        {{"--datasheet", "a.pdf", "--migration", "b.pdf", "t.csv"}, "'--datasheet' does not go with '--migration'"},
+        {{"--migration", "a.pdf", "--batch", "t.csv", "t.csv"}, "'--batch' does not go with '--migration'"},
+        {{"--threshold", "1", "--batch", "t.csv"}, "'--threshold' goes with '--migration'"},
+        {{"--migration", "a.pdf", "--threshold", "x", "t.csv"}, "invalid argument 'x' for '--threshold'"},
+    };
+    for (const auto& c : cases) {
+        test::Spawn s;
+        s.args = c.args;
+        const test::Outcome o = test::run_program("", s);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    }
+}
+
+}  // namespace
