@@ -178,3 +178,101 @@ TEST(Datasheet, IsAModeOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An index: FT-101 without an installed bore (the legacy bore 54.663 taken), FT-102 and FT-103
+// with bores 5 % larger and smaller than that, vena-contracta taps, a refused row.
+const std::string kIndex =
+    "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,BORE_INSTALLED,AREA\n"
+    "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,,A1\n"
+    "FT-102,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,57.4,A1\n"
+    "FT-103,J-1,AIR,1,3,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,52,A2\n"
+    "FT-104,J-2,GAS,1,4,3000,2000,0.8,,40,1,2,1,0.011,1.3,1,150,6,1000,,A2\n"
+    "FT-105,J-2,AIR,1,2,0,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,,A3\n";
+
+// The same plates as rated rows of the batch: QMAX left empty (the flow at DP), DP left empty
+// (the DP at QMAX), the bore given (FT-101's the legacy one, 54.663).
+std::string rated_rows(bool flow) {
+    const char* rows[] = {"FT-101,J-1,AIR,1,1,Q,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,D,54.663\n",
+                          "FT-102,J-1,AIR,1,1,Q,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,D,57.4\n",
+                          "FT-103,J-1,AIR,1,3,Q,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,D,52\n"};
+    std::string csv = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,BORE_INSTALLED\n";
+    for (std::string r : rows) {
+        r.replace(r.find(",Q,"), 3, flow ? ",," : ",1000,");
+        r.replace(r.find(",D,"), 3, flow ? ",2500," : ",,");
+        csv += r;
+    }
+    return csv;
+}
+
+std::string column(const std::vector<std::vector<std::string>>& rows, std::size_t row, const std::string& name) {
+    const auto at = std::find(rows[0].begin(), rows[0].end(), name);
+    return at == rows[0].end() || row >= rows.size() ? "(none)" : rows[row][at - rows[0].begin()];
+}
+
+TEST(Migration, TheCsvHoldsTheBatchsOwn2003RatingsAndTheirErrors) {
+    const Ran m = run({"--migration-csv", "m.csv", "idx.csv"}, {{"idx.csv", kIndex}}, {"m.csv"});
+    EXPECT_EQ(m.outcome.status, 1) << m.outcome.err;  // rows not rated
+    const auto rows = test::read_csv(m.files.at("m.csv"));
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::string> first(rows[0].begin(), rows[0].begin() + 9);
+    EXPECT_EQ(first, (std::vector<std::string>{"TAGNO", "STATUS", "BORE_20", "QMAX_RATED_2003", "QMAX_ERROR_2003",
+                                               "DP_RATED_2003", "DP_ERROR_2003", "BETA_2003", "CHECK_2003"}));
+    EXPECT_EQ(column(rows, 1, "AREA"), "A1");  // the input's columns pass through
+    const Ran q = run({"--batch", "q.csv", "--iso2003"}, {{"q.csv", rated_rows(true)}}, {}, {});
+    const Ran d = run({"--batch", "d.csv", "--iso2003"}, {{"d.csv", rated_rows(false)}}, {}, {});
+    const auto by_flow = test::read_csv(q.outcome.out), by_dp = test::read_csv(d.outcome.out);
+    ASSERT_EQ(by_flow.size(), 4u);
+    ASSERT_EQ(by_dp.size(), 4u);
+    for (std::size_t r = 1; r <= 3; ++r) {
+        EXPECT_EQ(column(rows, r, "STATUS"), "ok");
+        EXPECT_EQ(column(rows, r, "QMAX_RATED_2003"), column(by_flow, r, "QMAX_RATED_2003")) << r;
+        EXPECT_EQ(column(rows, r, "BETA_2003"), column(by_flow, r, "BETA_2003")) << r;
+        // The limits broken at either point: the flow's, then the DP's that the flow's lack.
+        std::string check = column(by_flow, r, "CHECK_2003");
+        if (const std::string more = column(by_dp, r, "CHECK_2003"); !more.empty() && check.find(more) == std::string::npos)
+            check += (check.empty() ? "" : " / ") + more;
+        EXPECT_EQ(column(rows, r, "CHECK_2003"), check) << r;
+        EXPECT_EQ(column(rows, r, "DP_RATED_2003"), column(by_dp, r, "DP_RATED_2003")) << r;
+        EXPECT_EQ(column(rows, r, "BORE_20"), column(by_flow, r, "BORE_20")) << r;
+    }
+    // The errors by hand from the rated digits: (991.45 / 1000 - 1) x 100 = -0.855 %;
+    // (2550.54 / 2500 - 1) x 100 = 2.0216 -> 2.022 %, when the 2003 flow of FT-101 is 991.45.
+    if (column(rows, 1, "QMAX_RATED_2003") == "991.45") EXPECT_EQ(column(rows, 1, "QMAX_ERROR_2003"), "-0.855");
+    if (column(rows, 1, "DP_RATED_2003") == "2550.54") EXPECT_EQ(column(rows, 1, "DP_ERROR_2003"), "2.022");
+    EXPECT_EQ(column(rows, 1, "QMAX_RATED_2003"), "991.45");
+    EXPECT_EQ(column(rows, 4, "STATUS"), "not covered: vena-contracta taps are not covered by ISO 5167-2:2003");
+    EXPECT_EQ(column(rows, 4, "QMAX_RATED_2003"), "");
+    EXPECT_EQ(column(rows, 5, "STATUS"), "error: QMAX: not greater than 0");
+}
+
+TEST(Migration, TheSummaryCountsTheTagsAndListsTheLargeErrorsLargestFirst) {
+    NEEDS_PDF();
+    const Ran m = run({"--migration", "m.pdf", "--threshold", "5", "idx.csv"}, {{"idx.csv", kIndex}}, {},
+                      {"pdftotext -layout -f 1 -l 1 m.pdf -", "pdftotext m.pdf -", "pdffonts m.pdf"});
+    const std::string summary = m.files.at("pdftotext -layout -f 1 -l 1 m.pdf -");
+    // By hand: 5 tags; FT-101, FT-102, FT-103 rated; FT-104 vena-contracta; FT-105 refused. A bore
+    // 5 % off moves the flow by about 10 %: FT-102 and FT-103 exceed 5 %, FT-101 (under 1 %) not.
+    const std::vector<std::string> words = {"Tags 5", "Rated by ISO 5167-2:2003 3", "Vena-contracta taps, not covered 1",
+                                            "Not rated (refused, failed, no bore) 1",
+                                            "Tags whose flow error exceeds 5.000 % 2"};
+    std::string flat;
+    for (std::istringstream in(summary); in;) {
+        std::string w;
+        in >> w;
+        flat += w + " ";
+    }
+    for (const std::string& w : words) EXPECT_NE(flat.find(w), std::string::npos) << w << "\n" << summary;
+    const std::size_t list = summary.find("Flow error above the threshold");
+    ASSERT_NE(list, std::string::npos);
+    const std::size_t a = summary.find("FT-103", list), b = summary.find("FT-102", list);
+    EXPECT_LT(a, b);  // -11.1 % before 10.4 %
+    EXPECT_EQ(summary.find("FT-101", list), std::string::npos);
+    const std::string all = m.files.at("pdftotext m.pdf -");
+    EXPECT_NE(all.find("Vena-contracta taps: not covered by ISO 5167-2:2003"), std::string::npos);
+    EXPECT_NE(m.files.at("pdffonts m.pdf").find("+IPAGothic"), std::string::npos);
+    EXPECT_EQ(m.files.at("pdffonts m.pdf").find("Type 1C"), std::string::npos);
+}
+
+}  // namespace
