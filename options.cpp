@@ -1,4 +1,5 @@
 #include "options.hpp"
+#include "batch/workbook.hpp"
 
 #include <getopt.h>
 
@@ -59,6 +60,9 @@ const char* const kUsage =
     "  --batch=FILE                 size every row of a CSV file of conditions (- for\n"
     "                               standard input) and write the rows with their results\n"
     "  --output=FILE                the results to FILE instead of standard output\n"
+    "  --output-format=csv|xlsx     the results as CSV or as a workbook (default: a\n"
+    "                               workbook when FILE ends in .xlsx)\n"
+    "  --sheet=NAME                 the sheet of an .xlsx FILE to read (default: the first)\n"
     "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
     "  --separator=,|;|tab          the CSV file's separator (default: as its header shows)\n"
     "  --no-formula-guard           write text cells as read, even those a spreadsheet\n"
@@ -97,11 +101,14 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kDatasheet, kMigration, kMigrationCsv, kThreshold };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kDatasheet, kMigration, kMigrationCsv,
+           kThreshold };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
         {"output", required_argument, nullptr, kOutput},
+        {"output-format", required_argument, nullptr, kOutputFormat},
+        {"sheet", required_argument, nullptr, kSheet},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
         {"separator", required_argument, nullptr, kSeparator},
@@ -139,6 +146,16 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kOutput:
                 options.batch_options.output = optarg;
                 seen.batch_only = "--output";
+                break;
+            case kOutputFormat:
+                if (!choose(optarg, {{"csv", batch::Options::Format::csv}, {"xlsx", batch::Options::Format::xlsx}},
+                            "--output-format", options.batch_options.output_format, error))
+                    return Command::usage_error;
+                seen.batch_only = "--output-format";
+                break;
+            case kSheet:
+                options.batch_options.sheet = optarg;
+                seen.batch_only = "--sheet";
                 break;
             case kInputEncoding:
                 if (!choose(optarg, {{"utf-8", batch::Encoding::utf8}, {"cp932", batch::Encoding::cp932}},
@@ -229,8 +246,11 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
                     (seen.migration ? "--migration" : "--datasheet") + "'";
             return Command::usage_error;
         }
-        if (seen.batch_only && std::strcmp(seen.batch_only, "--input-encoding") != 0 &&
-            std::strcmp(seen.batch_only, "--separator") != 0) {
+        // Of the batch form's options, those that say how FILE is read.
+        const bool reads = seen.batch_only && (std::strcmp(seen.batch_only, "--input-encoding") == 0 ||
+                                               std::strcmp(seen.batch_only, "--separator") == 0 ||
+                                               (std::strcmp(seen.batch_only, "--sheet") == 0 && !seen.migration));
+        if (seen.batch_only && !reads) {
             error = std::string("'") + seen.batch_only + "' goes with '--batch'";
             return Command::usage_error;
         }
@@ -263,6 +283,14 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
     }
     if (options.batch && options.batch_options.input.empty()) {
         error = "'--batch' needs a file name, or - for standard input";
+        return Command::usage_error;
+    }
+    if (!options.batch_options.sheet.empty() && !batch::workbook_name(options.batch_options.input)) {
+        error = "'--sheet' names a sheet of an .xlsx input, and '" + options.batch_options.input + "' is none";
+        return Command::usage_error;
+    }
+    if (options.batch_options.output_format == batch::Options::Format::xlsx && options.batch_options.output.empty()) {
+        error = "'--output-format=xlsx' needs '--output FILE': a workbook is never written to standard output";
         return Command::usage_error;
     }
     if (options.batch_options.report && !options.batch_options.output.empty() &&

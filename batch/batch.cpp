@@ -1,5 +1,6 @@
 // The batch driver: open, header, rows (each read, sized or rated, written, paged), summary.
 #include "batch/batch.hpp"
+#include "batch/workbook.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -20,6 +21,7 @@
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
+#include "textio/replace.hpp"
 
 namespace batch {
 
@@ -197,14 +199,16 @@ bool blank(std::optional<std::string_view> cell) {
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const Options& options,
-                     const sizing::CellForm& form, State& s, Answer& a) {
-    const bool guarded = options.formula_guard;
+std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
+                     Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
         return guarded ? unguarded(v) : v;
     };
+    // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
+    const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
+    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
     a.rated = !blank(cell(h.bore));
     unsigned may_be_empty = 0;
     if (a.rated) {
@@ -213,9 +217,15 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
         a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
         may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
     }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty)) return "error: " + refused->text();
+    unsigned numbers = 0;
+    for (int f = 0; f < sizing::kFields; ++f) {
+        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
+        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
+    }
+    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
     if (a.rated)
-        if (const char* why = sizing::read_bore(*cell(h.bore), a.bore, form))
+        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
+                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
             return std::string("error: ") + kBoreColumn + ": " + why;
     std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
     for (std::size_t k = 0; k < h.instruments.size(); ++k) {
@@ -232,7 +242,7 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
 // the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok, const State& s, const Answer& a,
+std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
                                                          std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
@@ -266,7 +276,7 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Writer& writer, bool ok
 
 // The uncertainty columns: the three figures where the standard states them, and the
 // instruments given where there is a 2003 result.
-void uncertainty_fields(Writer& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+void uncertainty_fields(Records& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
         writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
@@ -278,29 +288,15 @@ int fail(const std::string& what) {
     return 2;
 }
 
-// Whether the file is one that a standard stream has open (/dev/stdout, say).
-bool standard_stream(const struct stat& st) {
-    struct stat fd_st {};
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fstat(fd, &fd_st) == 0 && fd_st.st_dev == st.st_dev && fd_st.st_ino == st.st_ino) return true;
-    return false;
-}
-
-// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole: the
-// results go to a temporary file in its directory (a link's target's), with its mode, renamed over
-// it by keep(); any other FILE (a device, a FIFO, one that a standard stream has open) and
-// standard output are written in place. The
-// records are held and written whole, a buffer of them at a time, so that a stop leaves no half
+// Where the results go. A FILE that is a regular file, or does not exist, is replaced whole by
+// keep() (textio::ReplacedFile); any other FILE (a device, a FIFO, one that a standard stream has
+// open) and standard output are written in place. The records are held and written whole, a buffer of them at a time, so that a stop leaves no half
 // record behind; a write that fails part-way into a regular file is cut back.
 class Results {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
     Results() = default;
-    ~Results() {
-        discard();
-        if (fd_ > 2) ::close(fd_);
-    }
     Results(const Results&) = delete;
     Results& operator=(const Results&) = delete;
 
@@ -308,41 +304,19 @@ public:
     std::string open(const std::string& output) {
         if (output.empty()) return {};
         name_ = output;
-        struct stat st {}, link {};
-        const bool exists = ::stat(output.c_str(), &st) == 0;
-        const bool dangling = !exists && ::lstat(output.c_str(), &link) == 0;
-        if ((exists && (!S_ISREG(st.st_mode) || standard_stream(st))) || dangling) {
-            fd_ = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            return fd_ < 0 ? cannot_write(errno) : std::string();
-        }
-        // A file that could not be written in place is not replaced either.
-        if (exists && ::access(output.c_str(), W_OK) != 0) return cannot_write(errno);
-        target_ = output;
-        if (exists) {
-            char* real = ::realpath(output.c_str(), nullptr);
-            if (!real) return cannot_write(errno);
-            target_ = real;
-            std::free(real);
-        }
-        const std::size_t slash = target_.rfind('/');
-        const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            temporary_.clear();
-            return cannot_write(errno);
-        }
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, exists ? st.st_mode & 07777 : 0666 & ~mask);
-        if (exists && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-            // Not permitted: another owner's file becomes the runner's, as an editor's save makes it.
-        }
+        if (const int error = file_.open(output)) return cannot_write(error);
+        fd_ = file_.fd();
         return {};
     }
 
     const std::string& name() const { return name_; }
-    bool replacing() const { return !temporary_.empty(); }
+    // The file that is written: the temporary one while there is one.
+    const std::string& path() const { return file_.replacing() ? file_.temporary() : name_; }
+    // A write that failed elsewhere (a workbook's).
+    void failed(int error) {
+        if (error_ == 0) error_ = error;
+    }
+    bool replacing() const { return file_.replacing(); }
     int error() const { return error_; }
     std::string reason() const { return std::strerror(error_); }
 
@@ -370,20 +344,12 @@ public:
     // when that fails.
     bool keep() {
         if (!write_out()) return false;
-        if (temporary_.empty()) return true;
-        if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            error_ = errno;
-            return false;
-        }
-        temporary_.clear();
-        return true;
+        error_ = file_.keep();
+        return error_ == 0;
     }
 
     // FILE left as it was.
-    void discard() {
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    void discard() { file_.discard(); }
 
 private:
     bool write_out() {
@@ -416,10 +382,9 @@ private:
     }
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
 
-    int fd_ = 1;
+    textio::ReplacedFile file_;
+    int fd_ = 1;  // file_'s, or standard output's
     std::string name_ = "standard output";
-    std::string target_;     // the file that the temporary one replaces
-    std::string temporary_;  // while it is there
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
     off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
@@ -465,14 +430,36 @@ private:
         const bool from_stdin = options_.input == "-";
         in_.fd = from_stdin ? 0 : ::open(options_.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (in_.fd < 0) return fail("cannot read " + options_.input + ": " + std::strerror(errno));
+        const bool workbook_out = options_.output_format == Options::Format::xlsx ||
+                                  (options_.output_format == Options::Format::by_name && workbook_name(options_.output));
+        if ((workbook_out || (!from_stdin && workbook_name(options_.input))) && !kWorkbooks) return fail(kWorkbooksMissing);
         if (!options_.output.empty()) {
             struct stat in_st {}, out_st {};
             if (fstat(in_.fd, &in_st) == 0 && stat(options_.output.c_str(), &out_st) == 0 &&
                 in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
                 return fail("the output " + options_.output + " is the input file");
         }
+        if (workbook_out) {
+            struct stat out_st {};
+            if (::stat(options_.output.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode))
+                return fail("a workbook is written to a regular file, and " + options_.output + " is none");
+        }
         if (const std::string e = results_.open(options_.output); !e.empty()) return fail(e);
         in_name_ = from_stdin ? "standard input" : options_.input;
+        if (workbook_out) {
+            std::string e;
+            auto book = open_workbook(results_.path(), options_, in_name_, in_.fd,
+                                      [this] { return encoding() == Encoding::cp932; }, e);
+            if (!book) return fail(e);
+            workbook_ = book.get();
+            writer_ = std::move(book);
+        }
+        if (!from_stdin && workbook_name(options_.input)) {
+            std::string e;
+            sheet_ = open_sheet(options_.input, options_.sheet, e);
+            if (!sheet_) return fail("cannot read " + in_name_ + ": " + e);
+            return std::nullopt;
+        }
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
         Dialect dialect;
@@ -484,10 +471,17 @@ private:
         return std::nullopt;
     }
 
-    bool read_whole(Row& r) { return reader_->next(r) && source_->failure().empty() && textio::caught_signal() == 0; }
+    bool read_whole(Row& r) {
+        return (sheet_ ? sheet_->next(r) : reader_->next(r)) && failure().empty() && textio::caught_signal() == 0;
+    }
+    std::string failure() const { return sheet_ ? sheet_->failure() : source_->failure(); }
+    // A workbook's texts are UTF-8, and its results CSV with commas.
+    Encoding encoding() const { return sheet_ ? Encoding::utf8 : reader_->encoding(); }
+    char separator() const { return sheet_ ? ',' : reader_->separator(); }
 
-    // A cell as read, less the guard of an earlier output when the results are guarded.
-    std::string_view cell(std::string_view c) const { return options_.formula_guard ? unguarded(c) : c; }
+    // A cell as read, less the guard of an earlier output when the results are guarded; a
+    // workbook's cells are never guarded.
+    std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
     bool record_done(bool now) {
         writer_->end_record();
@@ -500,12 +494,14 @@ private:
     std::optional<int> header() {
         if (!read_whole(row_)) {
             if (textio::caught_signal() != 0) return 2;  // the process then ends by the signal
-            if (!source_->failure().empty()) return fail("cannot read " + in_name_ + ": " + source_->failure());
+            if (!failure().empty()) return fail("cannot read " + in_name_ + ": " + failure());
             return fail(in_name_ + " has no header");
         }
         if (const std::string e = read_header(row_, header_, options_.uncertainty); !e.empty())
             return fail(in_name_ + ": " + e);
-        writer_.emplace(results_.sink(), reader_->bom(), reader_->separator(), options_.formula_guard);
+        if (!writer_)
+            writer_ = std::make_unique<Writer>(results_.sink(), !sheet_ && reader_->bom(), separator(),
+                                               options_.formula_guard);
         for (std::size_t i = 0; i < header_.fields; ++i)
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
@@ -532,8 +528,8 @@ private:
             status = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
                      std::to_string(header_.fields);
         } else {
-            status = read_row(cells(row_, header_, options_.formula_guard), row_, header_, options_,
-                              cell_form(reader_->encoding(), reader_->separator()), s, a);
+            const bool guarded = options_.formula_guard && !sheet_;
+            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
         try {
@@ -563,7 +559,10 @@ private:
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
-            if (header_.number(i)) writer_->field(c);
+            // A workbook's number (a date's among them: its serial day) stays a number.
+            const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
+            if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
+            else if (header_.number(i) && !sheet_) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);
@@ -576,7 +575,7 @@ private:
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
-            if (reader_->encoding() != Encoding::cp932 && !cp932.empty()) {
+            if (encoding() != Encoding::cp932 && !cp932.empty()) {
                 textio::cp932_to_utf8(cp932, text_);
                 writer_->text(text_);
             } else {
@@ -651,8 +650,11 @@ private:
     int summary() {
         // A read that the signal cut short is no read error.
         const int stop_signal = textio::caught_signal();
-        const bool read_failed = !source_->failure().empty() && stop_signal == 0;
+        const bool read_failed = !failure().empty() && stop_signal == 0;
         const bool stopped = stop_signal != 0 || !printer_report_.empty();
+        if (workbook_ && results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped) &&
+            !workbook_->close({{"rows", rows_}, {"ok", ok_}, {"errors", errors_}, {"failed", failures_}}))
+            results_.failed(workbook_->error());
         if (results_.error() == 0 && !read_failed && (rows_ > 0 || !stopped)) results_.keep();
         if (results_.error() != 0) {
             // The pages went out after their records, which are lost with the temporary file only.
@@ -665,7 +667,7 @@ private:
                         std::to_string(last_page_) + ", which the results lack";
             return fail(line);
         }
-        if (read_failed) return fail("cannot read " + in_name_ + ": " + source_->failure());
+        if (read_failed) return fail("cannot read " + in_name_ + ": " + failure());
         std::fputs(printer_report_.c_str(), stderr);
         std::fprintf(stderr, "%llu rows: %llu ok, ", static_cast<unsigned long long>(rows_),
                      static_cast<unsigned long long>(ok_));
@@ -695,8 +697,10 @@ private:
     std::string in_name_;
     std::unique_ptr<textio::ByteSource> source_;
     std::optional<Reader> reader_;
+    std::unique_ptr<SheetRows> sheet_;  // a workbook's, read instead of reader_
     Header header_;
-    std::optional<Writer> writer_;
+    std::unique_ptr<Records> writer_;
+    WorkbookRecords* workbook_ = nullptr;  // writer_, when the results are a workbook
     textio::Devices printer_only_;
     std::optional<textio::Io> io_;
 

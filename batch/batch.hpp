@@ -20,6 +20,9 @@ struct Options {
     bool report = false;                          // each ok row's report page appended to PRN
     bool iso2003 = false;                         // the ISO 5167-2:2003 columns after CHECK
     bool uncertainty = false;                     // with iso2003: the 2003 uncertainty columns
+    enum class Format { by_name, csv, xlsx };
+    Format output_format = Format::by_name;       // by_name: a workbook when output ends in .xlsx
+    std::string sheet;                            // of a workbook input; empty: the first
 };
 
 // The report page of one calculation, as the dialogue writes it to unit s.IOUT.

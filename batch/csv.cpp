@@ -286,7 +286,28 @@ void Reader::start() {
     set_stops();
 }
 
+void Row::begin_cells() {
+    bytes_.clear();
+    marks_.clear();
+    kinds_.clear();
+    unterminated_quote = stray_quote = too_long = false;
+    quote_line = quote_lines = 0;
+}
+
+void Row::add_cell(std::string_view bytes, CellKind kind) {
+    bytes_.append(bytes);
+    marks_.push_back({bytes_.size(), false});
+    kinds_.push_back(kind);
+}
+
+void Row::end_cells() {
+    fields_.clear();
+    for (std::size_t i = 0, begin = 0; i < marks_.size(); begin = marks_[i++].end)
+        fields_.emplace_back(bytes_.data() + begin, marks_[i].end - begin);
+}
+
 bool Reader::next(Row& row) {
+    row.kinds_.clear();
     while (read(row)) {
         const bool empty = !row.unterminated_quote && !row.too_long &&
                            std::all_of(row.fields_.begin(), row.fields_.end(), [](std::string_view f) {

@@ -28,6 +28,9 @@ enum class Encoding { unknown, utf8, cp932 };
 using textio::valid_cp932;
 using textio::valid_utf8;
 
+// What a workbook's cell held; every CSV field is a text.
+enum class CellKind : std::uint8_t { text, number, date, boolean, formula_without_value };
+
 // One record as read: its fields with the enclosing quotes removed and doubled quotes made single.
 // The views point into the row's own storage and stay valid until the row is read into again.
 class Row {
@@ -37,6 +40,13 @@ public:
     const std::vector<std::string_view>& fields() const { return fields_; }
     // The field began with a double quote.
     bool quoted(std::size_t i) const { return marks_[i].quoted; }
+    // The kind of a workbook's cell; a number's field is its shortest round-trip decimal.
+    CellKind kind(std::size_t i) const { return i < kinds_.size() ? kinds_[i] : CellKind::text; }
+
+    // A row made by another reader (a workbook's sheet): begun, its cells added, ended.
+    void begin_cells();
+    void add_cell(std::string_view bytes, CellKind kind);
+    void end_cells();
 
     std::uint64_t number = 0;  // 1-based count of the records, the header included; blank lines
                                // are not records
@@ -60,6 +70,7 @@ private:
     std::string bytes_;  // the fields one after another; its size is the room made, not the use
     std::vector<Mark> marks_;
     std::vector<std::string_view> fields_;
+    std::vector<CellKind> kinds_;  // empty: all texts
 };
 
 // Reads up to n bytes into buf; returns how many, 0 at the end of input (it is not called again).
@@ -163,7 +174,23 @@ std::string_view unguarded(std::string_view cell);
 // fields is a bare line end, which reads back as nothing.
 //
 // The first write failure is kept: later output is dropped and flush() reports it.
-class Writer {
+// Where the batch's records go: CSV, or a workbook's sheet.
+class Records {
+public:
+    virtual ~Records() = default;
+    // A field of the current record as the results form it: empty, a number or a word.
+    virtual void field(std::string_view bytes) = 0;
+    // A text cell of the current record.
+    virtual void text(std::string_view bytes) = 0;
+    // A number cell read from a workbook, its shortest round-trip decimal.
+    virtual void number(std::string_view bytes) { field(bytes); }
+    virtual void end_record() = 0;
+    // Writes out what is held; false when this or an earlier write failed, its errno in error().
+    virtual bool flush() = 0;
+    virtual int error() const = 0;
+};
+
+class Writer final : public Records {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
@@ -175,18 +202,18 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // A field of the current record; end_record() ends it.
-    void field(std::string_view bytes);
+    void field(std::string_view bytes) override;
     // A text cell of the current record, guarded against formulas when the writer guards.
-    void text(std::string_view bytes);
-    void end_record();
+    void text(std::string_view bytes) override;
+    void end_record() override;
     // A whole record.
     void record(std::span<const std::string_view> fields);
     void record(std::initializer_list<std::string_view> fields);
     void record(const Row& row) { record(row.fields()); }
 
     // Writes out the buffer; false when this or an earlier write failed, its errno in error().
-    bool flush();
-    int error() const { return error_; }
+    bool flush() override;
+    int error() const override { return error_; }
 
 private:
     void put(const char* p, std::size_t n);

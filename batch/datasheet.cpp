@@ -328,6 +328,7 @@ int datasheets(const ReportOptions& options, PageSink& sink) {
     batch.output = name;
     batch.formula_guard = false;
     batch.report = false;
+    batch.output_format = Options::Format::csv;
     const int status = batch::run(batch, sizing::report);
     // The batch replaced the file by a rename: the results are under the name, not behind fd.
     ::close(fd);

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "batch/report_parts.hpp"
+#include "batch/workbook.hpp"
 #include "sizing/sizing.hpp"
 #include "textio/records.hpp"
+#include "textio/replace.hpp"
 #include "textio/sheet.hpp"
 
 namespace batch {
@@ -186,6 +188,7 @@ void describe(std::string& out, const std::vector<Tag>& tags, const ReportOption
 
 int migration(const ReportOptions& options, PageSink* sink) {
     const Options& o = options.batch;
+    if (workbook_name(o.input)) return fail("--migration reads a CSV file, and " + o.input + " is a workbook");
     const bool from_stdin = o.input == "-";
     const int in = from_stdin ? 0 : ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fail("cannot read " + o.input + ": " + std::strerror(errno));
@@ -220,30 +223,29 @@ int migration(const ReportOptions& options, PageSink* sink) {
             return fail(name + ": the header has no column " + sizing::kFieldNames[f]);
         }
 
-    // The CSV: replaced whole, through a temporary file beside it.
-    std::string temporary;
+    // The CSV: replaced whole, or written in place where it is no file to replace.
+    textio::ReplacedFile csv;
     int out = -1;
     if (!options.csv.empty()) {
-        temporary = options.csv + ".XXXXXX";
-        out = mkostemp(temporary.data(), O_CLOEXEC);
-        if (out < 0) return fail("cannot write " + options.csv + ": " + std::strerror(errno));
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(out, 0666 & ~mask);
+        if (const int e = csv.open(options.csv)) {
+            if (in > 2) ::close(in);
+            return fail("cannot write " + options.csv + ": " + std::strerror(e));
+        }
+        out = csv.fd();
     }
     std::optional<Writer> writer;
+    if (out >= 0) {
+        writer.emplace(fd_sink(out), reader.bom(), reader.separator(), true);
+        for (const char* c : kColumns) writer->field(c);
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (i != at[sizing::TAGNO]) writer->text(header[i]);
+        writer->end_record();
+    }
     std::vector<Tag> tags;
     std::uint64_t rows = 0, not_ok = 0;
     while (reader.next(row)) {
         const sizing::CellForm form{reader.encoding() == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932,
                                     reader.separator()};
-        if (!writer && out >= 0) {
-            writer.emplace(fd_sink(out), reader.bom(), reader.separator(), true);
-            for (const char* c : kColumns) writer->field(c);
-            for (std::size_t i = 0; i < header.size(); ++i)
-                if (i != at[sizing::TAGNO]) writer->text(header[i]);
-            writer->end_record();
-        }
         Tag t;
         t.row = ++rows;
         const auto cell = [&](std::optional<std::size_t> i) -> std::optional<std::string_view> {
@@ -289,12 +291,10 @@ int migration(const ReportOptions& options, PageSink* sink) {
     int status = not_ok ? 1 : 0;
     if (read_error != 0) status = fail("cannot read " + name + ": " + std::strerror(read_error));
     if (out >= 0) {
-        const bool written = writer ? writer->flush() : true;
-        const int e = !written ? writer->error() : ::fsync(out) != 0 ? errno : 0;
-        ::close(out);
-        if (status == 2 || e != 0 || std::rename(temporary.c_str(), options.csv.c_str()) != 0) {
-            ::unlink(temporary.c_str());
-            if (status != 2) status = fail("cannot write " + options.csv + ": " + std::strerror(e ? e : errno));
+        const int e = writer && !writer->flush() ? writer->error() : status == 2 ? 0 : csv.keep();
+        if (status == 2 || e != 0) {
+            csv.discard();
+            if (status != 2) status = fail("cannot write " + options.csv + ": " + std::strerror(e < 0 ? EIO : e));
         }
     }
     if (sink && status != 2) {

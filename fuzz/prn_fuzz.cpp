@@ -1,6 +1,8 @@
 // The page reader of --pdf on any file: the fuzzer's bytes are the printer file.
 //
-// Checked: reading ends; a refused file has its reason; the pages of a file read are its bytes
+// Checked: reading ends; a refused or torn file has its reason; read in pieces of sizes taken
+// from its first bytes (as a pipe or a file in reads of any size gives it), the file gives the
+// same pages and the same refusal; the pages of a file read are its bytes
 // again when their records are joined by CR LF and the pages by CR LF FF BS SP CR, less a last
 // page of line ends only; no record is longer than the longest a printer file holds; every
 // record's characters cover its bytes column by column, one or two columns each, a mark in one,
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "batch/csv.hpp"
+#include "fuzz/csv_records.hpp"
 #include "pdf/pdf.hpp"
 
 namespace {
@@ -21,13 +24,37 @@ namespace {
     std::abort();
 }
 
+// A source of bytes from a batch::Source.
+class PieceSource : public textio::ByteSource {
+public:
+    explicit PieceSource(batch::Source source) : source_(std::move(source)) {}
+    std::size_t read(char* buf, std::size_t n) override { return source_(buf, n); }
+
+private:
+    batch::Source source_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     std::vector<pdf::Page> pages;
     std::string why;
-    if (!pdf::read_pages(file, pages, why)) {
+    const bool read = pdf::read_pages(file, pages, why);
+    std::vector<std::size_t> sizes;
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 4); ++i) sizes.push_back(1 + data[i] % 97);
+    if (sizes.empty()) sizes.push_back(1);
+    PieceSource source(fuzz::pieces_of(file, sizes));
+    pdf::PageReader reader(source);
+    std::vector<pdf::Page> in_pieces;
+    pdf::PageReader::Next next;
+    for (pdf::Page page; (next = reader.next(page)) == pdf::PageReader::Next::page;) in_pieces.push_back(page);
+    if ((next == pdf::PageReader::Next::end) != read || (!read && reader.why() != why))
+        fail("read in pieces, the file gives another end", why + " / " + reader.why());
+    if (read && in_pieces.size() != pages.size()) fail("read in pieces, other pages");
+    for (std::size_t p = 0; read && p < pages.size(); ++p)
+        if (in_pieces[p].records != pages[p].records) fail("read in pieces, another page", std::to_string(p + 1));
+    if (!read) {
         if (why.empty()) fail("a refused file without its reason");
         return 0;
     }

@@ -45,42 +45,102 @@ std::vector<Cell> cells(std::string_view record) {
     return out;
 }
 
+namespace {
+
+// The new-page advance after the line end that ends a page's last record.
+constexpr std::string_view kPageStart = kNewPage.substr(kLineEnd.size());
+// What one read asks of the source.
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Empty, or why the record `number` of page `page` is no record of a printer file.
+std::string refused(std::string_view record, std::size_t number, std::size_t page) {
+    const std::string where = "record " + std::to_string(number) + " of page " + std::to_string(page);
+    if (record.size() > kLongestRecord) return where + " is longer than " + std::to_string(kLongestRecord) + " bytes";
+    int first = -1, last = -1;  // the marks of the record
+    for (const Cell& cell : cells(record)) {
+        if (!cell.mark) continue;
+        if (first < 0) first = cell.column;
+        last = cell.column;
+    }
+    if (first >= 0 && last - first >= kTypedText) return where + " holds bytes that are not CP932 text";
+    return {};
+}
+
+// Bytes from memory, as a source.
+class MemorySource : public textio::ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        n = std::min(n, bytes_.size());
+        bytes_.copy(buf, n);
+        bytes_.remove_prefix(n);
+        return n;
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+}  // namespace
+
+// Reads once more, the bytes taken dropped first; false when the read failed.
+bool PageReader::more() {
+    held_.erase(0, at_);
+    at_ = 0;
+    const std::size_t had = held_.size();
+    held_.resize(had + kChunk);
+    const std::size_t n = source_.read(held_.data() + had, kChunk);
+    held_.resize(had + n);
+    if (n > 0) return true;
+    why_ = source_.failure();
+    ended_ = true;
+    return why_.empty();
+}
+
+PageReader::Next PageReader::next(Page& page) {
+    page.records.clear();
+    if (done_) return Next::end;
+    for (;;) {
+        // A record: up to its line end, the end of the file, or as far as shows it is too long.
+        std::size_t stop;
+        while ((stop = held_.find(kLineEnd, at_)) == std::string::npos && !ended_ &&
+               held_.size() - at_ <= kLongestRecord + 1)
+            if (!more()) return done_ = true, Next::failed;
+        const std::size_t end = stop == std::string::npos ? held_.size() : stop;
+        const std::string_view record(held_.data() + at_, end - at_);
+        why_ = refused(record, page.records.size() + 1, pages_ + 1);
+        if (!why_.empty()) return done_ = true, Next::refused;
+        page.records.emplace_back(record);
+        if (stop == std::string::npos) {
+            // The end of the file: what follows the last page.
+            done_ = true;
+            if (std::all_of(page.records.begin(), page.records.end(), [](const std::string& r) { return r.empty(); }))
+                return Next::end;
+            why_ = "ends inside page " + std::to_string(pages_ + 1) + " (a torn page)";
+            return Next::torn;
+        }
+        at_ = stop + kLineEnd.size();
+        while (held_.size() - at_ < kPageStart.size() && !ended_)
+            if (!more()) return done_ = true, Next::failed;
+        if (std::string_view(held_).substr(at_, kPageStart.size()) == kPageStart) {
+            at_ += kPageStart.size();
+            ++pages_;
+            return Next::page;
+        }
+    }
+}
+
 bool read_pages(std::string_view file, std::vector<Page>& pages, std::string& why) {
     pages.clear();
-    for (std::size_t at = 0; at <= file.size();) {
-        const std::size_t end = file.find(kNewPage, at);
-        const std::string_view body = file.substr(at, end == std::string_view::npos ? file.size() - at : end - at);
-        Page page;
-        for (std::size_t from = 0; from <= body.size();) {
-            const std::size_t stop = std::min(body.find(kLineEnd, from), body.size());
-            const std::string_view record = body.substr(from, stop - from);
-            const std::string where = "record " + std::to_string(page.records.size() + 1) + " of page " +
-                                      std::to_string(pages.size() + 1);
-            if (record.size() > kLongestRecord) {
-                why = where + " is longer than " + std::to_string(kLongestRecord) + " bytes";
-                return false;
-            }
-            int first = -1, last = -1;  // the marks of the record
-            for (const Cell& cell : cells(record)) {
-                if (!cell.mark) continue;
-                if (first < 0) first = cell.column;
-                last = cell.column;
-            }
-            if (first >= 0 && last - first >= kTypedText) {
-                why = where + " holds bytes that are not CP932 text";
-                return false;
-            }
-            page.records.emplace_back(record);
-            from = stop + kLineEnd.size();
+    MemorySource source(file);
+    PageReader reader(source);
+    for (Page page;;) {
+        switch (reader.next(page)) {
+            case PageReader::Next::page: pages.push_back(std::move(page)); continue;
+            case PageReader::Next::end: return true;
+            default: why = reader.why(); return false;
         }
-        const bool final_page = end == std::string_view::npos;
-        const bool blank = std::all_of(page.records.begin(), page.records.end(),
-                                       [](const std::string& r) { return r.empty(); });
-        if (!(final_page && blank)) pages.push_back(std::move(page));
-        if (final_page) break;
-        at = end + kNewPage.size();
     }
-    return true;
 }
 
 std::string tag_number(const Page& page) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <set>
 
+#include "pdf/output.hpp"
 #include "pdf/pdf.hpp"
+#include "textio/devices.hpp"
+#include "textio/replace.hpp"
 
 namespace pdf {
 
@@ -83,71 +87,22 @@ std::string creation_date(std::time_t modified) {
     return text;
 }
 
-// The temporary file being written, removed when a termination signal ends the program, which
-// then dies by that signal.
-char g_removing[4096];
+// What the first reading of the file gathers: its widest record, its longest page, and the
+// title and subject of the PDF (the tag numbers of the pages, each once; each page's number and
+// tag number).
+struct Summary {
+    std::size_t pages = 0, columns = kColumns, rows = kRows;
+    std::vector<std::string> tags;
+    std::set<std::string> seen;
+    std::string subject;
 
-extern "C" void remove_and_die(int signal) {
-    if (g_removing[0] != 0) unlink(g_removing);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// Where the PDF goes. A regular or missing OUT is written to a temporary file beside it and
-// renamed over it at the end, so that a failure leaves no half PDF; any other OUT (a FIFO, a
-// device, a link such as /dev/stdout) is written in place.
-struct Output {
-    std::string path;
-    std::string temporary;  // empty when written in place
-    int fd = -1;
-    int error = 0;  // errno of the first failed write
-
-    bool open(std::string& why) {
-        struct stat st {};
-        const bool exists = lstat(path.c_str(), &st) == 0;
-        if (!exists || S_ISREG(st.st_mode)) {
-            std::string name = path + ".XXXXXX";
-            fd = mkstemp(name.data());
-            if (fd < 0) return failed(why);
-            temporary = name;
-            if (name.size() < sizeof g_removing) {
-                name.copy(g_removing, name.size());
-                for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, remove_and_die);
-            }
-            mode_t mask = umask(0);
-            umask(mask);
-            if (fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask) != 0) return failed(why);
-        } else {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (fd < 0) return failed(why);
-        }
-        return true;
-    }
-    bool failed(std::string& why) {
-        why = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* out = static_cast<Output*>(closure);
-        while (length > 0 && out->error == 0) {
-            const ssize_t n = ::write(out->fd, data, length);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) out->error = errno;
-            else data += n, length -= static_cast<unsigned int>(n);
-        }
-        return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    }
-    // Closes the file and puts it in place; false, with the reason, when any of it failed (the
-    // temporary file then removed).
-    bool close(bool ok, std::string& why) {
-        if (ok && error != 0) why = "cannot write " + path + ": " + std::strerror(error), ok = false;
-        if (::close(fd) != 0 && ok) ok = failed(why);
-        if (!temporary.empty()) {
-            if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = failed(why);
-            if (!ok) unlink(temporary.c_str());
-            g_removing[0] = 0;
-        }
-        return ok;
+    void add(const Page& page) {
+        rows = std::max(rows, page.records.size());
+        for (const std::string& record : page.records) columns = std::max(columns, record.size());
+        const std::string tag = tag_number(page);
+        if (!tag.empty() && seen.insert(tag).second) tags.push_back(tag);
+        subject += (pages ? "; " : "") + std::to_string(pages + 1) + ": " + tag;
+        ++pages;
     }
 };
 
@@ -156,12 +111,8 @@ struct Output {
 struct Layout {
     double size, pitch, leading, left, top;
 
-    explicit Layout(const std::vector<Page>& pages) {
-        std::size_t columns = kColumns, rows = kRows;
-        for (const Page& page : pages) {
-            rows = std::max(rows, page.records.size());
-            for (const std::string& record : page.records) columns = std::max(columns, record.size());
-        }
+    explicit Layout(const Summary& file) {
+        const std::size_t columns = file.columns, rows = file.rows;
         size = std::min((kPageWidth - 2 * kMargin) / (columns / 2.0), (kPageHeight - 2 * kMargin) / (rows * kLeading));
         pitch = size / 2;
         leading = size * kLeading;
@@ -170,19 +121,11 @@ struct Layout {
     }
 };
 
-// Title: the tag numbers of the pages, each once; subject: each page's number and tag number.
-void set_metadata(cairo_surface_t* surface, const std::vector<Page>& pages, const std::string& date) {
-    std::vector<std::string> tags;
-    std::string subject;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const std::string tag = tag_number(pages[i]);
-        if (!tag.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
-        subject += (i ? "; " : "") + std::to_string(i + 1) + ": " + tag;
-    }
+void set_metadata(cairo_surface_t* surface, const Summary& file, const std::string& date) {
     std::string title;
-    for (const std::string& tag : tags) title += (title.empty() ? "" : ", ") + tag;
+    for (const std::string& tag : file.tags) title += (title.empty() ? "" : ", ") + tag;
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, file.subject.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "orifice");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
@@ -229,9 +172,10 @@ void draw_record(cairo_t* cr, cairo_scaled_font_t* font, cairo_scaled_font_t* na
     show(cr, narrow, layout, baseline, marks);
 }
 
-// Sets the pages on the PDF surface; false when cairo failed.
-bool draw(cairo_surface_t* surface, const std::vector<Page>& pages, const std::string& name) {
-    const Layout layout(pages);
+// Sets the pages of the file's second reading on the PDF surface, each drawn and shown before the
+// next is read; false when cairo failed or the reading did not give the pages of the first.
+bool draw(cairo_surface_t* surface, const Summary& file, PageReader& reader, const std::string& name) {
+    const Layout layout(file);
     PangoFontMap* map = pango_cairo_font_map_new();
     PangoContext* context = pango_font_map_create_context(map);
     // Outlines as designed: no hinting of shapes or metrics in a scalable document.
@@ -256,12 +200,14 @@ bool draw(cairo_surface_t* surface, const std::vector<Page>& pages, const std::s
         cairo_scaled_font_t* narrow =
             cairo_scaled_font_create(cairo_scaled_font_get_font_face(scaled), &half, &identity, options);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        for (const Page& page : pages) {
+        std::size_t drawn = 0;
+        for (Page page; ok && reader.next(page) == PageReader::Next::page; ++drawn) {
             for (std::size_t r = 0; r < page.records.size(); ++r)
                 draw_record(cr, scaled, narrow, layout, layout.top + r * layout.leading + ascent, page.records[r]);
             cairo_show_page(cr);
+            ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         }
-        ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        ok = ok && drawn == file.pages;
         cairo_scaled_font_destroy(narrow);
         cairo_destroy(cr);
         g_object_unref(font);
@@ -273,36 +219,82 @@ bool draw(cairo_surface_t* surface, const std::vector<Page>& pages, const std::s
     return ok;
 }
 
-bool read_file(const std::string& path, std::string& bytes, std::time_t& modified, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    struct stat st {};
-    if (!in || stat(path.c_str(), &st) != 0) {
-        why = path + ": " + std::strerror(errno);
+// The printer file, open for reading under a shared lock: a regular file as it is, anything
+// else (a FIFO, a device) copied first into an unnamed temporary file, so that it can be read
+// twice.
+struct Input {
+    int fd = -1;
+    std::time_t modified = 0;
+    ~Input() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool open(const std::string& path, std::string& why) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) return failed(path, errno, why);
+        if (S_ISDIR(st.st_mode)) return failed(path, EISDIR, why);
+        modified = st.st_mtime;
+        if (!S_ISREG(st.st_mode)) return copy(path, why);
+        // A file system without locks is read unlocked.
+        while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+        return true;
+    }
+    bool copy(const std::string& path, std::string& why) {
+        FILE* copy = std::tmpfile();
+        if (!copy) return failed(path, errno, why);
+        const int to = ::dup(fileno(copy));
+        std::fclose(copy);
+        const std::unique_ptr<textio::ByteSource> from = textio::descriptor_source(fd);
+        char buf[64 * 1024];
+        for (std::size_t n; (n = from->read(buf, sizeof buf)) > 0;)
+            if (const int e = textio::write_descriptor(to, buf, n)) {
+                ::close(to);
+                return failed(path, e < 0 ? EIO : e, why);
+            }
+        if (!from->failure().empty()) {
+            ::close(to);
+            why = path + ": " + from->failure();
+            return false;
+        }
+        ::close(fd);
+        fd = to;
+        return true;
+    }
+    static bool failed(const std::string& path, int e, std::string& why) {
+        why = path + ": " + std::strerror(e);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad() || S_ISDIR(st.st_mode)) {
-        why = path + ": " + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EIO);
-        return false;
+    // A reading of the file from its start.
+    std::unique_ptr<textio::ByteSource> from_start() const {
+        ::lseek(fd, 0, SEEK_SET);
+        return textio::descriptor_source(fd);
     }
-    bytes = std::move(all).str();
-    modified = st.st_mtime;
-    return true;
-}
+};
 
 }  // namespace
 
 int run(const std::string& out, const std::string& file) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported
-    std::string bytes, why;
-    std::time_t modified = 0;
-    if (!read_file(file, bytes, modified, why)) return fault(why);
-    std::vector<Page> pages;
-    if (!read_pages(bytes, pages, why)) return fault(file + " is not a printer file: " + why);
-    if (pages.empty()) return fault(file + " holds no report page");
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, reported
+    std::string why;
+    Input input;
+    if (!input.open(file, why)) return fault(why);
+    Summary summary;
+    {
+        const std::unique_ptr<textio::ByteSource> source = input.from_start();
+        PageReader reader(*source);
+        Page page;
+        for (PageReader::Next next; (next = reader.next(page)) != PageReader::Next::end;) {
+            if (next == PageReader::Next::page) summary.add(page);
+            else if (next == PageReader::Next::refused) return fault(file + " is not a printer file: " + reader.why());
+            else if (next == PageReader::Next::torn) return fault(file + " " + reader.why() + ": no PDF written");
+            else return fault(file + ": " + reader.why());
+        }
+    }
+    if (summary.pages == 0) return fault(file + " holds no report page");
     struct stat in {}, to {};
-    if (stat(file.c_str(), &in) == 0 && stat(out.c_str(), &to) == 0 && in.st_dev == to.st_dev &&
+    if (fstat(input.fd, &in) == 0 && stat(out.c_str(), &to) == 0 && in.st_dev == to.st_dev &&
         in.st_ino == to.st_ino)
         return fault("cannot write " + out + ": it is the printer file itself");
     const std::string name = family();
@@ -313,13 +305,18 @@ int run(const std::string& out, const std::string& file) {
     output.path = out;
     if (!output.open(why)) return fault(why);
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Output::write, &output, kPageWidth, kPageHeight);
-    set_metadata(surface, pages, creation_date(modified));
-    bool ok = draw(surface, pages, name);
+    set_metadata(surface, summary, creation_date(input.modified));
+    const std::unique_ptr<textio::ByteSource> source = input.from_start();
+    PageReader reader(*source);
+    const bool drawn = draw(surface, summary, reader, name);
     cairo_surface_finish(surface);
-    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (!ok && output.error == 0) why = "cannot write " + out + ": cairo failed";
-    if (!output.close(ok, why)) return fault(why);
+    if (!drawn && status == CAIRO_STATUS_SUCCESS) {
+        if (!reader.why().empty()) return output.close(status, why), fault(file + ": " + reader.why());
+        status = CAIRO_STATUS_READ_ERROR;
+    }
+    if (!output.close(status, why)) return fault(why);
     return 0;
 }
 

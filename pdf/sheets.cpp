@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pdf/output.hpp"
 #include "pdf/sheets.hpp"
 #include "textio/sheet.hpp"
 
@@ -42,53 +43,6 @@ int fault(const std::string& line) {
     std::fprintf(stderr, "orifice: %s\n", line.c_str());
     return 2;
 }
-
-// The PDF file: a regular or missing OUT written to a temporary file beside it and renamed over
-// it at the end, anything else (a FIFO, a device) in place.
-struct Output {
-    std::string path, temporary;
-    int fd = -1, error = 0;
-
-    bool open(std::string& why) {
-        struct stat st {};
-        const bool exists = stat(path.c_str(), &st) == 0;
-        if (!exists || S_ISREG(st.st_mode)) {
-            temporary = path + ".XXXXXX";
-            fd = mkstemp(temporary.data());
-            if (fd < 0) temporary.clear();
-            else if (exists) fchmod(fd, st.st_mode & 07777);
-            else {
-                const mode_t mask = umask(0);
-                umask(mask);
-                fchmod(fd, 0666 & ~mask);
-            }
-        } else {
-            fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        }
-        if (fd < 0) why = "cannot write " + path + ": " + std::strerror(errno);
-        return fd >= 0;
-    }
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* out = static_cast<Output*>(closure);
-        while (length > 0 && out->error == 0) {
-            const ssize_t n = ::write(out->fd, data, length);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) out->error = errno;
-            else data += n, length -= static_cast<unsigned int>(n);
-        }
-        return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    }
-    bool close(bool ok, std::string& why) {
-        if (ok && error != 0) why = "cannot write " + path + ": " + std::strerror(error), ok = false;
-        if (::close(fd) != 0 && ok) why = "cannot write " + path + ": " + std::strerror(errno), ok = false;
-        if (!temporary.empty()) {
-            if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
-                why = "cannot write " + path + ": " + std::strerror(errno), ok = false;
-            if (!ok) unlink(temporary.c_str());
-        }
-        return ok;
-    }
-};
 
 // The pen: pango's context on the page, the two weights of the one font.
 class Pen {
@@ -357,14 +311,15 @@ private:
 }  // namespace
 
 int run_sheets(const std::string& out, int in) {
-    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, reported
     const char* env = std::getenv("ORIFICE_PDF_FONT");
     const std::string family = env && *env ? env : kFamily;
     Output output;
     output.path = out;
     std::string why;
+    bool opened = false, read_ok = true;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Output::write, &output, kPageWidth, kPageHeight);
-    bool ok = true;
     {
         Pen pen(surface, family);
         if (!pen.has_family(family)) {
@@ -375,22 +330,18 @@ int run_sheets(const std::string& out, int in) {
         std::string held;
         std::vector<std::string_view> fields;
         char buf[65536];
-        bool opened = false;
         for (;;) {
             const ssize_t n = ::read(in, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 why = std::string("cannot read the pages' description: ") + std::strerror(errno);
-                ok = false;
+                read_ok = false;
                 break;
             }
             if (n == 0) break;
-            // The output is opened once the description has begun, so that a program that
-            // stops before it leaves OUT as it was.
-            if (!opened && !(opened = output.open(why))) {
-                ok = false;
-                break;
-            }
+            // OUT is opened once the description has begun, so that a program that stops before
+            // it leaves OUT as it was.
+            if (!opened && !(opened = output.open(why))) break;
             held.append(buf, static_cast<std::size_t>(n));
             std::size_t from = 0;
             for (std::size_t end; (end = held.find('\n', from)) != std::string::npos; from = end + 1) {
@@ -400,16 +351,18 @@ int run_sheets(const std::string& out, int in) {
             }
             held.erase(0, from);
         }
-        if (ok && !opened) why = "the program described no page", ok = false;
-        if (ok) sheets.finish();
-        ok = ok && pen.ok();
-        cairo_surface_finish(surface);
-        ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
-        if (!opened) return fault(why);
+        if (opened && read_ok) sheets.finish();
+        read_ok = read_ok && pen.ok();
     }
-    if (!ok && why.empty() && output.error == 0) why = "cannot write " + out + ": cairo failed";
-    if (!output.close(ok, why)) return fault(why);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (!opened) return fault(why.empty() ? "the program described no page" : why);
+    if (!read_ok) {
+        output.close(CAIRO_STATUS_WRITE_ERROR, why);  // OUT left as it was
+        return fault(why.empty() ? "cairo failed" : why);
+    }
+    if (!output.close(status, why)) return fault(why);
     return 0;
 }
 

@@ -72,9 +72,12 @@ constexpr const char* size_row_doc = R"(size_row(row, *, report=False, iso2003=F
 Sizes one row of the batch form (orifice --batch). row is a mapping of the batch's column names
 (TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA, KAPPA, IMATP,
 D20, IMATO, DP; in any letter case) to cell texts, as csv.DictReader gives them; other keys are
-ignored, None is an empty cell. Each cell is read by the batch's field rules, so that the Result
+ignored, None is an empty cell. A float is a number cell, as a workbook library (openpyxl) gives
+one: it is read as size() reads a number, with no 10-character cut, as the batch reads the number
+cell of an .xlsx input. Each text cell is read by the batch's field rules, so that the Result
 equals the batch's for the same row: its status is the batch's STATUS ("ok", "error: ...",
-"failed: ..." or "no bore: ..."). A refused or failed row, or one without a plate, does not raise: see Result.status and Result.error.)";
+"failed: ..." or "no bore: ..."). A refused or failed row, or one without a plate, does not
+raise: see Result.status and Result.error.)";
 
 constexpr const char* result_doc_text = R"(The sizing of one tag.
 

@@ -369,8 +369,9 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
 }
 
 // The cells of a mapping as the library reads them: text keys only (csv.DictReader keeps the
-// cells beyond the header under None), None as an empty cell, any other value as its str().
-std::map<std::string, std::string> cells_of(py::handle row) {
+// cells beyond the header under None), None as an empty cell, a float (as a workbook library
+// gives a number cell) as a number, any other value as its str().
+std::map<std::string, std::string> cells_of(py::handle row, std::map<std::string, double>& numbers) {
     if (!PyMapping_Check(row.ptr())) throw py::type_error(std::string("row: a mapping, not ") + Py_TYPE(row.ptr())->tp_name);
     std::map<std::string, std::string> cells;
     py::object items = py::reinterpret_steal<py::object>(PyMapping_Items(row.ptr()));
@@ -378,16 +379,18 @@ std::map<std::string, std::string> cells_of(py::handle row) {
     for (py::handle pair : items) {
         py::handle key = PyTuple_GET_ITEM(pair.ptr(), 0), value = PyTuple_GET_ITEM(pair.ptr(), 1);
         if (!PyUnicode_Check(key.ptr())) continue;
-        cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
+        if (PyFloat_Check(value.ptr())) numbers[key.cast<std::string>()] = PyFloat_AS_DOUBLE(value.ptr());
+        else cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
     }
     return cells;
 }
 
 orifice::Result size_row(py::handle row, bool report, bool iso2003) {
-    const std::map<std::string, std::string> cells = cells_of(row);
+    std::map<std::string, double> numbers;
+    const std::map<std::string, std::string> cells = cells_of(row, numbers);
     const orifice::Options options{.report = report, .iso2003 = iso2003};
     py::gil_scoped_release unlocked;
-    return orifice::size_row(cells, options);
+    return orifice::size_row(cells, numbers, options);
 }
 
 // ---------------------------------------------------------------------------------------------

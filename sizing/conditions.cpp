@@ -197,6 +197,14 @@ const char* read_double(Field f, double v, float& real) {
     return read_decimal(f, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
 }
 
+const char* read_number(Field f, std::string_view decimal, float& real) {
+    decimal = trimmed(decimal);
+    double v = 0;
+    const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), v);
+    if (error != std::errc() || end != decimal.data() + decimal.size()) return read_decimal(f, decimal, real);
+    return read_double(f, v, real);
+}
+
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form) {
     return read_real(kRules[f], cell, real, form);
 }
@@ -211,7 +219,8 @@ const char* read_percent(std::string_view cell, float& percent, const CellForm& 
 
 std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": " + reason; }
 
-std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty) {
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty,
+                                       unsigned numbers) {
     std::optional<Refusal> refused;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
@@ -232,7 +241,7 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
             v = 0;
             return true;
         }
-        const char* reason = read_real(f, cell(f), v, form);
+        const char* reason = numbers & bit(f) ? read_number(f, cell(f), v) : read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
     for (int f = 0; f < kFields; ++f)

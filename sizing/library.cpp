@@ -2,7 +2,9 @@
 // rules, sized by the core, and the results handed back with their printed fields.
 #include <orifice/orifice.hpp>
 
+#include <charconv>
 #include <unordered_map>
+#include <vector>
 
 #include "properties/properties.hpp"
 #include "sizing/sizing.hpp"
@@ -302,12 +304,29 @@ Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edit
 }
 
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options) {
+    return size_row(cells, {}, options);
+}
+
+Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
+                const Options& options) {
     try {
         sizing::Cells by_field;
         for (const auto& [name, cell] : cells)
             if (const auto f = sizing::field_named(name)) by_field[*f] = cell;
+        // A number is handed on as the shortest decimal that reads back as it.
+        std::vector<std::string> decimals;
+        decimals.reserve(numbers.size());
+        unsigned given = 0;
+        for (const auto& [name, v] : numbers) {
+            const auto f = sizing::field_named(name);
+            if (!f) continue;
+            char decimal[32];
+            decimals.emplace_back(decimal, std::to_chars(decimal, decimal + sizeof decimal, v).ptr);
+            by_field[*f] = decimals.back();
+            given |= sizing::bit(*f);
+        }
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s)) return refused(*r);
+        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s, 0, given)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;

@@ -61,6 +61,9 @@ const char* read_real(Field f, std::string_view cell, float& real, const CellFor
 const char* read_decimal(Field f, std::string_view decimal, float& real);
 // A double as the decimal that its shortest round-trip form writes, read by read_decimal.
 const char* read_double(Field f, double v, float& real);
+// A number given as a number (a workbook's number cell, a float of Python), as the decimal text
+// of a double: read by read_double, with no 10-character cut.
+const char* read_number(Field f, std::string_view decimal, float& real);
 
 // The cells of one row by field; an absent one is a column that the row does not have.
 using Cells = std::array<std::optional<std::string_view>, kFields>;
@@ -74,9 +77,10 @@ struct Refusal {
 
 // The conditions of a row into s, in the order of the questions (PHAI for a wet gas only);
 // the first refusal, if any. A real field in `may_be_empty` (bits 1 << Field) whose cell is
-// empty is left 0: a rated row's solved QMAX or DP, and its QAV.
+// empty is left 0: a rated row's solved QMAX or DP, and its QAV. A real field in `numbers` was
+// given as a number, its cell the decimal of a double: it is read by read_number.
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s,
-                                       unsigned may_be_empty = 0);
+                                       unsigned may_be_empty = 0, unsigned numbers = 0);
 constexpr unsigned bit(Field f) { return 1u << f; }
 
 // The cells of a rating, which no question asks: the installed bore at 20 deg C (mm, by the

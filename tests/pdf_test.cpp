@@ -1,7 +1,10 @@
 // The printed report as a PDF: the printer file read back into pages, records and characters,
 // and `orifice --pdf` run on the README session's PRN and on a 20-page batch report, its pages
 // checked with poppler's tools against the PRN converted by iconv(1).
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cmath>
@@ -35,12 +38,11 @@ TEST(PrinterFile, SplitsIntoPagesAtTheNewPageAdvanceAndIntoRecordsAtTheLineEnds)
          "\r\nA\r\n\f\b \r\r\n\r\nB\r\n\f\b \r\r\n", {{"", "A"}, {"", "", "B"}}},
         {"a form feed and an escape inside a record end no page", "\r\nT\fA\x1bG\r\n\f\b \r\r\n",
          {{"", "T\fA\x1bG"}}},
-        {"a last page without its new page is a page", "\r\nA\r\n\f\b \r\r\nB", {{"", "A"}, {"", "B"}}},
         {"a last page of line ends only is left out", "\r\nA\r\n\f\b \r\r\n\r\n\r\n", {{"", "A"}}},
-        {"an empty page between two is kept", "A\r\n\f\b \r\r\n\f\b \rB", {{"A"}, {""}, {"B"}}},
-        {"a record of 200 bytes", std::string(200, 'x'), {{std::string(200, 'x')}}},
+        {"an empty page between two is kept", "A\r\n\f\b \r\r\n\f\b \rB\r\n\f\b \r", {{"A"}, {""}, {"B"}}},
+        {"a record of 200 bytes", std::string(200, 'x') + "\r\n\f\b \r", {{std::string(200, 'x')}}},
         {"bytes that are no CP932 text within 20 bytes, as a typed text may hold",
-         "TAG \xFF" + std::string(18, 'y') + "\xFF", {{"TAG \xFF" + std::string(18, 'y') + "\xFF"}}},
+         "TAG \xFF" + std::string(18, 'y') + "\xFF\r\n\f\b \r", {{"TAG \xFF" + std::string(18, 'y') + "\xFF"}}},
         {"an empty file", "", {}},
         {"line ends only", "\r\n\r\n", {}},
     };
@@ -65,6 +67,10 @@ TEST(PrinterFile, RefusesWhatNoPrinterFileHolds) {
          "record 1 of page 1 is longer than 200 bytes"},
         {"bytes that are no CP932 text 21 bytes apart", "A\r\n\f\b \rTAG \xFF" + std::string(19, 'y') + "\xFF",
          "record 1 of page 2 holds bytes that are not CP932 text"},
+        {"a last page without its new page", "\r\nA\r\n\f\b \r\r\nB", "ends inside page 2 (a torn page)"},
+        {"a page cut after a CP932 lead byte", "\r\nA\r\n\f\b \r\r\n\x83\x49\x83", "ends inside page 2 (a torn page)"},
+        {"a page cut inside its new-page advance", "\r\nA\r\n\f\b", "ends inside page 1 (a torn page)"},
+        {"no new-page advance at all", "\r\nA\r\n", "ends inside page 1 (a torn page)"},
     };
     for (const auto& c : cases) {
         std::vector<pdf::Page> pages;
@@ -125,12 +131,13 @@ constexpr bool kPdfOutput = ORIFICE_PDF_OUTPUT;
 #define NEEDS_PDF_OUTPUT() \
     if (!kPdfOutput) GTEST_SKIP() << "this build has no PDF output (cairo, pango): skipped"
 
-// The files of a directory, but the test's own (.stdout, .stderr, ...).
+// The files of a directory, but the test's own (.input, .stdout, .stderr, .rusage); a hidden
+// temporary file of the program is among them.
 std::vector<std::string> files_of(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename();
-        if (name[0] != '.') names.push_back(name);
+        if (name != ".input" && name != ".stdout" && name != ".stderr" && name != ".rusage") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -171,11 +178,11 @@ std::string readme_answers(const std::string& tag = "FT-101", const std::string&
 }
 std::string readme_prn() { return test::run_program(readme_answers()).prn; }
 
-// Twenty report pages from --batch --report: tags FT-101 to FT-120, the three ISO tap types,
-// dry and wet gas.
-std::string batch_prn() {
+// Twenty report pages (or `rows`) from --batch --report: tags FT-101 to FT-120, the three ISO
+// tap types, dry and wet gas.
+std::string batch_prn(int rows = 20) {
     std::string csv = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n";
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= rows; ++i)
         csv += "FT-" + std::to_string(100 + i) + ",J-1,AIR," + (i % 2 ? "1" : "2") + "," +
                std::to_string(1 + i % 3) + "," + std::to_string(1000 + 50 * i) + ",800,1.293," +
                (i % 2 ? "" : "60") + ",20,2,1000,1,0.018,1.4,1,100,1,2500\n";
@@ -434,6 +441,140 @@ TEST(Pdf, EachFaultIsOneLineExitStatusTwoAndNoFileLeft) {
         EXPECT_EQ(r.outcome.err, c.err) << c.what;
         EXPECT_EQ(r.files, c.prn ? std::vector<std::string>{"PRN"} : std::vector<std::string>{}) << c.what;
     }
+}
+
+// The faults of a real machine: what each run says and leaves. old.pdf holds "old" before each.
+TEST(Pdf, AFaultLeavesTheOldPdfAndNoTemporaryFile) {
+    NEEDS_PDF_OUTPUT();
+    const std::string readme = readme_prn(), pages = batch_prn(), many = batch_prn(400);
+    // Page 8 cut right after the lead byte of its first double-byte character.
+    std::size_t page_8 = 0;
+    for (int n = 0; n < 7; ++n) page_8 = pages.find("\r\n\f\b \r", page_8) + 6;
+    std::size_t lead = page_8;
+    while (static_cast<unsigned char>(pages[lead]) < 0x81) ++lead;
+    const std::string torn = pages.substr(0, lead + 1);
+    const auto link_to_old = [](const std::string& dir) {
+        std::ofstream(dir + "/old.pdf") << "old";
+        symlink("old.pdf", (dir + "/out.pdf").c_str());
+    };
+    // Sends SIGTERM to the program once its temporary file is there: a watcher forked just before
+    // the program starts, which gives up after 10 s.
+    const auto terminate_while_written = [] {
+        const pid_t program = getpid();
+        if (fork() != 0) return;
+        for (int fd = 0; fd < 3; ++fd) close(fd);
+        for (int tries = 0; tries < 10000; ++tries, usleep(1000))
+            for (const auto& e : std::filesystem::directory_iterator("."))
+                if (e.path().filename().string().rfind(".old.pdf.", 0) == 0) {
+                    kill(program, SIGTERM);
+                    _exit(0);
+                }
+        _exit(0);
+    };
+    const struct {
+        const char* what;
+        const std::string* prn;
+        test::Spawn spawn;
+        int status;
+        std::string err;
+        std::vector<std::string> files;
+        const char* old;  // what old.pdf holds at the end: "old", or a PDF
+    } cases[] = {
+        {"OUT a link to a regular file: its target replaced, the link kept", &readme,
+         {.prepare = link_to_old, .args = {"--pdf", "out.pdf"}}, 0, "", {"PRN", "old.pdf", "out.pdf"}, "%PDF-"},
+        {"SIGTERM while OUT, a link, is written", &many,
+         {.prepare = link_to_old, .args = {"--pdf", "out.pdf"}, .in_child = terminate_while_written}, 1000 + SIGTERM,
+         "", {"PRN", "old.pdf", "out.pdf"}, "old"},
+        {"OUT /dev/full", &readme, {.prepare = link_to_old, .args = {"--pdf", "/dev/full"}}, 2,
+         "orifice: cannot write /dev/full: No space left on device\n", {"PRN", "old.pdf", "out.pdf"}, "old"},
+        {"a file-size limit of 4 KiB", &readme,
+         {.prepare = link_to_old,
+          .args = {"--pdf", "out.pdf"},
+          .in_child = [] {
+              const rlimit limit{4096, 4096};
+              setrlimit(RLIMIT_FSIZE, &limit);
+          }},
+         2, "orifice: cannot write out.pdf: File too large\n", {"PRN", "old.pdf", "out.pdf"}, "old"},
+        {"a PRN torn inside page 8", &torn, {.prepare = link_to_old, .args = {"--pdf", "out.pdf"}}, 2,
+         "orifice: PRN ends inside page 8 (a torn page): no PDF written\n", {"PRN", "old.pdf", "out.pdf"}, "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Spawn s = c.spawn;
+        std::string old;
+        bool still_a_link = false;
+        s.prepare = [&](const std::string& dir) {
+            std::ofstream(dir + "/PRN", std::ios::binary) << *c.prn;
+            c.spawn.prepare(dir);
+        };
+        std::vector<std::string> files;
+        s.inspect = [&](const std::string& dir) {
+            old = test::read_file(dir + "/old.pdf");
+            struct stat st {};
+            still_a_link = lstat((dir + "/out.pdf").c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+            files = files_of(dir);
+        };
+        const test::Outcome o = test::run_program("", s);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(old.substr(0, 5), std::string(c.old).substr(0, 5));
+        EXPECT_TRUE(std::string(c.old) != "old" || old == "old") << old.substr(0, 40);
+        EXPECT_TRUE(still_a_link);
+    }
+}
+
+// The PDF of 40 report pages (108,532 bytes of PRN, beyond one 64 KiB read of the page reader)
+// as the build that read the whole file at once made it, with the libraries and font it was made
+// with: its SHA-256, by sha256sum(1).
+TEST(Pdf, FortyPagesReadAsAStreamGiveTheBytesOfTheWholeFileRead) {
+    NEEDS_PDF_OUTPUT();
+    constexpr const char* kSha256 = "c6bdba25f6af1e02ebeaecd50cb7d21982cf4892de5a17378aa5b51fc6ee088a";
+    const std::string font = output_of("fc-match -f '%{file} %{fontversion}' IPAGothic");
+    if (std::string(ORIFICE_CAIRO_VERSION) != "1.16.0" || std::string(ORIFICE_PANGO_VERSION) != "1.50.12" ||
+        font != "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf 198574")
+        GTEST_SKIP() << "the bytes were made with cairo 1.16.0, pango 1.50.12 and IPAGothic 198574; this build has "
+                     << ORIFICE_CAIRO_VERSION << ", " << ORIFICE_PANGO_VERSION << " and " << font << ": skipped";
+    const std::string prn = batch_prn(40);
+    ASSERT_EQ(prn.size(), 108532u);
+    const PdfRun r = make_pdf(&prn, {"--pdf", "out.pdf"}, {"SOURCE_DATE_EPOCH=1600000000"});
+    ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
+    const TempFile file(r.pdf);
+    EXPECT_EQ(output_of("sha256sum " + file.path).substr(0, 64), kSha256);
+}
+
+// A report that a writer is appending under its exclusive lock is read once it is whole: --pdf
+// started between the two halves of a page waits for the lock and makes the PDF of both pages.
+TEST(Pdf, ThePrinterFileIsReadUnderASharedLock) {
+    NEEDS_PDF_OUTPUT();
+    const std::string prn = readme_prn();
+    const std::string whole = prn + prn;
+    const std::size_t half = prn.size() + prn.size() / 2;
+    const PdfRun both = make_pdf(&whole, {"--pdf", "out.pdf"}, {"SOURCE_DATE_EPOCH=1600000000"});
+    ASSERT_EQ(both.outcome.status, 0) << both.outcome.err;
+    test::Spawn s;
+    s.args = {"--pdf", "out.pdf"};
+    s.env = {"SOURCE_DATE_EPOCH=1600000000"};
+    int lock = -1;
+    s.prepare = [&](const std::string& dir) {
+        std::ofstream(dir + "/PRN", std::ios::binary) << whole.substr(0, half);
+        lock = open((dir + "/PRN").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        // The rest of the page once the program has started, then the lock let go: a child of
+        // the test that outlives the start.
+        if (fork() == 0) {
+            usleep(300000);
+            if (write(lock, whole.data() + half, whole.size() - half) < 0) _exit(1);
+            flock(lock, LOCK_UN);
+            _exit(0);
+        }
+    };
+    std::string pdf;
+    s.inspect = [&](const std::string& dir) { pdf = test::read_file(dir + "/out.pdf"); };
+    const test::Outcome o = test::run_program("", s);
+    close(lock);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(pdf == both.pdf);
 }
 
 TEST(Pdf, AnOutThatIsNoRegularFileIsWrittenInPlace) {

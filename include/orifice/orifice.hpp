@@ -189,6 +189,11 @@ Result size(const Conditions& conditions, const Options& options = {});
 // field rules, so that the result equals the batch's for the same row. The texts are UTF-8. A
 // missing column is refused as "no such column" (PHAI only when the gas is wet).
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
+// The same with some cells given as numbers (a workbook's number cells, a float of Python): a
+// number is read as size() reads a double, with no 10-character cut, as the batch reads a
+// workbook's number cell; a key in both maps is the number.
+Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
+                const Options& options = {});
 
 // ---------------------------------------------------------------------------------------------
 // Rating an installed plate

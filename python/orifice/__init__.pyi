@@ -101,7 +101,7 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
 
-def size_row(row: Mapping[str, Optional[str]], *, report: bool = False,
+def size_row(row: Mapping[str, Union[str, float, None]], *, report: bool = False,
              iso2003: bool = False) -> Result: ...
 
 class Rating(_Results):

@@ -53,6 +53,20 @@ class Conditions(unittest.TestCase):
         self.assertIsInstance(r.bore_20, float)
         self.assertEqual(repr(r), "<orifice.Result ok, BORE_20 54.663>")
 
+    def test_size_row_reads_a_float_as_a_number_and_a_text_by_the_field_rules(self):
+        # The worked example as cells of the batch form, its DP as a workbook stores a number.
+        row = {"TAGNO": "", "SEIBAN": "", "FLUID": "", "IGAS": "1", "ITAP": "1", "QMAX": "1000", "QAV": "800",
+               "GAMMAN": "1.293", "T1": "20", "IPUNIT": "2", "P1": "1000", "K": "1", "IITA": "0.018",
+               "KAPPA": "1.4", "IMATP": "1", "D20": "100", "IMATO": "1"}
+        # 2500.0000000000005 lies within half a float's spacing (2**-13) of 2500: the float 2500.
+        for dp in (2500.0, 2500.0000000000005, "2500"):
+            r = orifice.size_row(dict(row, DP=dp))
+            self.assertEqual(r.status, "ok", dp)
+            self.assertEqual(r.printed["BORE_20"], AIR_PRINTED["BORE_20"], dp)
+        # As a text, the same digits are longer than the F10.0 field.
+        self.assertEqual(orifice.size_row(dict(row, DP="2500.0000000000005")).status,
+                         "error: DP: longer than 10 characters")
+
     def test_a_code_is_given_by_name_in_any_letter_case_or_by_number(self):
         table = [("tap", ["corner", "CORNER", 1]), ("tap", ["d_and_d2", 2]), ("tap", ["flange", 3]),
                  ("tap", ["vena_contracta", 4]), ("pressure_unit", ["mmH2O", "MMH2O", 2]),
