@@ -14,16 +14,6 @@ namespace {
 
 constexpr bool kPdfOutput = ORIFICE_PDF_OUTPUT;
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 #define NEEDS_PDF()                                                                                          \
     if (!kPdfOutput) GTEST_SKIP() << "this build has no PDF output (cairo, pango): skipped";               \
     if (std::system("{ command -v pdftotext && command -v pdffonts; } >/dev/null 2>&1") != 0)              \
@@ -62,7 +52,7 @@ Ran run(const std::vector<std::string>& args, const std::map<std::string, std::s
     s.inspect = [&](const std::string& dir) {
         for (const std::string& name : keep) r.files[name] = read_file(dir + "/" + name);
         for (const std::string& command : commands)
-            r.files[command] = output_of("cd " + dir + " && " + command);
+            r.files[command] = test::output_of("cd " + dir + " && " + command);
     };
     r.outcome = test::run_program("", s);
     return r;

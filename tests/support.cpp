@@ -331,4 +331,14 @@ std::vector<std::vector<std::string>> read_csv(const std::string& bytes) {
     return rows;
 }
 
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
 }  // namespace test

@@ -75,6 +75,8 @@ Outcome run_program(std::string_view input, const Spawn& options = {});
 // The numbers of a report page (CP932 bytes) by the column name of the batch output: the symbol in
 // column 36 and the field after it.
 std::map<std::string, std::string> report_numbers(const std::string& page);
+// What a shell command writes on its standard output.
+std::string output_of(const std::string& command);
 // The records of a CSV file as the batch form reads them.
 std::vector<std::vector<std::string>> read_csv(const std::string& bytes);
 
