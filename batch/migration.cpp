@@ -46,14 +46,11 @@ std::string fixed(const std::optional<double>& v, int decimals) {
 }
 
 // The 2003 rating of one question, as the batch rates a row that leaves the solved field empty:
-// the legacy rating first (its values in s, as the 2003 rating reads them), then the 2003 one.
+// the legacy rating first (its values in s, as the 2003 rating reads them), then the 2003 one. A
+// failing step throws textio::ProgramEnd, the row's failure.
 sizing::Rating2003 rate(State s, float bore, sizing::Solved solved) {
     (solved == sizing::Solved::qmax ? s.QMAX : s.DP) = 0;
-    try {
-        sizing::rate(s, bore, solved, [](textio::Text) {});
-    } catch (const textio::ProgramEnd&) {
-        sizing::rating_steps(s);  // the 2003 rating needs only the gas state and the bores
-    }
+    sizing::rate(s, bore, solved, [](textio::Text) {});
     return sizing::rate_2003(s, bore, solved);
 }
 
@@ -260,8 +257,16 @@ int migration(const ReportOptions& options, PageSink* sink) {
         } else {
             sizing::Cells cells;
             for (int f = 0; f < sizing::kFields; ++f) cells[f] = cell(at[f]);
-            if (const auto refused = sizing::read_conditions(cells, form, s)) t.status = "error: " + refused->text();
-            else answer(t, s, cell(bore_at), form);
+            try {
+                if (const auto refused = sizing::read_conditions(cells, form, s)) t.status = "error: " + refused->text();
+                else answer(t, s, cell(bore_at), form);
+            } catch (const textio::ProgramEnd& e) {
+                Tag failed;  // what the rows' answer had found is dropped
+                failed.tagno = std::move(t.tagno);
+                failed.status = sizing::failed_status(e.report);
+                failed.row = rows;
+                t = std::move(failed);
+            }
         }
         not_ok += t.status != "ok";
         if (writer) {

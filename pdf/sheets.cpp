@@ -92,10 +92,13 @@ public:
         // glyphs' outlines stroked over it, the text itself drawn once.
         g_object_set_data(G_OBJECT(l), "orifice-bold", bold ? this : nullptr);
         g_object_set_data(G_OBJECT(l), "orifice-size", reinterpret_cast<void*>(static_cast<std::intptr_t>(size * 100)));
-        pango_layout_set_width(l, static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_width(l, static_cast<int>(std::max(width, 1.0) * PANGO_SCALE));
         pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(l, align);
-        pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+        // The program writes UTF-8; anything else is shown with U+FFFD where it breaks.
+        gchar* valid = g_utf8_make_valid(text.empty() ? "" : text.data(), static_cast<gssize>(text.size()));
+        pango_layout_set_text(l, valid, -1);
+        g_free(valid);
         return l;
     }
     static double height(PangoLayout* l) {
@@ -231,7 +234,8 @@ private:
         columns_.clear();
         for (std::string_view spec : f) {
             const bool right = !spec.empty() && spec[0] == 'r';
-            const double percent = spec.size() > 1 ? std::atof(std::string(spec.substr(1)).c_str()) : 0;
+            const double given = spec.size() > 1 ? std::atof(std::string(spec.substr(1)).c_str()) : 0;
+            const double percent = given > 0 && given <= 100 ? given : 0;  // NaN and the absurd: 0
             columns_.push_back({right, kWidth * percent / 100});
         }
     }

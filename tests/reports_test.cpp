@@ -45,7 +45,7 @@ Ran run(const std::vector<std::string>& args, const std::map<std::string, std::s
     Ran r;
     test::Spawn s;
     s.args = args;
-    s.env = {"SOURCE_DATE_EPOCH=1798848000"};  // 2027-01-01T00:00:00Z
+    s.env = {"SOURCE_DATE_EPOCH=1798848000"};  // 2027-01-02T00:00:00Z
     s.prepare = [&](const std::string& dir) {
         for (const auto& [name, bytes] : files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
     };
@@ -88,12 +88,16 @@ TEST(Datasheet, EachPageHoldsEveryResultOfItsRowWithTheBatchsDigitsAndItsCheckMe
     std::vector<std::string> commands = pages;
     commands.push_back("pdfinfo sheets.pdf");
     commands.push_back("pdffonts sheets.pdf");
+    // The first page as docs/reports.md shows it, by the same command.
+    commands.push_back("pdftoppm -r 60 -png -f 1 -l 1 -singlefile sheets.pdf page && wc -c < page.png");
     const Ran first = run(sheet, {{"tags.csv", kTags}}, {"sheets.pdf"}, commands);
     const Ran second = run(sheet, {{"tags.csv", kTags}}, {"sheets.pdf"});
     EXPECT_EQ(first.outcome.status, results.outcome.status) << first.outcome.err;  // 1: a row is refused
     EXPECT_EQ(first.outcome.err, results.outcome.err);  // the batch's summary
     EXPECT_NE(first.files.at("pdfinfo sheets.pdf").find("Pages:           6\n"), std::string::npos);
     EXPECT_EQ(first.files.at("sheets.pdf"), second.files.at("sheets.pdf")) << "two runs, the same bytes";
+    EXPECT_GT(std::atol(first.files.at(commands.back()).c_str()), 10000) << "the first page rendered";
+    EXPECT_NE(first.files.at(pages[0]).find("2027-01-02"), std::string::npos);  // SOURCE_DATE_EPOCH
 
     for (std::size_t row = 1; row < rows.size(); ++row) {
         const std::string text = first.files.at(pages[row - 1]);
@@ -227,14 +231,30 @@ TEST(Migration, TheCsvHoldsTheBatchsOwn2003RatingsAndTheirErrors) {
         EXPECT_EQ(column(rows, r, "DP_RATED_2003"), column(by_dp, r, "DP_RATED_2003")) << r;
         EXPECT_EQ(column(rows, r, "BORE_20"), column(by_flow, r, "BORE_20")) << r;
     }
-    // The errors by hand from the rated digits: (991.45 / 1000 - 1) x 100 = -0.855 %;
-    // (2550.54 / 2500 - 1) x 100 = 2.0216 -> 2.022 %, when the 2003 flow of FT-101 is 991.45.
-    if (column(rows, 1, "QMAX_RATED_2003") == "991.45") EXPECT_EQ(column(rows, 1, "QMAX_ERROR_2003"), "-0.855");
-    if (column(rows, 1, "DP_RATED_2003") == "2550.54") EXPECT_EQ(column(rows, 1, "DP_ERROR_2003"), "2.022");
+    // The errors by hand from the rated digits (which the batch's columns gave above):
+    // (991.45 / 1000 - 1) x 100 = -0.855 %; (2550.54 / 2500 - 1) x 100 = 2.0216 -> 2.022 %.
     EXPECT_EQ(column(rows, 1, "QMAX_RATED_2003"), "991.45");
+    EXPECT_EQ(column(rows, 1, "QMAX_ERROR_2003"), "-0.855");
+    EXPECT_EQ(column(rows, 1, "DP_RATED_2003"), "2550.54");
+    EXPECT_EQ(column(rows, 1, "DP_ERROR_2003"), "2.022");
     EXPECT_EQ(column(rows, 4, "STATUS"), "not covered: vena-contracta taps are not covered by ISO 5167-2:2003");
     EXPECT_EQ(column(rows, 4, "QMAX_RATED_2003"), "");
     EXPECT_EQ(column(rows, 5, "STATUS"), "error: QMAX: not greater than 0");
+}
+
+TEST(Migration, ARowWhoseRatingFailsHasItsLineAndTheNextRowIsRated) {
+    // T1 23920 deg C: the vapour pressure's EXP overflows in the rating's steps, as in the batch.
+    const std::string index =
+        "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,BORE_INSTALLED\n"
+        "FT-206,J-1,AIR,1,3,1000,800,1.,,23920,2,1000,1,0.018,1.4,1,100,1,2500,52\n"
+        "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,\n";
+    const Ran m = run({"--migration-csv", "m.csv", "idx.csv"}, {{"idx.csv", index}}, {"m.csv"});
+    EXPECT_EQ(m.outcome.status, 1) << m.outcome.err;
+    const auto rows = test::read_csv(m.files.at("m.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(column(rows, 1, "STATUS"), "failed: run-time error M6203: MATH - exp: OVERFLOW error");
+    EXPECT_EQ(column(rows, 1, "QMAX_RATED_2003"), "");
+    EXPECT_EQ(column(rows, 2, "QMAX_RATED_2003"), "991.45");
 }
 
 TEST(Migration, TheSummaryCountsTheTagsAndListsTheLargeErrorsLargestFirst) {
