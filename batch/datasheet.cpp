@@ -281,9 +281,10 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
         for (const char* column : {"CHECK", "CHECK_2003"})
             for (const std::string& m : messages(r[column].value_or("")))
                 lines.push_back((column[5] ? "2003: " : "1991: ") + m);
-        add(out, 'X', {lines.empty() ? "Range check: every limit met"
-                                     : "Range check: " + std::to_string(lines.size()) + " message" +
-                                           (lines.size() == 1 ? "" : "s")});
+        const std::string heading = lines.empty() ? "Range check: every limit met"
+                                                  : "Range check: " + std::to_string(lines.size()) + " message" +
+                                                        (lines.size() == 1 ? "" : "s");
+        add(out, 'X', {status.starts_with("no bore") ? "No bore. " + heading : heading});
         for (const std::string& l : lines) add(out, 'L', {l});
         if (lines.empty()) add(out, 'L', {"No message."});
     }
