@@ -2,32 +2,68 @@
 #include "batch/workbook.hpp"
 
 #include <getopt.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 namespace {
 
-// A path with its links resolved, a dangling one's too: the file it names, or would create.
-std::filesystem::path resolved(std::filesystem::path path) {
-    namespace fs = std::filesystem;
-    std::error_code e;
-    for (int links = 0; links < 40 && fs::is_symlink(path, e); ++links) {
-        const fs::path target = fs::read_symlink(path, e);
-        path = target.is_absolute() ? target : path.parent_path() / target;
+// A path with its links resolved, a dangling one's too: the file it names, or would create. The
+// links of the name itself are followed (at most 40), then the longest leading part that exists
+// is made absolute with its links resolved (realpath), and the rest is appended as written, its
+// "." dropped and each ".." taking back the name before it.
+std::string resolved(std::string path) {
+    for (int links = 0; links < 40; ++links) {
+        struct stat st;
+        char target[PATH_MAX];
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) == sizeof target) break;
+        const std::string t(target, static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        path = t[0] == '/' || slash == std::string::npos ? t : path.substr(0, slash + 1) + t;
     }
-    return fs::weakly_canonical(fs::absolute(path, e), e);
+    std::vector<std::string> rest;  // the names that do not exist, the last first
+    std::string head = path;
+    char* real = nullptr;
+    while (!(real = ::realpath(head.empty() ? "." : head.c_str(), nullptr))) {
+        if (head.empty() || head == "/") return path;
+        while (head.size() > 1 && head.back() == '/') head.pop_back();
+        const std::size_t slash = head.rfind('/');
+        rest.push_back(slash == std::string::npos ? head : head.substr(slash + 1));
+        head = slash == std::string::npos ? "" : slash == 0 ? "/" : head.substr(0, slash);
+    }
+    std::string out = real;
+    std::free(real);
+    for (auto name = rest.rbegin(); name != rest.rend(); ++name) {
+        if (name->empty() || *name == ".") continue;
+        if (*name == "..") {
+            const std::size_t slash = out.rfind('/');
+            out.resize(slash == 0 ? 1 : slash);
+            continue;
+        }
+        if (out.back() != '/') out += '/';
+        out += *name;
+    }
+    // A name written with a slash at its end is a directory's, not the file's.
+    if (!rest.empty() && path.size() > 1 && path.back() == '/') out += '/';
+    return out;
 }
 
 // Whether `path` names the file PRN of the current directory: the same file, or the same path
 // once the links are resolved.
 bool names_printer(const std::string& path) {
-    std::error_code e;
-    return std::filesystem::equivalent(path, "PRN", e) || resolved(path) == resolved("PRN");
+    struct stat a, b;
+    const bool same_file = ::stat(path.c_str(), &a) == 0 && ::stat("PRN", &b) == 0 && a.st_dev == b.st_dev &&
+                           a.st_ino == b.st_ino;
+    return same_file || resolved(path) == resolved("PRN");
 }
 
 // The value of an option that takes one of a few words: `chosen` set from its word, or false

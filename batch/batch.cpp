@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <strings.h>
 #include <vector>
 
 #include "sizing/sizing.hpp"
@@ -59,10 +58,8 @@ std::vector<std::string> group_names(Group g) {
     return names;
 }
 
-// The rating's input columns, which no question asks: the installed bore, and the instruments'
-// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
-constexpr const char* kBoreColumn = "BORE_INSTALLED";
-constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+using sizing::kBoreColumn;
+using sizing::kInstrumentColumns;
 
 // How the cells of a row are written: the texts CP932 bytes until the encoding says UTF-8, and
 // the file's separator.
@@ -80,19 +77,13 @@ struct Header {
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
     // The column of one of the 16 number conditions or of the rating's numbers, whose cells are
-    // never guarded.
+    // guarded only when they do not read as a number.
     bool number(std::size_t i) const {
         for (int c = sizing::IGAS; c < kFields; ++c)
             if (at[c] == i) return true;
         return bore == i || std::find(instruments.begin(), instruments.end(), i) != instruments.end();
     }
 };
-
-bool named(std::string_view cell, const char* name) {
-    const std::size_t b = cell.find_first_not_of(" \t"), e = cell.find_last_not_of(" \t");
-    return b != std::string_view::npos && e - b + 1 == std::strlen(name) &&
-           strncasecmp(cell.data() + b, name, e - b + 1) == 0;
-}
 
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
@@ -104,6 +95,11 @@ int known_names(const Row& row) {
 // The error of a header, or empty. The instruments' columns are the rating's only with
 // --uncertainty.
 std::string read_header(const Row& row, Header& h, bool uncertainty) {
+    // A header's fields are not all kept past 1 MiB: it is no header to read columns by.
+    if (row.too_long)
+        return row.long_field == Row::none ? "the header is longer than 1 MiB"
+                                           : "the header's column " + std::to_string(row.long_field + 1) +
+                                                 " is longer than 1 MiB";
     h.fields = row.size();
     // This program's own output holds STATUS followed by the whole result block: it is written anew.
     for (std::size_t i = 0; i + kResults <= row.size(); ++i) {
@@ -130,9 +126,9 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         if (!h.kept(i)) continue;
         std::string twice;
         if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
-        else if (named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        else if (sizing::is_named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
-            if (named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+            if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;
@@ -143,18 +139,6 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
     }
     if (count == 0) return {};
     return (count == 1 ? "the header has no column " : "the header has no columns ") + missing;
-}
-
-// The cells of a row's conditions by the header, less the guard of an earlier output when the
-// results are guarded; a short row has empty cells at its end.
-sizing::Cells cells(const Row& row, const Header& h, bool guarded) {
-    sizing::Cells c;
-    for (int f = 0; f < kFields; ++f) {
-        if (!h.at[f]) continue;
-        const std::string_view cell = *h.at[f] < row.size() ? row[*h.at[f]] : std::string_view();
-        c[f] = guarded ? unguarded(cell) : cell;
-    }
-    return c;
 }
 
 // The messages of a program text, joined by " / ".
@@ -185,22 +169,13 @@ private:
 };
 
 // The question of a row and what its result columns are formed from.
-struct Answer {
-    bool rated = false;  // BORE_INSTALLED holds a value
-    sizing::Solved solved = sizing::Solved::bore;
-    float bore = 0;
+struct Answer : sizing::Question {
     sizing::Rating rating;
-    calc::iso2003::Instruments instruments;
 };
-
-bool blank(std::optional<std::string_view> cell) {
-    return !cell || cell->find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // The conditions of a row into s, and for a rated row its bore and question; the instruments'
 // uncertainties that the header has. The error of the row, or empty.
-std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, const sizing::CellForm& form, State& s,
-                     Answer& a, bool guarded) {
+std::string read_row(const Row& row, const Header& h, const sizing::CellForm& form, State& s, Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
         const std::string_view v = *at < row.size() ? row[*at] : std::string_view();
@@ -208,35 +183,18 @@ std::string read_row(const sizing::Cells& c, const Row& row, const Header& h, co
     };
     // A workbook's cells that the batch's field rules do not read, and its numbers, read as numbers.
     const auto kind = [&](std::optional<std::size_t> at) { return at && *at < row.size() ? row.kind(*at) : CellKind::text; };
-    if (const char* why = kind_refused(kind(h.bore))) return std::string("error: ") + kBoreColumn + ": " + why;
-    a.rated = !blank(cell(h.bore));
-    unsigned may_be_empty = 0;
-    if (a.rated) {
-        const bool dp = blank(c[sizing::DP]), qmax = blank(c[sizing::QMAX]);
-        if (dp == qmax) return std::string("error: ") + kBoreColumn + ": a rated row leaves one of DP and QMAX empty";
-        a.solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
-        may_be_empty = sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV);
+    sizing::RowCells c;
+    for (int f = 0; f < kFields; ++f) {
+        c.conditions[f] = cell(h.at[f]);
+        c.unread[f] = kind_refused(kind(h.at[f]));
+        if (kind(h.at[f]) == CellKind::number) c.numbers |= sizing::bit(sizing::Field(f));
     }
-    unsigned numbers = 0;
-    for (int f = 0; f < sizing::kFields; ++f) {
-        if (const char* why = kind_refused(kind(h.at[f]))) return std::string("error: ") + kFieldNames[f] + ": " + why;
-        if (kind(h.at[f]) == CellKind::number) numbers |= sizing::bit(sizing::Field(f));
-    }
-    if (const auto refused = sizing::read_conditions(c, form, s, may_be_empty, numbers)) return "error: " + refused->text();
-    if (a.rated)
-        if (const char* why = kind(h.bore) == CellKind::number ? sizing::read_number(sizing::D20, *cell(h.bore), a.bore)
-                                                               : sizing::read_bore(*cell(h.bore), a.bore, form))
-            return std::string("error: ") + kBoreColumn + ": " + why;
-    std::optional<double>* const given[] = {&a.instruments.D, &a.instruments.d, &a.instruments.dp, &a.instruments.rho1};
-    for (std::size_t k = 0; k < h.instruments.size(); ++k) {
-        const auto u = cell(h.instruments[k]);
-        if (blank(u)) continue;
-        float percent = 0;
-        if (const char* why = sizing::read_percent(*u, percent, form))
-            return std::string("error: ") + kInstrumentColumns[k] + ": " + why;
-        *given[k] = percent;
-    }
-    return {};
+    c.bore = cell(h.bore);
+    c.bore_unread = kind_refused(kind(h.bore));
+    c.bore_number = kind(h.bore) == CellKind::number;
+    for (std::size_t k = 0; k < h.instruments.size(); ++k) c.instruments[k] = cell(h.instruments[k]);
+    const auto refused = sizing::read_row(c, form, s, a);
+    return refused ? refused->status() : std::string();
 }
 
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
@@ -290,8 +248,9 @@ int fail(const std::string& what) {
 
 // Where the results go. A FILE that is a regular file, or does not exist, is replaced whole by
 // keep() (textio::ReplacedFile); any other FILE (a device, a FIFO, one that a standard stream has
-// open) and standard output are written in place. The records are held and written whole, a buffer of them at a time, so that a stop leaves no half
-// record behind; a write that fails part-way into a regular file is cut back.
+// open) and standard output are written in place. The records are held and written whole, a
+// buffer of them at a time, so that a stop leaves no half record behind; a write that fails
+// part-way into a regular file is cut back to its last whole record.
 class Results {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
@@ -328,22 +287,86 @@ public:
         };
     }
 
-    // A whole record has been held; it goes out with the others when the buffer is full, or at
-    // once when `now` (its report page is to follow). False once a write has failed.
-    bool record_done(bool now) {
-        ends_.push_back(held_.size());
-        return (!now && held_.size() < buffer_size) || write_out();
+    // A whole record has been held; the batch writes the records held out (write_out) when
+    // they reach buffer_size, or sooner.
+    void record_done() { ends_.push_back(held_.size()); }
+    std::size_t held_records() const { return ends_.size(); }
+    std::size_t held_bytes() const { return held_.size(); }
+
+    // The last record held, not written after all.
+    void drop_last() {
+        if (ends_.empty()) return;
+        ends_.pop_back();
+        held_.resize(ends_.empty() ? 0 : ends_.back());
     }
 
-    // Takes back the last record written, where the file allows it; false where it does not.
-    bool take_back_last() {
-        return last_at_ >= 0 && ::ftruncate(fd_, last_at_) == 0;
+    // Of the records of the last write_out, the first `kept` left in the file and the others
+    // taken back, where the file allows it; false where it does not.
+    bool take_back_after(std::size_t kept) {
+        if (written_at_ < 0 || kept > written_ends_.size()) return false;
+        const off_t end = written_at_ + static_cast<off_t>(kept == 0 ? 0 : written_ends_[kept - 1]);
+        if (::ftruncate(fd_, end) != 0) return false;
+        next_at_ = -1;
+        return true;
+    }
+
+    // The records held, written out: how many of them went out whole, all of them unless a
+    // write failed (then error()). A write that fails part-way into a regular file is cut back
+    // to the end of the last whole record.
+    std::size_t write_out() {
+        const std::size_t records = ends_.size();
+        if (error_ != 0) return 0;
+        if (held_.empty()) {  // a workbook's records: it holds them itself
+            ends_.clear();
+            return records;
+        }
+        // What the descriptor is does not change while it is open: it is asked once. Where the
+        // records begin is asked of a file that others may write too; in the temporary file,
+        // which is ours alone, it is where the last write ended.
+        if (regular_ < 0) {
+            struct stat st {};
+            regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        }
+        const bool regular = regular_ == 1;
+        off_t at = -1;
+        if (regular && replacing() && next_at_ >= 0) {
+            at = next_at_;
+        } else if (regular) {
+            struct stat st {};
+            at = ::fcntl(fd_, F_GETFL) & O_APPEND ? (::fstat(fd_, &st) == 0 ? st.st_size : -1) : ::lseek(fd_, 0, SEEK_CUR);
+        }
+        // A regular file takes the records in one write. A pipe takes a write of up to PIPE_BUF
+        // bytes whole or not at all: there the records go in pieces of that size, so that a
+        // signal or a reader that stops never cuts one (a record longer than that aside).
+        std::size_t done = 0;  // bytes written
+        for (std::size_t i = 0; error_ == 0 && done < held_.size();) {
+            std::size_t to = held_.size();
+            if (!regular)
+                for (to = ends_[i++]; i < ends_.size() && ends_[i] - done <= PIPE_BUF; ++i) to = ends_[i];
+            std::size_t written = 0;
+            error_ = textio::write_descriptor(fd_, held_.data() + done, to - done, &written);
+            done += written;
+        }
+        if (error_ < 0) error_ = EIO;
+        const std::size_t whole = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), done) - ends_.begin());
+        const std::size_t whole_end = whole == 0 ? 0 : ends_[whole - 1];
+        if (error_ != 0 && regular && at >= 0) {
+            while (::ftruncate(fd_, at + static_cast<off_t>(whole_end)) != 0 && errno == EINTR) {
+            }
+        }
+        written_at_ = regular ? at : -1;
+        written_ends_.assign(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(whole));
+        next_at_ = regular && at >= 0 ? at + static_cast<off_t>(error_ == 0 ? held_.size() : whole_end) : -1;
+        held_.clear();
+        ends_.clear();
+        return error_ == 0 ? records : whole;
     }
 
     // The records held, written out; the temporary file then made FILE. False, with error(),
     // when that fails.
     bool keep() {
-        if (!write_out()) return false;
+        write_out();
+        if (error_ != 0) return false;
         error_ = file_.keep();
         return error_ == 0;
     }
@@ -352,34 +375,6 @@ public:
     void discard() { file_.discard(); }
 
 private:
-    bool write_out() {
-        if (error_ != 0) return false;
-        if (held_.empty()) return true;
-        struct stat st {};
-        const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-        const off_t at = ::fcntl(fd_, F_GETFL) & O_APPEND ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
-        // A regular file takes the records in one write, cut back below if it fails part-way.
-        // A pipe takes a write of up to PIPE_BUF bytes whole or not at all: there the records
-        // go in pieces of that size, so that a signal or a reader that stops never cuts one (a
-        // record longer than that aside).
-        for (std::size_t i = 0, from = 0; error_ == 0 && from < held_.size();) {
-            std::size_t to = held_.size();
-            if (!regular)
-                for (to = ends_[i++]; i < ends_.size() && ends_[i] - from <= PIPE_BUF; ++i) to = ends_[i];
-            error_ = textio::write_descriptor(fd_, held_.data() + from, to - from);
-            from = to;
-        }
-        if (error_ < 0) error_ = EIO;
-        if (error_ != 0 && regular) {
-            while (::ftruncate(fd_, at) != 0 && errno == EINTR) {
-            }
-        }
-        const std::size_t last_begin = ends_.size() >= 2 ? ends_[ends_.size() - 2] : 0;
-        last_at_ = regular && at >= 0 ? at + static_cast<off_t>(last_begin) : -1;
-        held_.clear();
-        ends_.clear();
-        return error_ == 0;
-    }
     std::string cannot_write(int error) const { return "cannot write " + name_ + ": " + std::strerror(error); }
 
     textio::ReplacedFile file_;
@@ -387,8 +382,85 @@ private:
     std::string name_ = "standard output";
     std::string held_;
     std::vector<std::size_t> ends_;  // of the whole records in held_
-    off_t last_at_ = -1;             // in the file, of the last record written; -1 unknown
+    off_t written_at_ = -1;          // in the file, where the last write_out began; -1 unknown
+    std::vector<std::size_t> written_ends_;  // of its whole records, from there
+    off_t next_at_ = -1;             // in the file, where the records written end; -1 unknown
+    int regular_ = -1;               // whether the descriptor is a regular file; -1 not yet asked
     int error_ = 0;
+};
+
+// The report pages of the rows whose records are held, held too, so that both go out a buffer at
+// a time, the pages after their records. The text layer writes each page whole, in one write, to
+// the printer that PRN names when the page begins (a PRN renamed mid-batch gives a new one); the
+// pages are kept with their printer, in order. A regular PRN takes the pages of a buffer in one
+// write, and only if that fails (which the printer takes back) one page a write, so that the
+// first page that fails is known; a FIFO or a device takes them one a write, as they come.
+class Pages {
+public:
+    // The printer's device for the text layer: what it writes is held here.
+    std::unique_ptr<textio::ByteSink> open(std::string& why) {
+        std::unique_ptr<textio::ByteSink> real = textio::open_printer_file(why);
+        if (!real) return nullptr;
+        struct stat st {};
+        const bool regular = ::stat("PRN", &st) == 0 && S_ISREG(st.st_mode);
+        return std::make_unique<Held>(*this, std::shared_ptr<textio::ByteSink>(std::move(real)), regular);
+    }
+
+    std::size_t count() const { return pages_.size(); }
+
+    // The first n pages written; how many went out whole (n unless a write failed, then why).
+    std::size_t write_out(std::size_t n, std::string& why) {
+        std::size_t done = 0;
+        while (done < n) {
+            // The pages of one printer in a row.
+            const Page& first = pages_[done];
+            std::size_t end = done + 1;
+            while (end < n && pages_[end].printer == first.printer) ++end;
+            const std::size_t from = done == 0 ? 0 : pages_[done - 1].end;
+            if (!first.regular || end - done == 1 ||
+                !first.printer->write(bytes_.data() + from, pages_[end - 1].end - from, why)) {
+                for (; done < end; ++done) {
+                    const std::size_t at = done == 0 ? 0 : pages_[done - 1].end;
+                    if (!first.printer->write(bytes_.data() + at, pages_[done].end - at, why)) return done;
+                }
+            }
+            done = end;
+        }
+        return done;
+    }
+
+    // Forgets every page held.
+    void clear() {
+        pages_.clear();
+        bytes_.clear();
+    }
+
+private:
+    struct Page {
+        std::shared_ptr<textio::ByteSink> printer;
+        bool regular;
+        std::size_t end;  // in bytes_
+    };
+
+    class Held : public textio::ByteSink {
+    public:
+        Held(Pages& pages, std::shared_ptr<textio::ByteSink> printer, bool regular)
+            : pages_(pages), printer_(std::move(printer)), regular_(regular) {}
+        bool write(const char* p, std::size_t n, std::string&) override {
+            pages_.bytes_.append(p, n);
+            pages_.pages_.push_back({printer_, regular_, pages_.bytes_.size()});
+            return true;
+        }
+        bool still_named() const override { return printer_->still_named(); }
+
+    private:
+        Pages& pages_;
+        std::shared_ptr<textio::ByteSink> printer_;
+        bool regular_;
+    };
+
+    std::vector<Page> pages_;
+    std::string bytes_;
 };
 
 // The name of a termination signal, as the shell spells it.
@@ -467,7 +539,14 @@ private:
         dialect.separator = options_.separator;
         dialect.score = known_names;
         dialect.skip_empty = true;
-        reader_.emplace([this](char* buf, std::size_t n) { return source_->read(buf, n); }, dialect);
+        // What is held goes out before a read, which may wait: a list fed by a pipe has its
+        // results and pages while its writer pauses.
+        reader_.emplace(
+            [this](char* buf, std::size_t n) {
+                flush();
+                return source_->read(buf, n);
+            },
+            dialect);
         return std::nullopt;
     }
 
@@ -483,10 +562,63 @@ private:
     // workbook's cells are never guarded.
     std::string_view cell(std::string_view c) const { return options_.formula_guard && !sheet_ ? unguarded(c) : c; }
 
-    bool record_done(bool now) {
+    // A cell that reads as a number by the rule of a real that takes any value (T1), with the
+    // decimal comma of a file of semicolons or tabs: a spreadsheet takes it for a number.
+    bool number_cell(std::string_view c) const {
+        float v;
+        return sizing::read_real(sizing::T1, c, v, cell_form(encoding(), separator())) == nullptr;
+    }
+
+    void record_done() {
         writer_->end_record();
         writer_->flush();
-        return results_.record_done(now);
+        results_.record_done();
+    }
+
+    // The rows whose records are held, the first written first: what each row changed, so that
+    // a row whose page PRN refuses can be taken back with the rows after it.
+    struct Counts {
+        std::uint64_t rows, ok, errors, failures, no_bores;
+    };
+    Counts counts() const { return {rows_, ok_, errors_, failures_, no_bores_}; }
+    struct Held {
+        std::size_t records;  // held by the results after its record
+        std::size_t pages;    // held after its page
+        bool paged;
+        Counts before;        // the counts before it
+    };
+
+    // The records held, then the pages of the rows whose records went out. A page that PRN
+    // refuses stops the batch after the row before it: that row's record and those after it are
+    // taken back where the results allow it, and the counts are those before it. False when the
+    // batch is to stop.
+    bool flush() {
+        const std::size_t out = results_.write_out();
+        std::size_t rows = 0;  // the rows whose records went out whole
+        while (rows < held_.size() && held_[rows].records <= out) ++rows;
+        const std::size_t pages = rows == 0 ? 0 : held_[rows - 1].pages;
+        std::string why;
+        const std::size_t written = pages_.write_out(pages, why);
+        for (std::size_t k = 0; k < rows && held_[k].pages <= written; ++k)
+            if (held_[k].paged) {
+                last_page_ = held_[k].before.rows + 1;
+                if (first_page_ == 0) first_page_ = last_page_;
+            }
+        if (written < pages) {
+            std::size_t k = 0;  // the row whose page was refused
+            while (held_[k].pages <= written) ++k;
+            printer_report_ = textio::stop_report("F6422", "WRITE(PRN)", "cannot write: " + why);
+            results_.take_back_after(held_[k].records - 1);
+            const Counts& c = held_[k].before;
+            rows_ = c.rows;
+            ok_ = c.ok;
+            errors_ = c.errors;
+            failures_ = c.failures;
+            no_bores_ = c.no_bores;
+        }
+        held_.clear();
+        pages_.clear();
+        return results_.error() == 0 && printer_report_.empty();
     }
 
     // The header read, and written: the input's columns, less an earlier result block, then the
@@ -510,7 +642,7 @@ private:
         for (int g = 0; g < kGroups; ++g)
             if (groups[g])
                 for (const std::string& name : group_names(Group(g))) writer_->field(name);
-        record_done(false);
+        record_done();
         return std::nullopt;
     }
 
@@ -529,7 +661,7 @@ private:
                      std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            status = read_row(cells(row_, header_, guarded), row_, header_, cell_form(encoding(), separator()), s, a, guarded);
+            status = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
         try {
@@ -562,7 +694,7 @@ private:
             // A workbook's number (a date's among them: its serial day) stays a number.
             const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
             if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
-            else if (header_.number(i) && !sheet_) writer_->field(c);
+            else if (header_.number(i) && !sheet_ && number_cell(c)) writer_->field(c);
             else writer_->text(cell(c));
         }
         writer_->text(status);
@@ -595,31 +727,36 @@ private:
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
     }
 
-    // The report page of a sized row, as the dialogue prints it with or without a plate. A PRN that
-    // fails stops the batch: the row without its page is not done, and its record is taken back
-    // where it can be.
-    void page(State& s, std::uint64_t& counted) {
+    // The report page of a sized row, held, as the dialogue prints it with or without a plate. A
+    // PRN that cannot be connected or that the text layer refuses (a signal) stops the batch: the
+    // row without its page is not done, and its record, still held, is dropped. False then.
+    bool page(State& s, std::uint64_t& counted) {
         try {
             s.IOUT = textio::kPrinter;
             io_->connect_printer();
             report_(*io_, s);
-            last_page_ = rows_;
-            if (first_page_ == 0) first_page_ = rows_;
+            return true;
         } catch (const textio::ProgramEnd& e) {
             printer_report_ = e.report;
-            results_.take_back_last();
+            results_.drop_last();
             --rows_;
             --counted;
+            return false;
         }
     }
+
+    // The rows held at most before they are written out, with their pages.
+    static constexpr std::size_t kHeldRows = 256;
 
     void rows() {
         // The printer, when the report pages are asked for: one text layer for the whole batch,
         // so that PRN holds what one dialogue session printing these pages would leave.
-        printer_only_.open_printer = textio::open_printer_file;
+        printer_only_.open_printer = [this](std::string& why) { return pages_.open(why); };
         if (options_.report) io_.emplace(printer_only_);
         Progress progress;
         while (results_.error() == 0 && printer_report_.empty() && read_whole(row_)) {
+            if (results_.error() != 0 || !printer_report_.empty()) break;  // the write before the read failed
+            const Counts before = counts();
             ++rows_;
             State s;
             Answer a;
@@ -628,20 +765,26 @@ private:
             std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
             ++counted;
             write(status, s, a);
-            // A row's page follows its record, written out first: PRN holds no page of a row
-            // that the results lack. The report page is a sizing's: a rated row has none.
+            record_done();
+            // A row's page goes out after its record: PRN holds no page of a row that the
+            // results lack. The report page is a sizing's: a rated row has none.
             const bool paged = has_results(status) && io_ && !a.rated;
-            if (!record_done(paged)) break;
-            if (paged) page(s, counted);
+            if (!paged || page(s, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
+            if ((results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) && !flush()) break;
             progress.row(rows_);
         }
         progress.clear();
+        flush();
         if (io_) {
             try {
                 io_->finish();
             } catch (const textio::ProgramEnd& e) {
                 if (printer_report_.empty()) printer_report_ = e.report;
             }
+            std::string why;
+            if (pages_.write_out(pages_.count(), why) < pages_.count() && printer_report_.empty())
+                printer_report_ = textio::stop_report("F6422", "WRITE(PRN)", "cannot write: " + why);
+            pages_.clear();
         }
     }
 
@@ -702,12 +845,14 @@ private:
     std::unique_ptr<Records> writer_;
     WorkbookRecords* workbook_ = nullptr;  // writer_, when the results are a workbook
     textio::Devices printer_only_;
+    Pages pages_;  // held, of the rows held; outlives the text layer, which writes to it
     std::optional<textio::Io> io_;
 
     Row row_;  // at hand
     std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0, no_bores_ = 0;
     std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
+    std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
     sizing::FieldBytes field_;

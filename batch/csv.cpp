@@ -355,6 +355,21 @@ struct Reader::Scan {
     std::uint64_t high = 0;  // the bytes of the fields or-ed: a top bit tells non-ASCII
     std::uint64_t first_line;
     std::uint64_t quote_line = 0;  // line ends before the last opening quote
+    std::uint64_t dropped = 0;     // fields of a record too long, dropped whole
+    std::size_t carried = 0;       // bytes of the field at hand dropped before its end
+
+    // The fields of a record too long in row.marks_, the first of them `carried` bytes longer:
+    // the first one longer than Row::longest by itself is noted. Returns where the last ended.
+    std::size_t note_long_fields() {
+        std::size_t start = 0;
+        for (const Row::Mark& m : row.marks_) {
+            if (m.end - start + carried > Row::longest && row.long_field == Row::none) row.long_field = dropped;
+            carried = 0;
+            start = m.end;
+            ++dropped;
+        }
+        return start;
+    }
 
     Scan(Reader& r, Row& w)
         : reader(r), row(w), unquoted_stops{r.separator_, r.unquoted_stops_},
@@ -457,6 +472,7 @@ struct Reader::Scan {
         // buffer, so that an endless line costs no more memory, and the row says so.
         if (len > Row::longest) {
             row.too_long = true;
+            carried += len - note_long_fields();
             len = 0;
             row.marks_.clear();
         }
@@ -506,6 +522,7 @@ struct Reader::Scan {
         }
         row.marks_.push_back({len, field_quoted});
         row.stray_quote = stray;
+        if (row.too_long) note_long_fields();
 
         const char* const base = row.bytes_.data();
         row.fields_.resize(row.marks_.size());
@@ -536,6 +553,7 @@ bool Reader::read(Row& row) {
     row.quote_lines = 0;
     row.stray_quote = false;
     row.too_long = false;
+    row.long_field = Row::none;
     if (!started_) start();
     Scan scan(*this, row);
     while (!scan.ended && (pos_ != end_ || refill())) scan.buffer();
@@ -551,10 +569,19 @@ bool formula_start(char c) {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
+// A spreadsheet drops NUL and the other control bytes before a cell's first character (TAB and
+// CR aside, which start a formula themselves): the cell starts a formula when the first byte past
+// them does. A blank is no control byte: " =1+1" is a text to a spreadsheet.
+bool starts_formula(std::string_view cell) {
+    const auto dropped = [](char c) { return (byte(c) < 0x20 || c == '\x7F') && c != '\t' && c != '\r'; };
+    const auto first = std::find_if_not(cell.begin(), cell.end(), dropped);
+    return first != cell.end() && formula_start(*first);
+}
+
 }  // namespace
 
 bool formula_like(std::string_view cell) {
-    if (cell.empty() || !formula_start(cell.front())) return false;
+    if (!starts_formula(cell)) return false;
     // F10.0 would stop at a comma, and reads the blanks and tabs as nothing: the whole cell must
     // be its number (and no number is longer than 64 bytes).
     float v;
@@ -563,7 +590,7 @@ bool formula_like(std::string_view cell) {
 }
 
 std::string_view unguarded(std::string_view cell) {
-    if (cell.size() >= 2 && cell[0] == '\'' && formula_start(cell[1])) cell.remove_prefix(1);
+    if (cell.size() >= 2 && cell[0] == '\'' && starts_formula(cell.substr(1))) cell.remove_prefix(1);
     return cell;
 }
 

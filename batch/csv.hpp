@@ -60,6 +60,9 @@ public:
                                // and the next separator; they are kept as data
     static constexpr std::size_t longest = 1 << 20;  // bytes of a record kept
     bool too_long = false;  // the record was longer: its fields are not all there
+    static constexpr std::uint64_t none = ~std::uint64_t{0};
+    std::uint64_t long_field = none;  // of a record too long: the first field (0-based) longer
+                                      // than `longest` by itself, if one is
 
 private:
     friend class Reader;
@@ -160,10 +163,12 @@ using Sink = std::function<int(const char* p, std::size_t n)>;
 Sink fd_sink(int fd);
 
 // A text cell that a spreadsheet opening the results would run as a formula (OWASP's CSV
-// injection): its first byte is = + - @ TAB or CR, and it is not a plain number as F10.0 reads
-// one (-12.5, +3, -1E3, -1.5D3: a spreadsheet computes nothing from those).
+// injection): its first byte is = + - @ TAB or CR, after any NUL or other control bytes that a
+// spreadsheet drops, and it is not a plain number as F10.0 reads one (-12.5, +3, -1E3, -1.5D3: a
+// spreadsheet computes nothing from those).
 bool formula_like(std::string_view cell);
-// A cell with the guard's ' removed: a ' followed by = + - @ TAB or CR; any other cell as it is.
+// A cell with the guard's ' removed: a ' followed by what starts a formula (= + - @ TAB or CR,
+// after any control bytes); any other cell as it is.
 std::string_view unguarded(std::string_view cell);
 
 // Records with LF line ends (whatever the line ends of the file read), through a 64 KiB buffer.

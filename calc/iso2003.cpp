@@ -2,6 +2,7 @@
 // that passes a mass flow, and the limits of use.
 #include "calc/iso2003.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -32,20 +33,81 @@ bool tap_distances(Taps taps, double D_mm, TapDistances& t) {
 bool finite(double x) { return std::isfinite(x); }
 bool positive(double x) { return std::isfinite(x) && x > 0; }
 
+// What eqs. (4) and (5) take from the conditions alone, formed once for a search over beta.
+struct Fixed {
+    double D_mm, ReD, L2;
+    double k_L1;  // 0.043 + 0.080 e^(-10 L1) - 0.123 e^(-7 L1)
+    double R03;   // (1E6 / ReD)^0.3
+    double X;     // 1 - (p2/p1)^(1/kappa)
+};
+
+// The terms of eq. (4) that the taps and the pipe fix; false for taps without distances.
+bool fixed_terms(Taps taps, double D_mm, double ReD, Fixed& f) {
+    TapDistances t;
+    if (!tap_distances(taps, D_mm, t)) return false;
+    f.D_mm = D_mm;
+    f.ReD = ReD;
+    f.L2 = t.L2;
+    f.k_L1 = 0.043 + 0.080 * std::exp(-10 * t.L1) - 0.123 * std::exp(-7 * t.L1);
+    f.R03 = std::pow(1e6 / ReD, 0.3);
+    return true;
+}
+
+double expansion_term(double p1, double p2, double kappa) { return 1 - std::pow(p2 / p1, 1 / kappa); }
+
+// The terms of eq. (4) at one beta, each as the formula writes it. Apart from M2' - 0.8 M2'^1.1,
+// each factor is monotonic in beta, which is what bounds the flow over an interval of beta.
+struct Terms {
+    double beta2, beta4, beta8;  // beta4 = beta2^2, as eq. (4) forms it
+    double A, P07, P35, M2, P11, P13;
+    double lean;       // 0.011 (0.75 - b) (2.8 - D / 25.4) for D < 71.12 mm, else 0
+};
+
+Terms terms_at(const Fixed& f, double beta) {
+    Terms t;
+    t.beta2 = beta * beta;
+    t.beta4 = t.beta2 * t.beta2;
+    t.beta8 = t.beta4 * t.beta4;
+    t.A = std::pow(19000 * beta / f.ReD, 0.8);
+    t.M2 = 2 * f.L2 / (1 - beta);
+    t.P07 = std::pow(1e6 * beta / f.ReD, 0.7);
+    t.P35 = std::pow(beta, 3.5);
+    t.P11 = std::pow(t.M2, 1.1);
+    t.P13 = std::pow(beta, 1.3);
+    t.lean = f.D_mm < 71.12 ? 0.011 * (0.75 - beta) * (2.8 - f.D_mm / kInch) : 0;
+    return t;
+}
+
+double coefficient(const Fixed& f, const Terms& t) {
+    double C = 0.5961 + 0.0261 * t.beta2 - 0.216 * t.beta8 + 0.000521 * t.P07 + (0.0188 + 0.0063 * t.A) * t.P35 * f.R03
+               + f.k_L1 * (1 - 0.11 * t.A) * t.beta4 / (1 - t.beta4) - 0.031 * (t.M2 - 0.8 * t.P11) * t.P13;
+    // Pipes below 2.8 in (71.12 mm): C lies above the large-pipe fit, by nothing at 2.8 in.
+    if (f.D_mm < 71.12) C += t.lean;
+    return C;
+}
+
+// eq. (5); its b^4 is formed as b b b b.
+double expansibility_at(const Fixed& f, double beta) {
+    const double beta4 = beta * beta * beta * beta;
+    const double beta8 = beta4 * beta4;
+    return 1 - (0.351 + 0.256 * beta4 + 0.93 * beta8) * f.X;
+}
+
 // The flow equation for a trial ratio, with what does not depend on beta formed once.
 struct Flow {
-    Taps taps;
-    double D, D_mm, ReD;    // pipe bore in m and in mm, pipe Reynolds number
-    double p1, p2, kappa;
+    Fixed fixed;
+    double D;               // pipe bore, m
     double root_2_dp_rho1;  // sqrt(2 dp rho1), kg/(m2 s)
 
-    // Mass flow through a bore of ratio beta, eq. (1), kg/s.
-    double qm(double beta) const {
-        const double beta2 = beta * beta;
+    // (pi/4) d^2 sqrt(2 dp rho1) / sqrt(1 - b^4) is eq. (1) without C and eps; the flow is
+    // C / sqrt(1 - b^4) eps (pi/4) d^2 sqrt(2 dp rho1) in the order written, kg/s.
+    double qm(double beta, const Terms& t, double C, double eps) const {
         const double d = beta * D;
-        const double C = discharge_coefficient(taps, D_mm, beta, ReD);
-        const double eps = expansibility(beta, p1, p2, kappa);
-        return C / std::sqrt(1 - beta2 * beta2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
+        return C / std::sqrt(1 - t.beta2 * t.beta2) * eps * (std::numbers::pi / 4) * (d * d) * root_2_dp_rho1;
+    }
+    double qm(double beta) const {
+        const Terms t = terms_at(fixed, beta);
+        return qm(beta, t, coefficient(fixed, t), expansibility_at(fixed, beta));
     }
 };
 
@@ -58,28 +120,15 @@ struct Flow {
 //     [+ 0.011 (0.75 - b) (2.8 - D / 25.4) for D < 71.12 mm]
 // with A = (19000 b / ReD)^0.8 and M2' = 2 L2' / (1 - b).
 double discharge_coefficient(Taps taps, double D_mm, double beta, double ReD) {
-    TapDistances t;
-    if (!tap_distances(taps, D_mm, t)) return std::nan("");
-    const double beta2 = beta * beta;
-    const double beta4 = beta2 * beta2;
-    const double beta8 = beta4 * beta4;
-    const double A = std::pow(19000 * beta / ReD, 0.8);
-    const double M2 = 2 * t.L2 / (1 - beta);
-
-    double C = 0.5961 + 0.0261 * beta2 - 0.216 * beta8 + 0.000521 * std::pow(1e6 * beta / ReD, 0.7)
-               + (0.0188 + 0.0063 * A) * std::pow(beta, 3.5) * std::pow(1e6 / ReD, 0.3)
-               + (0.043 + 0.080 * std::exp(-10 * t.L1) - 0.123 * std::exp(-7 * t.L1)) * (1 - 0.11 * A)
-                     * beta4 / (1 - beta4)
-               - 0.031 * (M2 - 0.8 * std::pow(M2, 1.1)) * std::pow(beta, 1.3);
-    // Pipes below 2.8 in (71.12 mm): C lies above the large-pipe fit, by nothing at 2.8 in.
-    if (D_mm < 71.12) C += 0.011 * (0.75 - beta) * (2.8 - D_mm / kInch);
-    return C;
+    Fixed f{};
+    if (!fixed_terms(taps, D_mm, ReD, f)) return std::nan("");
+    return coefficient(f, terms_at(f, beta));
 }
 
 double expansibility(double beta, double p1, double p2, double kappa) {
-    const double beta4 = beta * beta * beta * beta;
-    const double beta8 = beta4 * beta4;
-    return 1 - (0.351 + 0.256 * beta4 + 0.93 * beta8) * (1 - std::pow(p2 / p1, 1 / kappa));
+    Fixed f{};
+    f.X = expansion_term(p1, p2, kappa);
+    return expansibility_at(f, beta);
 }
 
 namespace {
@@ -97,17 +146,20 @@ struct Bracket {
     double lo, f_lo, hi, f_hi;
 };
 
-// The first grid interval in which the flow rises through qm. With a low pressure ratio eps falls
-// below zero toward beta 0.99, so the flow can rise and fall again and the ends of [0.01, 0.99]
-// alone say nothing; a crossing on the falling side is no bore.
-NoBore bracket(const Residual& f, Bracket& br) {
-    constexpr int steps = 98;  // beta = 0.01, 0.02, ... 0.99
-    double lo = 0.01, f_lo = f(lo);
+// The grid of the search: beta = (i + 1) / 100, i = 0 .. 98, that is 0.01 .. 0.99.
+constexpr int grid_last = 98;
+double grid(int i) { return (i + 1) / 100.0; }
+
+// The first grid interval in which the flow rises through qm, by evaluating the grid from 0.01.
+// With a low pressure ratio eps falls below zero toward beta 0.99, so the flow can rise and fall
+// again and the ends of [0.01, 0.99] alone say nothing; a crossing on the falling side is no bore.
+NoBore scan(const Residual& f, Bracket& br) {
+    double lo = grid(0), f_lo = f(lo);
     if (!finite(f_lo)) return NoBore::not_finite;
     double hi = lo, f_hi = f_lo;
     bool bracketed = f_lo == 0;
-    for (int i = 1; i <= steps && !bracketed; ++i) {
-        const double beta = (i + 1) / 100.0;
+    for (int i = 1; i <= grid_last && !bracketed; ++i) {
+        const double beta = grid(i);
         const double fb = f(beta);
         if (!finite(fb)) return NoBore::not_finite;
         if (f_hi < 0 && fb >= 0) {
@@ -122,6 +174,173 @@ NoBore bracket(const Residual& f, Bracket& br) {
     br = {lo, f_lo, hi, f_hi};
     return NoBore::none;
 }
+
+// An interval of values, for bounds of the flow over an interval of beta.
+struct Range {
+    double lo, hi;
+};
+Range span(double a, double b) { return a < b ? Range{a, b} : Range{b, a}; }
+Range operator+(Range x, Range y) { return {x.lo + y.lo, x.hi + y.hi}; }
+Range operator-(Range x, Range y) { return {x.lo - y.hi, x.hi - y.lo}; }
+Range operator*(Range x, Range y) {
+    const double p[] = {x.lo * y.lo, x.lo * y.hi, x.hi * y.lo, x.hi * y.hi};
+    return {std::fmin(std::fmin(p[0], p[1]), std::fmin(p[2], p[3])), std::fmax(std::fmax(p[0], p[1]), std::fmax(p[2], p[3]))};
+}
+Range widened(Range x, double by) { return {x.lo - by, x.hi + by}; }
+double magnitude(Range x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
+
+// The first grid crossing found from the shape of eq. (1) instead of the whole grid. With C = 0.6
+// and eps = 1 the flow is 0.6 (pi/4) D^2 sqrt(2 dp rho1) b^2 / sqrt(1 - b^4), which gives a first
+// beta; from its grid point the search widens up or down to a sign change and halves it to one
+// grid interval. That interval is the first only if the flow stays below qm at every grid point
+// below it: this is shown by bounding the flow over runs of grid points, each factor of eqs. (1),
+// (4) and (5) taken at the ends of the run (each is monotonic in beta but M2' - 0.8 M2'^1.1, which
+// is concave), a run whose bound reaches qm halved until single points are evaluated. Whatever
+// this cannot show (a grid point at or above qm, a value that is not finite, too many runs) is
+// left to the scan of the whole grid, so the bracket, and with it the root, is always the scan's.
+class Search {
+public:
+    Search(const Flow& flow, double qm) : flow_(flow), qm_(qm) {}
+
+    NoBore bracket(Bracket& br) {
+        bool no_root = false;
+        if (find(br, no_root)) return no_root ? NoBore::no_root : NoBore::none;
+        return scan(Residual{flow_, qm_}, br);
+    }
+
+private:
+    const Flow& flow_;
+    double qm_;
+    Terms terms_[grid_last + 1];
+    double f_[grid_last + 1];
+    bool known_[grid_last + 1] = {};
+    int evaluations_ = 0;
+    bool peel = true;
+    static constexpr int budget = 40;
+
+    // The terms and residual at grid point i; false when the budget is spent or it is not finite.
+    bool at(int i) {
+        if (known_[i]) return finite(f_[i]);
+        if (++evaluations_ > budget) return false;
+        const double beta = grid(i);
+        terms_[i] = terms_at(flow_.fixed, beta);
+        f_[i] = flow_.qm(beta, terms_[i], coefficient(flow_.fixed, terms_[i]), expansibility_at(flow_.fixed, beta)) - qm_;
+        known_[i] = true;
+        return finite(f_[i]);
+    }
+
+    // The flow below qm on the whole grid: no bore.
+    bool none_above(bool& no_root) { return no_root = side(0, grid_last, true); }
+
+    // The flow at or above qm at 0.01: a root there when it equals qm, as the scan takes it; no
+    // bore when it stays at or above qm on the whole grid.
+    bool none_below(Bracket& br, bool& no_root) {
+        if (f_[0] == 0) {
+            br = {grid(0), 0, grid(0), 0};
+            return true;
+        }
+        return no_root = side(0, grid_last, false);
+    }
+
+    // A bracket, or no_root when the grid shows none; false when neither could be shown.
+    bool find(Bracket& br, bool& no_root) {
+        const double scale = 0.6 * (std::numbers::pi / 4) * (flow_.D * flow_.D) * flow_.root_2_dp_rho1;
+        const double t = qm_ / scale;  // b^2 / sqrt(1 - b^4), so b^4 = t^2 / (1 + t^2)
+        const double beta0 = std::sqrt(std::sqrt(t * t / (1 + t * t)));
+        if (!finite(beta0)) return false;
+        int i = static_cast<int>(std::fmin(std::fmax(std::lround(beta0 * 100) - 1, 0), grid_last));
+        if (!at(i)) return false;
+        // neg: a grid point below qm; pos: one above it at or above qm, pos > neg.
+        int neg, pos;
+        if (f_[i] < 0) {
+            neg = i;
+            for (int step = 1;; step *= 2) {
+                if (neg == grid_last) return none_above(no_root);
+                const int j = std::min(neg + step, grid_last);
+                if (!at(j)) return false;
+                if (f_[j] >= 0) {
+                    pos = j;
+                    break;
+                }
+                neg = j;
+            }
+        } else {
+            pos = i;
+            for (int step = 1;; step *= 2) {
+                if (pos == 0) return none_below(br, no_root);
+                const int j = std::max(pos - step, 0);
+                if (!at(j)) return false;
+                if (f_[j] < 0) {
+                    neg = j;
+                    break;
+                }
+                pos = j;
+            }
+        }
+        while (pos - neg > 1) {
+            const int m = neg + (pos - neg) / 2;
+            if (!at(m)) return false;
+            (f_[m] < 0 ? neg : pos) = m;
+        }
+        if (!side(0, neg, true)) return false;
+        br = {grid(neg), f_[neg], grid(pos), f_[pos]};
+        return true;
+    }
+
+    // Whether the flow is finite at every grid point from i to j and below qm there (below), or
+    // at or above it (not below).
+    bool side(int i, int j, bool below) {
+        if (!at(i) || !at(j)) return false;
+        if (j - i <= 1) return below ? f_[i] < 0 && f_[j] < 0 : f_[i] >= 0 && f_[j] >= 0;
+        if (bounded(i, j, below)) return true;
+        // The flow is nearest to qm next to the crossing: the point there is taken alone first,
+        // which mostly leaves a run whose bound holds; then the run is halved.
+        if (peel) {
+            peel = false;
+            return below ? side(i, j - 1, below) && side(j - 1, j, below) : side(i, i + 1, below) && side(i + 1, j, below);
+        }
+        const int m = i + (j - i) / 2;
+        return side(m, j, below) && side(i, m, below);
+    }
+
+    // Whether the bound of the flow over [grid(i), grid(j)], from the terms at its ends, lies
+    // below qm (below) or at or above it (not below).
+    bool bounded(int i, int j, bool below) const {
+        const Fixed& f = flow_.fixed;
+        const Terms& a = terms_[i];
+        const Terms& b = terms_[j];
+        // M2' - 0.8 M2'^1.1 is concave, largest at M2' = (1 / 0.88)^10.
+        static const double top = std::pow(1 / 0.88, 10), top_u = top - 0.8 * std::pow(top, 1.1);
+        Range u = span(a.M2 - 0.8 * a.P11, b.M2 - 0.8 * b.P11);
+        if (a.M2 <= top && top <= b.M2) u.hi = std::fmax(u.hi, top_u);
+        const Range parts[] = {
+            span(0.0261 * a.beta2, 0.0261 * b.beta2),
+            Range{0, 0} - span(0.216 * a.beta8, 0.216 * b.beta8),
+            span(0.000521 * a.P07, 0.000521 * b.P07),
+            span(0.0188 + 0.0063 * a.A, 0.0188 + 0.0063 * b.A) * span(a.P35, b.P35) * Range{f.R03, f.R03},
+            Range{f.k_L1, f.k_L1} * span(1 - 0.11 * a.A, 1 - 0.11 * b.A)
+                * span(a.beta4 / (1 - a.beta4), b.beta4 / (1 - b.beta4)),
+            Range{0, 0} - Range{0.031, 0.031} * u * span(a.P13, b.P13),
+            span(a.lean, b.lean),
+        };
+        Range C{0.5961, 0.5961};
+        double size = 0.5961;
+        for (const Range& part : parts) {
+            C = C + part;
+            size += magnitude(part);
+        }
+        // Each point of the run forms these sums in its own rounding: a margin far above it.
+        constexpr double margin = 1e-9;
+        C = widened(C, margin * size);
+        const double ea = expansibility_at(f, grid(i)), eb = expansibility_at(f, grid(j));
+        const Range eps = widened(span(ea, eb), margin * (1 + std::fmax(std::fabs(1 - ea), std::fabs(1 - eb))));
+        const double ha = flow_.qm(grid(i), a, 1, 1), hb = flow_.qm(grid(j), b, 1, 1);
+        const Range h = widened(span(ha, hb), margin * std::fmax(ha, hb));
+        const Range flow = C * eps * h;
+        if (!finite(flow.lo) || !finite(flow.hi)) return false;
+        return below ? flow.hi + margin * magnitude(flow) < qm_ : flow.lo - margin * magnitude(flow) >= qm_;
+    }
+};
 
 // The root inside the bracket by secant steps on the last two iterates, x1 the one nearer the
 // root, kept inside [lo, hi], which always holds the sign change. The bore is found once the
@@ -192,24 +411,26 @@ Bore solve(const Conditions& c) {
     }
 
     // Pipe Reynolds number, D in m; it does not depend on the bore, so it is fixed for the search.
-    const Flow flow{c.taps, c.D, c.D * 1000, 4 * c.qm / (std::numbers::pi * c.D * c.mu),
-                    c.p1,   c.p1 - c.dp, c.kappa, std::sqrt(2 * c.dp * c.rho1)};
-    b.ReD = flow.ReD;
-    if (!positive(flow.ReD) || !positive(flow.D_mm) || !positive(flow.root_2_dp_rho1) || !positive(flow.p2)) {
+    const double D_mm = c.D * 1000, ReD = 4 * c.qm / (std::numbers::pi * c.D * c.mu), p2 = c.p1 - c.dp;
+    const double root_2_dp_rho1 = std::sqrt(2 * c.dp * c.rho1);
+    b.ReD = ReD;
+    Flow flow{{}, c.D, root_2_dp_rho1};
+    if (!positive(ReD) || !positive(D_mm) || !positive(root_2_dp_rho1) || !positive(p2)
+        || !fixed_terms(c.taps, D_mm, ReD, flow.fixed)) {
         b.no_bore = NoBore::not_finite;
         return b;
     }
-    const Residual f{flow, c.qm};
+    flow.fixed.X = expansion_term(c.p1, p2, c.kappa);
     Bracket br{};
     double beta = 0;
-    b.no_bore = bracket(f, br);
-    if (b.no_bore == NoBore::none) b.no_bore = refine(f, br, beta);
+    b.no_bore = Search(flow, c.qm).bracket(br);
+    if (b.no_bore == NoBore::none) b.no_bore = refine(Residual{flow, c.qm}, br, beta);
     if (b.no_bore != NoBore::none) return b;
 
     b.beta = beta;
     b.d = beta * c.D;
-    b.C = discharge_coefficient(c.taps, flow.D_mm, beta, flow.ReD);
-    b.eps = expansibility(beta, flow.p1, flow.p2, flow.kappa);
+    b.C = discharge_coefficient(c.taps, D_mm, beta, ReD);
+    b.eps = expansibility(beta, c.p1, p2, c.kappa);
     if (!finite(b.d) || !finite(b.C) || !finite(b.eps)) b.no_bore = NoBore::not_finite;
     return b;
 }

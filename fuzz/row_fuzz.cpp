@@ -1,6 +1,6 @@
 // One row of the batch form through the library, as the Python face hands it over: the input is
-// the cells of the nineteen conditions in their order, separated by the byte 0x1F (missing ones
-// are missing columns), and the last byte chooses the options.
+// the cells of the nineteen conditions in their order and BORE_INSTALLED, separated by the byte
+// 0x1F (missing ones are missing columns), and the last byte chooses the options.
 //
 // Checked: size_row returns, never throws; a refused row names a condition and its rule, and its
 // status is "error: FIELD: rule"; a failed row has the two lines of a report in its status; an
@@ -19,7 +19,7 @@ namespace {
 
 const char* const kNames[] = {"TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN",
                               "PHAI", "T1", "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20",
-                              "IMATO", "DP"};
+                              "IMATO", "DP", "BORE_INSTALLED"};
 
 [[noreturn]] void fail(const char* what, std::string_view input) {
     std::fprintf(stderr, "broken invariant: %s\nrow (%zu bytes): ", what, input.size());
@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const orifice::Value& v = r.results.*column.value;
                 if (v.shown == v.printed.empty()) fail("a printed field shown empty, or not shown but printed", input);
             }
-            if (options.report && r.report_cp932.empty()) fail("no report page", input);
+            // A rated row has no report page, as the batch's has none.
+            if (options.report && r.solved == "BORE" && r.report_cp932.empty()) fail("no report page", input);
+            if (r.solved != "BORE" && r.solved != "DP" && r.solved != "QMAX") fail("the question of an ok row", input);
             if (options.iso2003 != r.iso2003.has_value()) fail("the ISO 5167-2:2003 block", input);
             break;
     }

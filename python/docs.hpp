@@ -64,20 +64,26 @@ Options:
 Many tags in one call: give any of the conditions as a sequence (a list, a tuple, a numpy array),
 all of one length; a condition given once holds for every tag. The tags are sized in order with
 the interpreter's lock released, and the list of Results keeps their order. With errors="raise"
-the first tag that is not ok raises, its index in the error's attribute index.)";
+the first tag that is not ok raises, its index in the error's attribute index.
 
-constexpr const char* size_row_doc = R"(size_row(row, *, report=False, iso2003=False)
+size(conditions), with one dict of these keywords, is size(**conditions): multiprocessing's
+Pool.map(orifice.size, dicts) sizes each dict in its own process; the Results pickle.)";
+
+constexpr const char* size_row_doc = R"(size_row(row, *, report=False, iso2003=False, uncertainty=False)
 --
 
 Sizes one row of the batch form (orifice --batch). row is a mapping of the batch's column names
 (TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA, KAPPA, IMATP,
-D20, IMATO, DP; in any letter case) to cell texts, as csv.DictReader gives them; other keys are
-ignored, None is an empty cell. A float is a number cell, as a workbook library (openpyxl) gives
-one: it is read as size() reads a number, with no 10-character cut, as the batch reads the number
-cell of an .xlsx input. Each text cell is read by the batch's field rules, so that the Result
-equals the batch's for the same row: its status is the batch's STATUS ("ok", "error: ...",
-"failed: ..." or "no bore: ..."). A refused or failed row, or one without a plate, does not
-raise: see Result.status and Result.error.)";
+D20, IMATO, DP, and BORE_INSTALLED; in any letter case) to cell texts, as csv.DictReader gives
+them; other keys are ignored, None is an empty cell. A float is a number cell, as a workbook
+library (openpyxl) gives one: it is read as size() reads a number, with no 10-character cut, as
+the batch reads the number cell of an .xlsx input. Each text cell is read by the batch's rules,
+so that the Result equals the batch's for the same row: its status is the batch's STATUS ("ok",
+"error: ...", "failed: ..." or "no bore: ..."). A row whose BORE_INSTALLED is not blank is rated
+as the batch rates it: Result.solved says "DP" or "QMAX", dp_rated (and the others) hold the
+rated quantities, printed the rated point's fields. uncertainty=True (with iso2003) reads U_D20,
+U_BORE, U_DP and U_RHO1 as the batch's --uncertainty does. A refused or failed row, or one
+without a plate, does not raise: see Result.status and Result.error.)";
 
 constexpr const char* result_doc_text = R"(The sizing of one tag.
 

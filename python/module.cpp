@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <orifice/orifice.hpp>
@@ -30,7 +33,7 @@ PyObject* calculation_error = nullptr;
 PyObject* no_bore_error = nullptr;  // a CalculationError
 
 struct Keyword;
-const Keyword* keyword_of_column(const std::string& column);
+const char* keyword_of_column(const std::string& column);
 
 // "qmax" for a single tag, "qmax[3]" for the fourth of many.
 std::string where(const char* name, Py_ssize_t index) {
@@ -125,25 +128,37 @@ void put_text(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
     Py_ssize_t size = 0;
     const char* s = PyUnicode_AsUTF8AndSize(item.object.ptr(), &size);
-    if (!s) throw py::error_already_set();
+    if (!s) {
+        // A lone surrogate has no UTF-8 form, nor a CP932 one.
+        if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+        PyErr_Clear();
+        raise(make_input_error(k.column, "a character with no CP932 form", k.name, index));
+    }
     c.*member = std::string(s, static_cast<std::size_t>(size));
+}
+
+// A number as a double: a text is not one here (the cells of a CSV row are read by size_row), nor
+// a bool; an int beyond the range of a double is refused as beyond the range of a real, under
+// the name and the column given.
+double number_of(py::handle object, const char* name, const char* column, Py_ssize_t index) {
+    PyObject* o = object.ptr();
+    const auto not_a_number = [&] {
+        throw py::type_error(where(name, index) + ": a number, not " + Py_TYPE(o)->tp_name);
+    };
+    if (PyUnicode_Check(o) || PyBytes_Check(o) || PyBool_Check(o)) not_a_number();
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) {
+        const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
+        PyErr_Clear();
+        if (overflow) raise(make_input_error(column, "beyond the range of a real", name, index));
+        not_a_number();
+    }
+    return v;
 }
 
 template <auto member>
 void put_real(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
-    if (item.number) {
-        c.*member = *item.number;
-        return;
-    }
-    PyObject* o = item.object.ptr();
-    // A text is not a number here: the cells of a CSV row are read by size_row.
-    if (PyUnicode_Check(o) || PyBytes_Check(o)) type_error(k, index, "a number", item.object);
-    const double v = PyFloat_AsDouble(o);
-    if (v == -1.0 && PyErr_Occurred()) {
-        PyErr_Clear();
-        type_error(k, index, "a number", item.object);
-    }
-    c.*member = v;
+    c.*member = item.number ? *item.number : number_of(item.object, k.name, k.column, index);
 }
 
 // A code given by its number (an int, or an integer of numpy) or by one of its names, in any
@@ -208,18 +223,27 @@ const std::vector<Keyword> keywords = {
 };
 constexpr std::size_t kHumidity = 8;
 
-const Keyword* keyword_of_column(const std::string& column) {
+// The keywords of the instruments' uncertainties, and of the installed bore, with their columns.
+const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
+const char* const instrument_columns[] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+constexpr const char* kBore = "bore";
+constexpr const char* kBoreColumn = "BORE_INSTALLED";
+
+// The keyword that gives a column, or nullptr.
+const char* keyword_of_column(const std::string& column) {
     for (const Keyword& k : keywords)
-        if (column == k.column) return &k;
-    return nullptr;
+        if (column == k.column) return k.name;
+    for (std::size_t n = 0; n < std::size(instrument_columns); ++n)
+        if (column == instrument_columns[n]) return instrument_names[n];
+    return column == kBoreColumn ? kBore : nullptr;
 }
 
 py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
     switch (r.status) {
     case orifice::Status::ok: return py::none();
     case orifice::Status::refused: {
-        const Keyword* k = named ? keyword_of_column(r.refusal.field) : nullptr;
-        return make_input_error(r.refusal.field, r.refusal.rule, k ? k->name : nullptr, index);
+        return make_input_error(r.refusal.field, r.refusal.rule, named ? keyword_of_column(r.refusal.field) : nullptr,
+                                index);
     }
     case orifice::Status::failed: return make_calculation_error(r.failure, index);
     case orifice::Status::no_bore: return make_no_bore_error(r.no_bore, r.status_text, index);
@@ -371,24 +395,41 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
 // The cells of a mapping as the library reads them: text keys only (csv.DictReader keeps the
 // cells beyond the header under None), None as an empty cell, a float (as a workbook library
 // gives a number cell) as a number, any other value as its str().
+// A str as its UTF-8 bytes; a lone surrogate, which has none, as the bytes that surrogatepass
+// gives, which no column names and no cell rule reads as valid UTF-8.
+std::string bytes_of(py::handle text) {
+    py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+    if (!bytes) throw py::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
 std::map<std::string, std::string> cells_of(py::handle row, std::map<std::string, double>& numbers) {
-    if (!PyMapping_Check(row.ptr())) throw py::type_error(std::string("row: a mapping, not ") + Py_TYPE(row.ptr())->tp_name);
+    const auto not_a_mapping = [&] {
+        throw py::type_error(std::string("row: a mapping of column names to cells, not ") + Py_TYPE(row.ptr())->tp_name);
+    };
+    // A list has the mapping protocol's subscript too, but no items.
+    if (!PyMapping_Check(row.ptr()) || PySequence_Check(row.ptr())) not_a_mapping();
     std::map<std::string, std::string> cells;
     py::object items = py::reinterpret_steal<py::object>(PyMapping_Items(row.ptr()));
-    if (!items) throw py::error_already_set();
+    if (!items) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError) && !PyErr_ExceptionMatches(PyExc_TypeError))
+            throw py::error_already_set();
+        PyErr_Clear();
+        not_a_mapping();
+    }
     for (py::handle pair : items) {
         py::handle key = PyTuple_GET_ITEM(pair.ptr(), 0), value = PyTuple_GET_ITEM(pair.ptr(), 1);
         if (!PyUnicode_Check(key.ptr())) continue;
-        if (PyFloat_Check(value.ptr())) numbers[key.cast<std::string>()] = PyFloat_AS_DOUBLE(value.ptr());
-        else cells[key.cast<std::string>()] = value.is_none() ? std::string() : py::str(value).cast<std::string>();
+        if (PyFloat_Check(value.ptr())) numbers[bytes_of(key)] = PyFloat_AS_DOUBLE(value.ptr());
+        else cells[bytes_of(key)] = value.is_none() ? std::string() : bytes_of(py::str(value));
     }
     return cells;
 }
 
-orifice::Result size_row(py::handle row, bool report, bool iso2003) {
+orifice::Result size_row(py::handle row, bool report, bool iso2003, bool uncertainty) {
     std::map<std::string, double> numbers;
     const std::map<std::string, std::string> cells = cells_of(row, numbers);
-    const orifice::Options options{.report = report, .iso2003 = iso2003};
+    const orifice::Options options{.report = report, .iso2003 = iso2003, .uncertainty = iso2003 && uncertainty};
     py::gil_scoped_release unlocked;
     return orifice::size_row(cells, numbers, options);
 }
@@ -397,8 +438,6 @@ orifice::Result size_row(py::handle row, bool report, bool iso2003) {
 // The keywords of a call: the conditions, then the options of the function, then the
 // instruments' uncertainties. A keyword's name is found by the identity of its interned str
 // first, as a call names it, then by its text.
-
-const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
 
 std::vector<PyObject*> interned_names(std::initializer_list<const char*> options) {
     std::vector<PyObject*> names;
@@ -410,9 +449,13 @@ std::vector<PyObject*> interned_names(std::initializer_list<const char*> options
 
 std::vector<py::object> arguments_of(const std::string& function, const std::vector<PyObject*>& names,
                                      const py::args& positional, const py::kwargs& named) {
-    if (!positional.empty()) throw py::type_error(function + "() takes keyword arguments only");
+    // One dict of the keywords stands for them, as multiprocessing's Pool.map hands over one item.
+    const bool one_dict = positional.size() == 1 && PyDict_Check(positional[0].ptr());
+    if (!positional.empty() && !(one_dict && named.empty()))
+        throw py::type_error(function + "() takes keyword arguments only, or one dict of them");
     std::vector<py::object> arguments(names.size());
-    for (auto [key, value] : named) {
+    for (auto [key, value] : one_dict ? py::dict(positional[0]) : py::dict(named)) {
+        if (!PyUnicode_Check(key.ptr())) throw py::type_error(function + "(): a keyword is a str");
         auto at = std::find(names.begin(), names.end(), key.ptr());
         if (at == names.end())
             at = std::find_if(names.begin(), names.end(), [&](PyObject* n) { return PyUnicode_Compare(n, key.ptr()) == 0; });
@@ -439,10 +482,7 @@ void instruments_of(const std::vector<py::object>& arguments, orifice::Options& 
     for (std::size_t k = 0; k < std::size(instrument_names); ++k) {
         const py::object& o = arguments[first + k];
         if (!o || o.is_none()) continue;
-        if (PyUnicode_Check(o.ptr()) || PyBytes_Check(o.ptr())) throw py::type_error(std::string(instrument_names[k]) + ": a number");
-        const double v = PyFloat_AsDouble(o.ptr());
-        if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-        *given[k] = v;
+        *given[k] = number_of(o, instrument_names[k], instrument_columns[k], -1);
     }
 }
 
@@ -466,7 +506,7 @@ py::object rate(std::vector<py::object>& arguments) {
     const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
     if (missing(qmax) == missing(dp))
-        raise(make_input_error("BORE_INSTALLED", "a rated row leaves one of DP and QMAX empty", nullptr, -1));
+        raise(make_input_error(kBoreColumn, "a rated row leaves one of DP and QMAX empty", nullptr, -1));
     const orifice::Solve solve = missing(qmax) ? orifice::Solve::qmax : orifice::Solve::dp;
     for (std::size_t i : {qmax, dp, qav})
         if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
@@ -477,7 +517,7 @@ py::object rate(std::vector<py::object>& arguments) {
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
-    const double bore = option(0).cast<double>();
+    const double bore = number_of(option(0), kBore, kBoreColumn, -1);
     const Errors on_error = option(2) ? errors_of(py::str(option(2))) : Errors::raise;
     orifice::Options options;
     instruments_of(arguments, options);
@@ -601,6 +641,136 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
             doc(col.name).c_str());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Copies and pickles: the members of each object in one list, which both writes the pickle's
+// state and reads it back, so that the two never disagree. The state is the module's version
+// and the members' bytes; a state of another version, or cut short, is refused.
+
+template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown); }
+template <class F> void members(orifice::Results& x, F&& f) {
+    for (const orifice::Column& col : orifice::kColumns) f(x.*col.value);
+}
+template <class F> void members(orifice::Refusal& x, F&& f) { f(x.field), f(x.rule); }
+template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status); }
+template <class F> void members(orifice::Uncertainty& x, F&& f) {
+    f(x.stated), f(x.u_c), f(x.u_eps), f(x.u_qm), f(x.printed), f(x.given);
+}
+template <class F> void members(orifice::Iso2003& x, F&& f) {
+    f(x.found), f(x.beta), f(x.bore_t), f(x.bore_20), f(x.c), f(x.eps), f(x.delta_mm), f(x.delta_pct);
+    f(x.printed), f(x.messages), f(x.uncertainty);
+}
+template <class F> void members(orifice::Result& x, F&& f) {
+    f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.no_bore), f(x.results), f(x.check), f(x.report_cp932);
+    f(x.report_utf8), f(x.iso2003), f(x.solved), f(x.dp_rated), f(x.dp_av_rated), f(x.qmax_rated);
+    f(x.dp_rated_2003), f(x.qmax_rated_2003);
+}
+template <class F> void members(orifice::Rating& x, F&& f) {
+    f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.solved), f(x.edition), f(x.dp_rated);
+    f(x.dp_av_rated), f(x.qmax_rated), f(x.results), f(x.check), f(x.uncertainty);
+}
+
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+template <class T> struct is_vector : std::false_type {};
+template <class T> struct is_vector<std::vector<T>> : std::true_type {};
+template <class T> struct is_array : std::false_type {};
+template <class T, std::size_t N> struct is_array<std::array<T, N>> : std::true_type {};
+
+// Numbers, codes and flags as their bytes; a text, a list or an optional after its size.
+class State {
+public:
+    State() = default;
+    explicit State(std::string_view bytes) : in_(bytes) {}
+
+    template <class T> void write(T& x) {
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            out_.append(reinterpret_cast<const char*>(&x), sizeof x);
+        } else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+            std::uint64_t n = x.size();
+            write(n);
+            if constexpr (std::is_same_v<T, std::string>) out_ += x;
+            else for (auto& e : x) write(e);
+        } else if constexpr (is_optional<T>::value) {
+            bool given = x.has_value();
+            write(given);
+            if (x) write(*x);
+        } else if constexpr (is_array<T>::value) {
+            for (auto& e : x) write(e);
+        } else {
+            members(x, [this](auto& m) { write(m); });
+        }
+    }
+
+    template <class T> void read(T& x) {
+        if constexpr (std::is_same_v<T, bool>) {
+            const char b = *take(1);
+            if (b != 0 && b != 1) refuse();
+            x = b == 1;
+        } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            std::memcpy(&x, take(sizeof x), sizeof x);
+        } else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+            std::uint64_t n = 0;
+            read(n);
+            if (n > in_.size()) refuse();  // each element takes a byte at least
+            if constexpr (std::is_same_v<T, std::string>) x.assign(take(n), n);
+            else for (x.resize(n); auto& e : x) read(e);
+        } else if constexpr (is_optional<T>::value) {
+            bool given = false;
+            read(given);
+            if (given) read(x.emplace());
+            else x.reset();
+        } else if constexpr (is_array<T>::value) {
+            for (auto& e : x) read(e);
+        } else {
+            members(x, [this](auto& m) { read(m); });
+        }
+    }
+
+    const std::string& bytes() const { return out_; }
+    bool all_read() const { return in_.empty(); }
+    [[noreturn]] static void refuse() { throw py::value_error("not the state of an object of orifice " ORIFICE_VERSION); }
+
+private:
+    const char* take(std::size_t n) {
+        if (n > in_.size()) refuse();
+        const char* p = in_.data();
+        in_.remove_prefix(n);
+        return p;
+    }
+    std::string out_;
+    std::string_view in_;
+};
+
+// The module's functions as pybind11 binds them, called by those of the module.
+PyObject* bound[3] = {};
+template <int N>
+PyObject* call(PyObject*, PyObject* args, PyObject* kwargs) {
+    return PyObject_Call(bound[N], args, kwargs);
+}
+
+template <class T>
+void def_copy_and_pickle(py::class_<T>& c) {
+    c.def("__copy__", [](const T& x) { return T(x); });
+    c.def("__deepcopy__", [](const T& x, py::handle) { return T(x); });
+    c.def(py::pickle(
+        [](const T& x) {
+            State state;
+            state.write(const_cast<T&>(x));
+            return py::make_tuple(ORIFICE_VERSION, py::bytes(state.bytes()));
+        },
+        [](const py::tuple& t) {
+            if (t.size() != 2 || !py::isinstance<py::str>(t[0]) || t[0].cast<std::string>() != ORIFICE_VERSION ||
+                !py::isinstance<py::bytes>(t[1]))
+                State::refuse();
+            const std::string bytes = t[1].cast<std::string>();
+            State state(bytes);
+            T x;
+            state.read(x);
+            if (!state.all_read()) State::refuse();
+            return x;
+        }));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_orifice, m) {
@@ -620,6 +790,7 @@ PYBIND11_MODULE(_orifice, m) {
     m.attr("NoBoreError") = py::handle(no_bore_error);
 
     py::class_<orifice::Iso2003> iso(m, "Iso2003", iso2003_doc);
+    def_copy_and_pickle(iso);
     iso.def_readonly("found", &orifice::Iso2003::found, "True when a bore was found; else messages say why");
     for (const Iso2003Field& f : iso2003_fields)
         iso.def_property_readonly(
@@ -645,6 +816,7 @@ PYBIND11_MODULE(_orifice, m) {
     });
 
     py::class_<orifice::Uncertainty> uncertainty(m, "Uncertainty", uncertainty_doc);
+    def_copy_and_pickle(uncertainty);
     uncertainty.def_readonly("stated", &orifice::Uncertainty::stated,
                              "False outside the limits of use of ISO 5167-2:2003, where it states none");
     const std::pair<const char*, double orifice::Uncertainty::*> figures[] = {
@@ -677,6 +849,7 @@ PYBIND11_MODULE(_orifice, m) {
         "With uncertainty=True, the uncertainty of the 2003 flow at this bore (an Uncertainty); else None");
 
     py::class_<orifice::Rating> rating(m, "Rating", rating_doc);
+    def_copy_and_pickle(rating);
     rating.def_property_readonly(
         "status", [](const orifice::Rating& r) { return utf8(r.status_text); },
         "The batch form's STATUS: \"ok\", \"error: FIELD: rule\", \"error: rating: reason\" or \"failed: ...\"");
@@ -729,6 +902,7 @@ PYBIND11_MODULE(_orifice, m) {
     });
 
     py::class_<orifice::Result> result(m, "Result", result_doc_text);
+    def_copy_and_pickle(result);
     result.def_property_readonly(
         "status", [](const orifice::Result& r) { return utf8(r.status_text); },
         "The batch form's STATUS: \"ok\", \"error: FIELD: rule\" or \"failed: \" and the report's two lines");
@@ -740,19 +914,42 @@ PYBIND11_MODULE(_orifice, m) {
     def_results(result, [](const char* column) {
         return std::string(column) + ": " + result_doc(column) + ". None when the tag is not sized (ok, or no bore)";
     });
+    // The rated quantities of a row that size_row rates.
+    const std::tuple<const char*, const char*, orifice::Value orifice::Result::*> row_rated[] = {
+        {"dp_rated", "DP_RATED", &orifice::Result::dp_rated},
+        {"dp_av_rated", "DP_AV_RATED", &orifice::Result::dp_av_rated},
+        {"qmax_rated", "QMAX_RATED", &orifice::Result::qmax_rated},
+        {"dp_rated_2003", "DP_RATED_2003", &orifice::Result::dp_rated_2003},
+        {"qmax_rated_2003", "QMAX_RATED_2003", &orifice::Result::qmax_rated_2003}};
+    for (const auto& [name, column, value] : row_rated)
+        result.def_property_readonly(
+            name,
+            [value = value](const orifice::Result& r) -> py::object {
+                const orifice::Value& v = r.*value;
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+            },
+            (std::string(column) + " of a row that size_row rates; None where not solved").c_str());
+    result.def_property_readonly(
+        "solved", [](const orifice::Result& r) -> py::object { return r.solved.empty() ? py::object(py::none()) : py::object(py::str(r.solved)); },
+        "size_row: the batch's SOLVED, \"BORE\" for a row sized, \"DP\" or \"QMAX\" for a row rated (its\n"
+        "BORE_INSTALLED not blank); None from size() and for a row not ok");
     result.def_property_readonly(
         "printed",
-        [](const orifice::Result& r) {
+        [row_rated](const orifice::Result& r) {
             py::dict d;
-            if (has_results(r.status))
+            if (has_results(r.status)) {
                 for (const orifice::Column& col : orifice::kColumns) {
                     const orifice::Value& v = r.results.*col.value;
                     if (v.shown) d[col.name] = v.printed;
                 }
+                for (const auto& [name, column, value] : row_rated)
+                    if ((r.*value).shown) d[column] = (r.*value).printed;
+            }
             return d;
         },
         "The report's printed field of each result, by batch column (\"BORE_20\": \"54.663\"), without\n"
-        "blanks, asterisks where the report has them; the fields the report does not show are absent");
+        "blanks, asterisks where the report has them; the fields the report does not show are absent;\n"
+        "of a row that size_row rates, the rated point's and the rated quantities (\"DP_RATED\")");
     result.def_property_readonly(
         "check", [](const orifice::Result& r) { return texts(r.check); },
         "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)");
@@ -838,6 +1035,24 @@ PYBIND11_MODULE(_orifice, m) {
         rate_doc);
     m.def(
         "size_row",
-        [](py::handle row, bool report, bool iso2003) { return size_row(row, report, iso2003); },
-        py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false, size_row_doc);
+        [](py::handle row, bool report, bool iso2003, bool uncertainty) { return size_row(row, report, iso2003, uncertainty); },
+        py::arg("row"), py::kw_only(), py::arg("report") = false, py::arg("iso2003") = false,
+        py::arg("uncertainty") = false, size_row_doc);
+
+    // The functions again as the interpreter's own, bound to the module: pickle then names them by
+    // the module and their name, as multiprocessing sends them, which pybind11's functions (bound
+    // to a capsule) do not allow. Each calls its pybind11 function, kept for the life of the process.
+    static PyMethodDef functions[] = {
+        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_doc},
+        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_doc},
+        {"size_row", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<2>)), METH_VARARGS | METH_KEYWORDS,
+         size_row_doc},
+    };
+    static_assert(std::size(functions) == std::size(bound));
+    for (std::size_t n = 0; n < std::size(functions); ++n) {
+        bound[n] = py::object(m.attr(functions[n].ml_name)).release().ptr();
+        py::object f = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&functions[n], m.ptr(), m.attr("__name__").ptr()));
+        if (!f) throw py::error_already_set();
+        m.attr(functions[n].ml_name) = f;
+    }
 }

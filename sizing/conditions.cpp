@@ -169,7 +169,9 @@ const char* read_decimal(Field f, std::string_view decimal, float& real) { retur
 // Most doubles lie far from the midpoint of two floats: then every decimal that rounds to the
 // double, its shortest form among them, rounds to the float nearest the double. Only a double
 // next to a midpoint, or beyond the normal floats, needs its shortest form written and read.
-const char* read_double(Field f, double v, float& real) {
+namespace {
+
+const char* read_double(const Rule& rule, double v, float& real) {
     const float near = static_cast<float>(v);
     const double a = std::fabs(v);
     if (a >= std::numeric_limits<float>::min() && a < std::numeric_limits<float>::max()) {
@@ -189,13 +191,19 @@ const char* read_double(Field f, double v, float& real) {
         const bool power_of_two = std::bit_cast<std::uint32_t>(near) % (1u << (float_bits - 1)) == 0;
         if (std::fabs(v - near) < (power_of_two ? half / 2 : half) - margin) {
             real = near;
-            return accepted(f, real) ? nullptr : refusal(f);
+            return rule.real(real) ? nullptr : rule.refused;
         }
     }
     char decimal[32];
     const char* end = std::to_chars(decimal, decimal + sizeof decimal, v).ptr;
-    return read_decimal(f, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
+    return read_decimal(rule, std::string_view(decimal, static_cast<std::size_t>(end - decimal)), real);
 }
+
+}  // namespace
+
+const char* read_double(Field f, double v, float& real) { return read_double(kRules[f], v, real); }
+
+const char* read_percent(double v, float& percent) { return read_double(kPercent, v, percent); }
 
 const char* read_number(Field f, std::string_view decimal, float& real) {
     decimal = trimmed(decimal);
@@ -257,6 +265,35 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
     if (!real(K, s.K) || !real(IITA, s.IITA) || !real(KAPPA, s.KAPPA)) return refused;
     if (!code(IMATP, s.IMATP) || !real(D20, s.D20) || !code(IMATO, s.IMATO)) return refused;
     if (!real(DP, s.DP)) return refused;
+    return std::nullopt;
+}
+
+std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q) {
+    const auto blank = [](std::optional<std::string_view> cell) { return !cell || trimmed(*cell).empty(); };
+    if (cells.bore_unread) return CellRefusal{kBoreColumn, cells.bore_unread};
+    q.rated = !blank(cells.bore);
+    unsigned may_be_empty = 0;
+    if (q.rated) {
+        const bool dp = blank(cells.conditions[DP]), qmax = blank(cells.conditions[QMAX]);
+        if (dp == qmax) return CellRefusal{kBoreColumn, "a rated row leaves one of DP and QMAX empty"};
+        q.solved = dp ? Solved::dp : Solved::qmax;
+        may_be_empty = bit(dp ? DP : QMAX) | bit(QAV);
+    }
+    for (int f = 0; f < kFields; ++f)
+        if (cells.unread[f]) return CellRefusal{kFieldNames[f], cells.unread[f]};
+    if (const auto refused = read_conditions(cells.conditions, form, s, may_be_empty, cells.numbers))
+        return CellRefusal{kFieldNames[refused->field], refused->reason};
+    if (q.rated)
+        if (const char* why = cells.bore_number ? read_number(D20, *cells.bore, q.bore) : read_bore(*cells.bore, q.bore, form))
+            return CellRefusal{kBoreColumn, why};
+    std::optional<double>* const given[] = {&q.instruments.D, &q.instruments.d, &q.instruments.dp, &q.instruments.rho1};
+    for (std::size_t k = 0; k < cells.instruments.size(); ++k) {
+        if (blank(cells.instruments[k])) continue;
+        float percent = 0;
+        if (const char* why = read_percent(*cells.instruments[k], percent, form))
+            return CellRefusal{kInstrumentColumns[k], why};
+        *given[k] = percent;
+    }
     return std::nullopt;
 }
 

@@ -79,13 +79,15 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_
     return std::nullopt;
 }
 
-Result refused(const sizing::Refusal& r) {
+Result refused(const sizing::CellRefusal& r) {
     Result result;
     result.status = Status::refused;
-    result.status_text = "error: " + r.text();
-    result.refusal = {sizing::kFieldNames[r.field], r.reason};
+    result.status_text = r.status();
+    result.refusal = {r.column, r.reason};
     return result;
 }
+
+Result refused(const sizing::Refusal& r) { return refused(sizing::CellRefusal{sizing::kFieldNames[r.field], r.reason}); }
 
 // The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
@@ -101,18 +103,20 @@ void failed(const textio::ProgramEnd& e, Result& result) {
     result.failure.exit_status = e.status;
 }
 
-// The batch column of the first instrument uncertainty that is not 0 or more, or nullptr: the
-// rule of the batch's U_D20, U_BORE, U_DP and U_RHO1 cells.
-const char* refused_instrument(const Options& options) {
-    if (!options.uncertainty) return nullptr;
+// The first instrument uncertainty refused, by the rule of the batch's U_D20, U_BORE, U_DP and
+// U_RHO1 cells: its column and the reason.
+std::optional<sizing::CellRefusal> refused_instrument(const Options& options) {
+    if (!options.uncertainty) return std::nullopt;
     const Instruments& u = options.instruments;
-    const std::pair<const std::optional<double>&, const char*> given[] = {
-        {u.pipe_bore, "U_D20"}, {u.bore, "U_BORE"}, {u.differential_pressure, "U_DP"}, {u.density, "U_RHO1"}};
-    for (const auto& [v, column] : given)
-        if (v && !(*v >= 0)) return column;
-    return nullptr;
+    const std::optional<double>* const given[] = {&u.pipe_bore, &u.bore, &u.differential_pressure, &u.density};
+    for (std::size_t k = 0; k < std::size(given); ++k) {
+        float percent = 0;
+        if (*given[k])
+            if (const char* why = sizing::read_percent(**given[k], percent))
+                return sizing::CellRefusal{sizing::kInstrumentColumns[k], why};
+    }
+    return std::nullopt;
 }
-constexpr const char* kNegative = "negative";
 
 calc::iso2003::Instruments instruments_of(const Instruments& u) {
     return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
@@ -244,7 +248,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
         return rating_refused(sizing::kFieldNames[r->field], r->reason);
     float d20 = 0;
     if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
-    if (const char* column = refused_instrument(options)) return rating_refused(column, kNegative);
+    if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
     Rating out;
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check;
@@ -266,6 +270,54 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     return out;
 }
 
+// A row that the batch rates, as its rated row: the legacy rating with its range check; with
+// iso2003 the 2003 rating on the same state, as the batch's 2003 columns of the row.
+Result rated_row(State& s, const sizing::Question& q, const Options& options) {
+    Result result;
+    sizing::Rating rating;
+    try {
+        rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
+    } catch (const textio::ProgramEnd& e) {
+        std::vector<std::string> check = std::move(result.check);
+        failed(e, result);
+        result.check = std::move(check);
+        return result;
+    }
+    if (rating.refusal() != calc::rating::Refusal::none) {
+        result.status_text = std::string("error: rating: ") + sizing::rating_refusal(rating.refusal());
+        result.refusal = {"rating", sizing::rating_refusal(rating.refusal())};
+        return result;
+    }
+    result.status = Status::ok;
+    result.status_text = "ok";
+    result.solved = sizing::kSolvedNames[int(q.solved)];
+    Rating legacy;
+    rated_1991(s, rating, legacy);
+    result.results = legacy.results;
+    result.dp_rated = legacy.dp_rated;
+    result.dp_av_rated = legacy.dp_av_rated;
+    result.qmax_rated = legacy.qmax_rated;
+    if (!options.iso2003) return result;
+    const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
+    Iso2003& out = result.iso2003.emplace();
+    out.found = r.rated();
+    if (out.found) {
+        const calc::iso2003::Bore& b = r.rating.bore;
+        const std::pair<double*, double> numbers[] = {
+            {&out.beta, b.beta}, {&out.bore_t, b.d * 1000}, {&out.bore_20, q.bore}, {&out.c, b.C}, {&out.eps, b.eps}};
+        for (std::size_t k = 0; k < std::size(numbers); ++k) {
+            *numbers[k].first = numbers[k].second;
+            out.printed[k] = textio::format_fixed(numbers[k].second, sizing::kIso2003Decimals[k]);
+        }
+        Value& solved = q.solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d));
+    }
+    sizing::rating_2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (options.uncertainty)
+        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+    return result;
+}
+
 }  // namespace
 
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
@@ -273,12 +325,7 @@ Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
         if (const auto r = read(conditions, s)) return refused(*r);
-        if (const char* column = refused_instrument(options)) {
-            Result result;
-            result.status_text = std::string("error: ") + column + ": " + kNegative;
-            result.refusal = {column, kNegative};
-            return result;
-        }
+        if (const auto r = refused_instrument(options)) return refused(*r);
         return sized(s, options);
     } catch (const textio::ProgramEnd& e) {
         Result result;
@@ -310,24 +357,38 @@ Result size_row(const std::map<std::string, std::string>& cells, const Options& 
 Result size_row(const std::map<std::string, std::string>& cells, const std::map<std::string, double>& numbers,
                 const Options& options) {
     try {
-        sizing::Cells by_field;
-        for (const auto& [name, cell] : cells)
-            if (const auto f = sizing::field_named(name)) by_field[*f] = cell;
-        // A number is handed on as the shortest decimal that reads back as it.
+        sizing::RowCells row;
+        // A cell by its column; a number as the shortest decimal that reads back as it, a key in
+        // both maps the number.
+        const auto take = [&](const std::string& name, std::string_view cell, bool number) {
+            if (const auto f = sizing::field_named(name)) {
+                row.conditions[*f] = cell;
+                row.numbers = number ? row.numbers | sizing::bit(*f) : row.numbers & ~sizing::bit(*f);
+            } else if (sizing::is_named(name, sizing::kBoreColumn)) {
+                row.bore = cell;
+                row.bore_number = number;
+            }
+            for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
+                if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+        };
+        for (const auto& [name, cell] : cells) take(name, cell, false);
         std::vector<std::string> decimals;
         decimals.reserve(numbers.size());
-        unsigned given = 0;
         for (const auto& [name, v] : numbers) {
-            const auto f = sizing::field_named(name);
-            if (!f) continue;
             char decimal[32];
             decimals.emplace_back(decimal, std::to_chars(decimal, decimal + sizeof decimal, v).ptr);
-            by_field[*f] = decimals.back();
-            given |= sizing::bit(*f);
+            take(name, decimals.back(), true);
         }
         State s;
-        if (const auto r = sizing::read_conditions(by_field, sizing::CellForm{}, s, 0, given)) return refused(*r);
-        return sized(s, options);
+        sizing::Question q;
+        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q)) return refused(*r);
+        Options with_row = options;
+        with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
+        if (q.rated) return rated_row(s, q, with_row);
+        Result result = sized(s, with_row);
+        if (result.status == Status::ok || result.status == Status::no_bore)
+            result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+        return result;
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);

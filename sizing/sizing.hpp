@@ -87,6 +87,8 @@ constexpr unsigned bit(Field f) { return 1u << f; }
 // rule of D20) and an instrument's uncertainty (%, 0 or more).
 const char* read_bore(std::string_view cell, float& bore, const CellForm& form = {});
 const char* read_percent(std::string_view cell, float& percent, const CellForm& form = {});
+// An uncertainty given as a double, read as read_double reads a real.
+const char* read_percent(double v, float& percent);
 
 // ---------------------------------------------------------------------------------------------
 // The steps
@@ -235,6 +237,47 @@ void uncertainty_messages(const calc::iso2003::Uncertainty& u, const checks::Mes
 // "none" (the figure then covers C and eps alone).
 std::string given_names(unsigned given);
 inline constexpr int kUncertaintyDecimals = 3;
+
+// ---------------------------------------------------------------------------------------------
+// A row of the batch form, as the batch and the library's size_row read it
+
+// The columns of a rating, which no question asks: the installed bore, and the instruments'
+// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
+inline constexpr const char* kBoreColumn = "BORE_INSTALLED";
+inline constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
+
+// The cells of a row by column; an absent one is a column that the row does not have (the
+// instruments' where their uncertainties are not asked for).
+struct RowCells {
+    Cells conditions;
+    std::optional<std::string_view> bore;
+    std::array<std::optional<std::string_view>, 4> instruments;
+    // A workbook's cells: the conditions given as numbers (bits 1 << Field), each the decimal of
+    // a double, read by read_number, and the bore so given; the reason a cell is not read at all
+    // (nullptr for one that is), a condition's and the bore's.
+    unsigned numbers = 0;
+    bool bore_number = false;
+    std::array<const char*, kFields> unread{};
+    const char* bore_unread = nullptr;
+};
+
+// The question of a row, and what its rating reads besides the conditions.
+struct Question {
+    bool rated = false;  // BORE_INSTALLED holds a value
+    Solved solved = Solved::bore;  // for a rated row the one of DP and QMAX left empty
+    float bore = 0;
+    calc::iso2003::Instruments instruments;  // the uncertainties given, in %
+};
+
+// A cell refused: its column and the reason, "error: COLUMN: reason" as the batch's status says.
+struct CellRefusal {
+    std::string column, reason;
+    std::string status() const { return "error: " + column + ": " + reason; }
+};
+
+// The conditions of a row into s, then for a rated row (a BORE_INSTALLED that is not blank) its
+// bore and question, then the instruments' uncertainties given (0 or more); the first refusal.
+std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q);
 
 // ---------------------------------------------------------------------------------------------
 // The report

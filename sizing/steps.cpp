@@ -2,11 +2,89 @@
 #include "sizing/sizing.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "numeric/numeric.hpp"
+#include "textio/stops.hpp"
 
 namespace sizing {
 
-void temperature_step(State& s) { calc::vapour_step(s); }
+namespace {
+
+// The vapour step's inputs are T1 alone, so its results, and its failure, repeat for the same T1:
+// a list of tags at a few temperatures runs its exponentials and powers once per temperature.
+// Direct-mapped by the bits of T1, 256 entries on the heap, one table a thread (its slot of
+// thread-local storage is one pointer, which a module loaded late can still have).
+struct VapourEntry {
+    std::uint32_t t1 = 0;
+    bool used = false;
+    unsigned written = 0;  // of PD, VD and GAMMAD (bits 1, 2, 4) those that the step stored
+    float PD = 0, VD = 0, GAMMAD = 0;
+    std::unique_ptr<textio::ProgramEnd> failure;
+};
+
+constexpr int kVapourBits = 8;
+
+VapourEntry& vapour_entry(std::uint32_t t1) {
+    static thread_local std::unique_ptr<VapourEntry[]> table;
+    if (!table) table = std::make_unique<VapourEntry[]>(std::size_t{1} << kVapourBits);
+    return table[(t1 * 0x9E3779B1u) >> (32 - kVapourBits)];
+}
+
+// A failing step has stored the values before its failure and left the others as they were.
+// Which it stored shows by a NaN that no stored result can be (a NaN arises only from an invalid
+// operation, which ends the step before its store): the values of the vapour step, each with
+// the bit of its entry's `written`.
+constexpr std::uint32_t kUnstored = 0x7fc0d1f5u;
+float VapourEntry::*const kVapourValues[] = {&VapourEntry::PD, &VapourEntry::VD, &VapourEntry::GAMMAD};
+float State::*const kStateValues[] = {&State::PD, &State::VD, &State::GAMMAD};
+
+void run_vapour_step(State& s, VapourEntry& e) {
+    float before[3];
+    for (int k = 0; k < 3; ++k) {
+        before[k] = s.*kStateValues[k];
+        s.*kStateValues[k] = std::bit_cast<float>(kUnstored);
+    }
+    const auto keep = [&] {
+        for (int k = 0; k < 3; ++k) {
+            const bool stored = std::bit_cast<std::uint32_t>(s.*kStateValues[k]) != kUnstored;
+            if (stored) e.written |= 1u << k;
+            else s.*kStateValues[k] = before[k];
+            e.*kVapourValues[k] = s.*kStateValues[k];
+        }
+        e.used = true;
+    };
+    try {
+        calc::vapour_step(s);
+    } catch (const textio::ProgramEnd& end) {
+        keep();
+        e.failure = std::make_unique<textio::ProgramEnd>(end);
+        throw;
+    }
+    keep();
+}
+
+}  // namespace
+
+void temperature_step(State& s) {
+    const std::uint32_t t1 = std::bit_cast<std::uint32_t>(s.T1);
+    VapourEntry& e = vapour_entry(t1);
+    if (!e.used || e.t1 != t1) {
+        e = VapourEntry{};
+        e.t1 = t1;
+        run_vapour_step(s, e);
+        return;
+    }
+    // The step itself starts from cleared exception flags and leaves none that is reported.
+    numeric::begin();
+    for (int k = 0; k < 3; ++k)
+        if (e.written & (1u << k)) s.*kStateValues[k] = e.*kVapourValues[k];
+    if (e.failure) throw textio::ProgramEnd(*e.failure);
+}
 
 void pressure_step(State& s) { s.P = working_pressure(s.IPUNIT, s.P1); }
 

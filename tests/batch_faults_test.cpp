@@ -382,4 +382,25 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
     fs::remove_all(shared, ec);
 }
 
+// The pages go to PRN a buffer of them at a time, after their records. A PRN that reaches the
+// file-size limit of 100 KiB part-way through a buffer keeps its whole pages: the first page is
+// 2,569 bytes, each one after it 2,571 (the line end of the page before it first), so 39 pages
+// fit, 2,569 + 38 x 2,571 = 100,267 bytes, and the 40th does not (102,838 > 102,400). The batch
+// stops after row 39, whose record is the last of the results.
+TEST(BatchFaults, APrnThatReachesItsLimitMidBufferKeepsItsWholePages) {
+    char templ[] = "/tmp/orifice-batch-prn-limit-XXXXXX";
+    const std::string dir = mkdtemp(templ);
+    write(dir + "/k1.csv", conditions(1000));
+    EXPECT_EQ(bash(dir, "", "ulimit -f 100; \"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err"), 2);
+    EXPECT_EQ(read(dir + "/err"), printer_failure("cannot write: File too large") +
+                                      "39 rows: 39 ok, 0 errors, 0 failed; stopped by PRN after row 39 "
+                                      "(the last page written: row 39)\n");
+    EXPECT_TRUE(read(dir + "/old.csv") == results(39));
+    const std::string prn = read(dir + "/PRN");
+    EXPECT_TRUE(pages_of_first_rows(prn, 39));
+    EXPECT_EQ(prn.size(), 100267u + 2);  // and the line end of the last page
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <map>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
 
@@ -169,6 +172,15 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
         {"a missing column", "TAGNO,SEIBAN,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\nA\n",
          {}, 2, "orifice: standard input: the header has no column FLUID\n"},
         {"a column named twice", "QMAX," + h, {}, 2, "the column QMAX is named twice"},
+        {"a header name of 1.5 MiB after DP", h.substr(0, h.size() - 1) + "," + std::string(3 << 19, 'N') + "\n" + kOk + ",x\n",
+         {}, 2, "orifice: standard input: the header's column 20 is longer than 1 MiB\n"},
+        {"a header name of 1.5 MiB before TAGNO", std::string(3 << 19, 'N') + "," + h + "x," + kOk + "\n", {}, 2,
+         "orifice: standard input: the header's column 1 is longer than 1 MiB\n"},
+        {"a header of 1.5 MiB in short names", h.substr(0, h.size() - 1) + [] {
+             std::string names;
+             while (names.size() < (3 << 19)) names += ",NOTE" + std::to_string(names.size());
+             return names;
+         }() + "\n", {}, 2, "orifice: standard input: the header is longer than 1 MiB\n"},
         {"no header", "", {}, 2, "orifice: standard input has no header\n"},
         {"an unreadable file", "", {"--batch", "/nonexistent/conditions.csv"}, 2, "cannot read /nonexistent/conditions.csv"},
     };
@@ -271,6 +283,38 @@ TEST(Batch, EncodingsAndTheOutputRunAgain) {
     const test::Outcome twice = test::run_program(once.out, s);
     EXPECT_EQ(twice.out, once.out);
     EXPECT_EQ(once.out.substr(0, 7), "Status,");
+}
+
+// --output against PRN with --report, in the forms a path can take: the same file by another
+// spelling, through a link, a link to a PRN not yet made, or a name that would create it, is
+// refused; a name with a slash at its end is a directory's and fails to be written instead, and
+// another file is written.
+TEST(Batch, OutputThatNamesThePrinterIsRefusedInEveryForm) {
+    const std::string refused = "orifice: '--output' names PRN, where '--report' writes the pages\n";
+    struct Case {
+        const char* output;
+        int status;
+        std::string err;  // its beginning
+    };
+    const Case cases[] = {
+        {"PRN", 2, refused},          {"./PRN", 2, refused},       {"sub/../PRN", 2, refused},
+        {"none/../PRN", 2, refused},  {"sub//..//PRN", 2, refused}, {"link", 2, refused},
+        {"link2", 2, refused},        {"PRN/", 2, "orifice: cannot write PRN/: "},
+        {"other.csv", 0, "1 rows: 1 ok, 0 errors, 0 failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        test::Spawn s;
+        s.prepare = [](const std::string& d) {
+            ::mkdir((d + "/sub").c_str(), 0777);
+            EXPECT_EQ(::symlink("PRN", (d + "/link").c_str()), 0);
+            EXPECT_EQ(::symlink("sub/../PRN", (d + "/link2").c_str()), 0);
+        };
+        s.args = {"--batch", "-", "--report", "--output", c.output};
+        const test::Outcome o = test::run_program(std::string(kHeader) + "\n" + csv_line(kRows[0]) + "\n", s);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err.substr(0, c.err.size()), c.err);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <orifice/orifice.hpp>
@@ -345,6 +346,86 @@ TEST(InstalledPlates, TheBatchRowsAreThoseOfRate) {
                   (std::array<std::string, 3>{r.at("U_C_2003"), r.at("U_EPS_2003"), r.at("U_QM_2003")}));
         EXPECT_EQ(iso.uncertainty ? iso.uncertainty->given : "", r.at("U_GIVEN"));
     }
+}
+
+// The columns of the results that size_row's Result holds for the same row, by the batch's names:
+// STATUS and what follows it.
+Record result_cells(const orifice::Result& x) {
+    const bool sized = x.status == orifice::Status::ok || x.status == orifice::Status::no_bore;
+    Record out{{"STATUS", x.status_text}, {"CHECK", joined_check(x.check)}, {"SOLVED", sized ? x.solved : ""},
+               {"DP_RATED", field(x.dp_rated)}, {"DP_AV_RATED", field(x.dp_av_rated)},
+               {"QMAX_RATED", field(x.qmax_rated)}, {"DP_RATED_2003", field(x.dp_rated_2003)},
+               {"QMAX_RATED_2003", field(x.qmax_rated_2003)}};
+    for (const orifice::Column& col : orifice::kColumns) out[col.name] = field(x.results.*col.value);
+    const char* const iso2003[] = {"BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003",
+                                   "DELTA_BORE_20_MM", "DELTA_BORE_20_PCT"};
+    for (std::size_t k = 0; k < std::size(iso2003); ++k) out[iso2003[k]] = x.iso2003 ? x.iso2003->printed[k] : "";
+    out["CHECK_2003"] = x.iso2003 ? joined_check(x.iso2003->messages) : "not computed";
+    const std::optional<orifice::Uncertainty>& u = x.iso2003 ? x.iso2003->uncertainty : std::nullopt;
+    const char* const figures[] = {"U_C_2003", "U_EPS_2003", "U_QM_2003"};
+    for (std::size_t k = 0; k < std::size(figures); ++k) out[figures[k]] = u ? u->printed[k] : "";
+    out["U_GIVEN"] = u ? u->given : "";
+    return out;
+}
+
+// The batch's rating and fault fixtures through size_row: the installed plates with their
+// instruments' uncertainties, a refused row for each rule of a row (the question, the bore, the
+// uncertainties, the rating itself), a failed rating, and the well-formed spreadsheet file, each
+// with --iso2003 --uncertainty and without; every cell of the results the batch's.
+TEST(InstalledPlates, SizeRowGivesTheBatchRowOfEachFixture) {
+    std::string plates = file("tests/data/installed-plates.csv");
+    plates.insert(plates.find('\n'), ",U_D20,U_BORE,U_DP,U_RHO1");
+    const std::string uncertainties = ",0.1,0.05,0.5,";
+    for (std::size_t at = plates.find('\n'); (at = plates.find('\n', at + 1)) != std::string::npos;
+         at += uncertainties.size())
+        plates.insert(at, uncertainties);
+    // QMAX, then DP, BORE_INSTALLED, U_D20, U_BORE, U_DP, U_RHO1 after the conditions between.
+    const struct {
+        const char *qmax, *rest;
+    } faults[] = {
+        {"1000", ",abc,,,,"},         // the bore not a number
+        {"1000", "2500,54.663,,,,"},  // DP and QMAX both given
+        {"1000", ",-3,,,,"},          // the bore refused by the rule of D20
+        {"1000", "2500,,,,-1,"},      // a sized row, its uncertainty negative
+        {"1000", ",54.663,,,nan,"},   // not a number
+        {"1000", ",54.663,,1e300,,"},  // beyond the range of a real
+        {"1000", ",54.663,-0.1,,,"},
+        {"1000", ",100,,,,"},          // the rating refused: the bore not smaller than the pipe's
+        {"", "12000,54.663,,,,0.2"},   // QMAX at a DP above the absolute pressure
+        {"", "2500,54.663,,,,0.2"},    // rated
+    };
+    for (const auto& f : faults)
+        plates += std::string("F,J,AIR,1,1,") + f.qmax + ",800,1.293,,20,2,1000,1,0.018,1.4,1,100,1," + f.rest + "\n";
+    // T1 at absolute zero and below: the rating fails in the calculation.
+    for (const char* t1 : {"-273.15", "-300"})
+        plates += std::string("F") + t1 + ",J,AIR,1,1,1000,800,1.293,," + t1 + ",2,1000,1,0.018,1.4,1,100,1,,54.663,,,,\n";
+    for (const std::string& input : {plates, file("tests/data/spreadsheet/well-formed.csv")})
+        for (const bool with_2003 : {true, false}) {
+            const test::Outcome o = with_2003 ? batch(input, {"--iso2003", "--uncertainty"}) : batch(input);
+            ASSERT_EQ(o.status, 1) << o.err;
+            const std::vector<Record> got = records(o.out);
+            ASSERT_GE(got.size(), 6u) << o.err;
+            const std::string header = input.substr(0, input.find('\n'));
+            std::set<std::string> statuses;
+            for (const Record& r : got) {
+                SCOPED_TRACE(r.at("TAGNO"));
+                std::map<std::string, std::string> cells;
+                for (std::size_t b = 0, e; b <= header.size(); b = e + 1) {
+                    e = std::min(header.find(',', b), header.size());
+                    cells[header.substr(b, e - b)] = r.at(header.substr(b, e - b));
+                }
+                orifice::Options options;
+                options.iso2003 = options.uncertainty = with_2003;
+                const Record mine = result_cells(orifice::size_row(cells, options));
+                for (const auto& [column, cell] : r) {
+                    if (cells.count(column)) continue;
+                    ASSERT_TRUE(mine.count(column)) << column;
+                    EXPECT_EQ(mine.at(column), cell) << column;
+                }
+                statuses.insert(r.at("STATUS").substr(0, 6));
+            }
+            EXPECT_EQ(statuses.size(), input == plates ? 3u : 2u) << "ok, error and failed rows";
+        }
 }
 
 }  // namespace

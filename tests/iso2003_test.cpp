@@ -98,6 +98,40 @@ TEST(Iso2003Solve, FindsTheBoreWhereTheFlowIsNotMonotonic) {
     EXPECT_EQ(iso::unmet_limits(c, b), unsigned{iso::pressure_ratio_too_low});
 }
 
+// Flows that rise and fall again (p2/p1 from 0.91 to 0.998), near their top: the bore, or that
+// there is none, exactly as the scan of every beta from 0.01 by 0.01 finds it. The expected betas
+// are those of that scan, printed with %a by the program of the main branch before the bracket
+// was found from the shape of the flow equation.
+TEST(Iso2003Solve, TheFirstRisingCrossingOfAFlowThatRisesAndFalls) {
+    struct Case {
+        iso::Conditions c;
+        iso::NoBore expected;
+        double beta;
+    };
+    const Case cases[] = {
+        {{iso::Taps(1), 0x1.ed2c56981177dp-3, 0x1.43306910ab234p-3, 0x1.2308754a16f4dp-20, 0x1.43cd3a6f047e6p+0,
+          0x1.86ap+16, 0x1.822dd2348dfafp+16, 0x1.8f0e797d59022p-4},
+         iso::NoBore::none, 0x1.60fd8544f521ap-1},
+        {{iso::Taps(0), 0x1.312675bd60b38p-4, 0x1.8c2f4ddec8c46p-3, 0x1.c09db716ec2acp-17, 0x1.3a13808abcfeap+0,
+          0x1.86ap+16, 0x1.86902d53e081bp+16, 0x1.a7702a7925eddp-5},
+         iso::NoBore::none, 0x1.62fac5a754eep-1},
+        {{iso::Taps(1), 0x1.0c2b8560f56f9p+3, 0x1.0ac91fa313b46p+3, 0x1.6211db2921963p-19, 0x1.8b6d42a42899ep+0,
+          0x1.86ap+16, 0x1.854f01bcd4f3fp+16, 0x1.c95a61078fea8p-3},
+         iso::NoBore::none, 0x1.4de6f50c16b9cp-1},
+        {{iso::Taps(0), 0x1.abf0910e5a7e3p-2, 0x1.dc88c1972c5fep-4, 0x1.32ef749a91791p-14, 0x1.8ec68ef224c74p+0,
+          0x1.86ap+16, 0x1.745ab155eaa7dp+16, 0x1.c1b5f4dc43759p-4},
+         iso::NoBore::no_root, 0},
+        {{iso::Taps(1), 0x1.ac7aa1bea2e22p-2, 0x1.b14ff8536afb8p+1, 0x1.e562554ac93bp-17, 0x1.32ce20ad15eb2p+0,
+          0x1.86ap+16, 0x1.85d0743fc03fdp+16, 0x1.bf9f8f7892b25p-5},
+         iso::NoBore::no_root, 0},
+    };
+    for (const Case& k : cases) {
+        const iso::Bore b = iso::solve(k.c);
+        EXPECT_EQ(b.no_bore, k.expected) << k.c.qm;
+        EXPECT_EQ(b.beta, k.beta) << k.c.qm;
+    }
+}
+
 // No bore: the solve ends with the reason and without a bore.
 struct NoBoreCase {
     const char* what;

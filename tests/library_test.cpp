@@ -274,6 +274,30 @@ TEST(Library, RealsAndCodesOfTheConditions) {
     tie.kappa = 1 + 0x1p-24;
     above.kappa = 1 + 0x1p-23;
     EXPECT_EQ(orifice::size(tie).results.eps.value, orifice::size(above).results.eps.value);
+
+    // An instrument's uncertainty by the rule of its batch cell, in size() and rate() alike: the
+    // status in the column form of the batch.
+    const struct {
+        double u;
+        const char* status;
+    } uncertainties[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "error: U_BORE: not a number"},
+        {std::numeric_limits<double>::infinity(), "error: U_BORE: not a number"},
+        {1e300, "error: U_BORE: beyond the range of a real"},
+        {-0.5, "error: U_BORE: negative"},
+        {0.5, "ok"},
+    };
+    for (const auto& c : uncertainties) {
+        SCOPED_TRACE(c.u);
+        orifice::Options options{.iso2003 = true, .uncertainty = true};
+        options.instruments.bore = c.u;
+        const orifice::Result sized = orifice::size(ok, options);
+        EXPECT_EQ(sized.status_text, c.status);
+        const double bore = orifice::size(ok).results.bore_20.value;  // the plate of the sizing
+        const orifice::Rating rated = orifice::rate(ok, bore, orifice::Solve::dp, orifice::Edition::iso_2003, options);
+        EXPECT_EQ(rated.status_text, c.status);
+        if (sized.status != orifice::Status::ok) EXPECT_EQ(sized.refusal.field, "U_BORE");
+    }
 }
 
 // The failures of golden sessions of the worked example: the two lines of standard error and the

@@ -138,11 +138,14 @@ TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {
     EXPECT_NE(test::run_program(kHeader + "=HYPERLINK(\"x\")+1+12,J,AIR" + kConditions + "\n", s).prn.find("=HYPERLINK(\"x\")+1+12"),
               std::string::npos);
 
-    // A number cell is never guarded, also when it is refused; the results' numbers neither.
+    // A number cell of a refused row that does not read as a number is guarded as a text cell
+    // is; one that reads as a number stays bare, as do the results' numbers.
     s.args = {"--batch", "-"};
     const test::Outcome refused = test::run_program(kHeader + "FT,J,AIR,1,1,=1+1" + kConditions.substr(9) + "\n", s);
-    EXPECT_NE(refused.out.find("\nFT,J,AIR,1,1,=1+1,800,"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("\nFT,J,AIR,1,1,'=1+1,800,"), std::string::npos) << refused.out;
     EXPECT_NE(refused.out.find(",error: QMAX: not a number,"), std::string::npos) << refused.out;
+    const test::Outcome run_again = test::run_program(refused.out, s);
+    EXPECT_EQ(run_again.out, refused.out) << "the guard of a number cell read back";
 
     // --no-formula-guard: every cell as read, the ' of an earlier guard kept.
     s.args = {"--batch", "-", "--no-formula-guard"};

@@ -61,7 +61,8 @@ bool wait_ready(int fd, short events) {
 // A write that took no byte, and no errno says why.
 constexpr int kNoProgress = -1;
 
-int write_descriptor(int fd, const char* p, std::size_t n) {
+int write_descriptor(int fd, const char* p, std::size_t n, std::size_t* written) {
+    if (written) *written = 0;
     while (n > 0) {
         pollfd now{fd, POLLOUT, 0};
         if (caught != 0 && ::poll(&now, 1, 0) == 0) return EINTR;
@@ -69,6 +70,7 @@ int write_descriptor(int fd, const char* p, std::size_t n) {
         if (r > 0) {
             p += r;
             n -= static_cast<std::size_t>(r);
+            if (written) *written += static_cast<std::size_t>(r);
             continue;
         }
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

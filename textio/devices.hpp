@@ -96,8 +96,8 @@ std::unique_ptr<ByteSource> descriptor_source(int fd);
 // Writes all n bytes to fd as SystemDevices write the standard streams: a non-blocking
 // descriptor that is full is waited for with poll; once a termination signal has arrived, a write
 // that would wait fails with EINTR. Returns 0, or the errno of the failure (-1: a write took no
-// byte).
-int write_descriptor(int fd, const char* p, std::size_t n);
+// byte); `written`, when given, counts the bytes written, also those before a failure.
+int write_descriptor(int fd, const char* p, std::size_t n, std::size_t* written = nullptr);
 
 // The termination signal recorded while SystemDevices exist; 0 while none has arrived.
 int caught_signal();

@@ -179,6 +179,15 @@ struct Result {
     std::string report_cp932;
     std::string report_utf8;
     std::optional<Iso2003> iso2003;  // with Options::iso2003, for a sized tag (ok or no_bore)
+    // A row that size_row rates (its BORE_INSTALLED cell is not blank), as the batch's rated row:
+    // SOLVED ("DP" or "QMAX"; "BORE" for a row sized, ok or no_bore; empty from size()) and the rated
+    // quantities of its question with 2 decimals, those of the question shown (DP_RATED,
+    // DP_AV_RATED, QMAX_RATED; with Options::iso2003 DP_RATED_2003 and QMAX_RATED_2003). results
+    // and check are then those of the rated point, as Rating's of the 1991 edition, and iso2003
+    // holds the batch's 2003 columns of the row: the 2003 rating's beta, bore_t, bore_20, c and
+    // eps (found when rated; no deltas), its messages and uncertainty.
+    std::string solved;
+    Value dp_rated, dp_av_rated, qmax_rated, dp_rated_2003, qmax_rated_2003;
 };
 
 // Sizes one tag.
@@ -186,8 +195,11 @@ Result size(const Conditions& conditions, const Options& options = {});
 
 // Sizes one row of the batch form: the cell texts by column name (the header's names, in any
 // letter case; blanks around a name or a cell are ignored, other keys too), read by the batch's
-// field rules, so that the result equals the batch's for the same row. The texts are UTF-8. A
-// missing column is refused as "no such column" (PHAI only when the gas is wet).
+// rules for a row, so that the result equals the batch's for the same row. The texts are UTF-8.
+// A missing column is refused as "no such column" (PHAI only when the gas is wet). A row whose
+// BORE_INSTALLED is not blank is rated as the batch rates it (Result::solved); with
+// Options::uncertainty the instruments' uncertainties are the row's U_D20, U_BORE, U_DP and
+// U_RHO1 cells, as the batch's with --uncertainty, and Options::instruments is not read.
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
 // The same with some cells given as numbers (a workbook's number cells, a float of Python): a
 // number is read as size() reads a double, with no 10-character cut, as the batch reads a

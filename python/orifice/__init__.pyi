@@ -1,4 +1,4 @@
-from typing import Literal, Mapping, Optional, Sequence, Union, overload
+from typing import Any, Literal, Mapping, Optional, Sequence, Union, overload
 
 __version__: str
 
@@ -75,6 +75,12 @@ class Result(_Results):
     report: Optional[str]
     report_cp932: Optional[bytes]
     iso2003: Optional[Iso2003]
+    solved: Optional[Literal["BORE", "DP", "QMAX"]]
+    dp_rated: Optional[float]
+    dp_av_rated: Optional[float]
+    qmax_rated: Optional[float]
+    dp_rated_2003: Optional[float]
+    qmax_rated_2003: Optional[float]
 
 Errors = Literal["raise", "keep"]
 
@@ -101,8 +107,11 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
 
+@overload
+def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
+
 def size_row(row: Mapping[str, Union[str, float, None]], *, report: bool = False,
-             iso2003: bool = False) -> Result: ...
+             iso2003: bool = False, uncertainty: bool = False) -> Result: ...
 
 class Rating(_Results):
     status: str

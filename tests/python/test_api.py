@@ -113,6 +113,57 @@ class Conditions(unittest.TestCase):
             self.assertIsNone(kept.bore_20)
             self.assertEqual(str(kept.error), f"{field}: {rule}")
 
+    def test_each_refusal_names_the_keyword_then_the_column(self):
+        # size() and rate(): InputError "keyword (COLUMN): rule"; the uncertainties are read as
+        # the batch's U_ cells (a NaN is not a number, 1e300 beyond the range of a real).
+        rate = dict(AIR, differential_pressure=None, bore=54.663)
+        table = [
+            (orifice.size, dict(AIR, qmax=10 ** 400), "qmax (QMAX): beyond the range of a real"),
+            (orifice.size, dict(AIR, qav=-10 ** 400), "qav (QAV): beyond the range of a real"),
+            (orifice.size, dict(AIR, tag_no="FT-\ud800"), "tag_no (TAGNO): a character with no CP932 form"),
+            (orifice.size, dict(AIR, iso2003=True, uncertainty=True, u_bore=float("nan")),
+             "u_bore (U_BORE): not a number"),
+            (orifice.size, dict(AIR, iso2003=True, uncertainty=True, u_bore=float("inf")),
+             "u_bore (U_BORE): not a number"),
+            (orifice.size, dict(AIR, iso2003=True, uncertainty=True, u_density=1e300),
+             "u_density (U_RHO1): beyond the range of a real"),
+            (orifice.size, dict(AIR, iso2003=True, uncertainty=True, u_pipe_bore=10 ** 400),
+             "u_pipe_bore (U_D20): beyond the range of a real"),
+            (orifice.rate, dict(rate, edition="2003", uncertainty=True, u_differential_pressure=-1),
+             "u_differential_pressure (U_DP): negative"),
+            (orifice.rate, dict(rate, bore=10 ** 400), "bore (BORE_INSTALLED): beyond the range of a real"),
+            (orifice.rate, dict(rate, bore=-3), "bore (BORE_INSTALLED): not greater than 0"),
+        ]
+        for call, keywords, message in table:
+            with self.subTest(message=message):
+                with self.assertRaises(orifice.InputError) as caught:
+                    call(**keywords)
+                self.assertEqual(str(caught.exception), message)
+
+    def test_a_bool_is_no_number_and_a_row_is_a_mapping(self):
+        rate = dict(AIR, differential_pressure=None, bore=54.663)
+        table = [
+            (orifice.size, dict(AIR, qmax=True), "qmax: a number, not bool"),
+            (orifice.size, dict(AIR, temperature=False), "temperature: a number, not bool"),
+            (orifice.size, dict(AIR, iso2003=True, uncertainty=True, u_bore=True), "u_bore: a number, not bool"),
+            (orifice.rate, dict(rate, bore=True), "bore: a number, not bool"),
+            (orifice.size, dict(AIR, tap=True), "tap: a name (str) or a code (int), not bool"),
+            (orifice.size_row, [("TAGNO", "FT")], "row: a mapping of column names to cells, not list"),
+            (orifice.size_row, "TAGNO", "row: a mapping of column names to cells, not str"),
+        ]
+        for call, given, message in table:
+            with self.subTest(message=message):
+                with self.assertRaises(TypeError) as caught:
+                    call(given) if call is orifice.size_row else call(**given)
+                self.assertEqual(str(caught.exception), message)
+        # A lone surrogate in a cell is bytes that are not UTF-8, as in a file; in a key, no column.
+        row = {"TAGNO": "FT-\ud800", "SEIBAN": "", "FLUID": "", "IGAS": "1", "ITAP": "1",
+               "QMAX": "1000", "QAV": "800", "GAMMAN": "1.293", "T1": "20", "IPUNIT": "2",
+               "P1": "1000", "K": "1", "IITA": "0.018", "KAPPA": "1.4", "IMATP": "1", "D20": "100",
+               "IMATO": "1", "DP": "2500"}
+        self.assertEqual(orifice.size_row(row).status, "error: TAGNO: not valid UTF-8")
+        self.assertEqual(orifice.size_row(dict(row, TAGNO="FT", **{"\ud800": "x"})).status, "ok")
+
     def test_an_unknown_name_is_refused_with_the_names_it_may_be(self):
         with self.assertRaises(orifice.InputError) as caught:
             orifice.size(**dict(AIR, pipe_material="SUS999"))

@@ -64,6 +64,24 @@ AIR = dict(tap="corner", qav=800, normal_density=1.293, temperature=20, pressure
 
 
 class Refusals(unittest.TestCase):
+    def test_size_row_rates_a_row_as_the_batch_does(self):
+        # The batch's rows read back: size_row of each (its input columns) gives its STATUS,
+        # SOLVED and every printed field.
+        with open(FIXTURE, encoding="utf-8", newline="") as f:
+            inputs = list(csv.DictReader(f))
+        for given, row in zip(inputs, batch_rows()):
+            with self.subTest(tag=row["TAGNO"], solved=row["SOLVED"]):
+                r = orifice.size_row(given, iso2003=True, uncertainty=True)
+                self.assertEqual((r.status, r.solved), (row["STATUS"], row["SOLVED"]))
+                rated = ["DP_RATED", "DP_AV_RATED", "QMAX_RATED", "DP_RATED_2003", "QMAX_RATED_2003"]
+                self.assertEqual(r.printed, {c: row[c] for c in RESULTS + rated if row[c]})
+                self.assertEqual(r.iso2003.printed.get("BORE_20_2003", ""), row["BORE_20_2003"])
+                self.assertEqual([r.dp_rated_2003 is None, r.qmax_rated_2003 is None],
+                                 [row[c] == "" for c in rated[3:]])
+        refused = orifice.size_row(dict(inputs[0], BORE_INSTALLED="abc"))
+        self.assertEqual(refused.status, "error: BORE_INSTALLED: not a number")
+        self.assertEqual((refused.error.field, refused.error.rule), ("BORE_INSTALLED", "not a number"))
+
     def test_one_call_each(self):
         cases = [
             (dict(bore=54.663, qmax=1000, differential_pressure=2500), "BORE_INSTALLED",
