@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/reports.hpp"
+#include "textio/sheet.hpp"
 
 namespace batch::parts {
 
@@ -34,6 +35,7 @@ public:
     }
     // The helper's exit status once the description is complete.
     int close() {
+        textio::sheet::add(lines_, 'E');
         flush();
         return opened_ ? sink_.close() : 2;
     }

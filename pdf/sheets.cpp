@@ -161,9 +161,11 @@ public:
             case 'X': box_ = std::string(at(0)), lines_.clear(), open_ = true; break;
             case 'L': lines_.emplace_back(at(0)); break;
             case 'F': footer(at(0), at(1)); break;
+            case 'E': ended_ = true; break;
             default: break;  // a kind this helper does not know: left out
         }
     }
+    bool ended() const { return ended_; }
     void finish() {
         close_box();
         if (pages_ > 0) pen_.next_page();
@@ -232,9 +234,9 @@ private:
     }
     void columns(const std::vector<std::string_view>& f) {
         columns_.clear();
-        for (std::string_view spec : f) {
-            const bool right = !spec.empty() && spec[0] == 'r';
-            const double given = spec.size() > 1 ? std::atof(std::string(spec.substr(1)).c_str()) : 0;
+        for (std::string_view form : f) {
+            const bool right = !form.empty() && form[0] == 'r';
+            const double given = form.size() > 1 ? std::atof(std::string(form.substr(1)).c_str()) : 0;
             const double percent = given > 0 && given <= 100 ? given : 0;  // NaN and the absurd: 0
             columns_.push_back({right, kWidth * percent / 100});
         }
@@ -308,6 +310,7 @@ private:
     double y_ = kMargin;
     std::vector<Column> columns_;
     bool open_ = false;  // a box is being read
+    bool ended_ = false;  // the description's end has been read
     std::string box_;
     std::vector<std::string> lines_;
 };
@@ -355,6 +358,7 @@ int run_sheets(const std::string& out, int in) {
             }
             held.erase(0, from);
         }
+        if (read_ok && opened && !sheets.ended()) why = "the description of the pages was cut short", read_ok = false;
         if (opened && read_ok) sheets.finish();
         read_ok = read_ok && pen.ok();
     }
@@ -363,7 +367,8 @@ int run_sheets(const std::string& out, int in) {
     cairo_surface_destroy(surface);
     if (!opened) return fault(why.empty() ? "the program described no page" : why);
     if (!read_ok) {
-        output.close(CAIRO_STATUS_WRITE_ERROR, why);  // OUT left as it was
+        std::string ignored;
+        output.close(CAIRO_STATUS_WRITE_ERROR, ignored);  // OUT left as it was
         return fault(why.empty() ? "cairo failed" : why);
     }
     if (!output.close(status, why)) return fault(why);

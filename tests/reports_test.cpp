@@ -1,6 +1,8 @@
 // The reports over a batch file: `orifice --datasheet` and `orifice --migration`, checked against
 // the batch's own results for the same rows (pdftotext of each page, the CSV columns), a hand
 // count of a small index, and pdffonts.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -283,6 +285,42 @@ TEST(Migration, TheSummaryCountsTheTagsAndListsTheLargeErrorsLargestFirst) {
     EXPECT_NE(all.find("Vena-contracta taps: not covered by ISO 5167-2:2003"), std::string::npos);
     EXPECT_NE(m.files.at("pdffonts m.pdf").find("+IPAGothic"), std::string::npos);
     EXPECT_EQ(m.files.at("pdffonts m.pdf").find("Type 1C"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sheets, ADescriptionCutShortLeavesTheOldPdf) {
+    NEEDS_PDF();
+    const std::string program = ORIFICE_BINARY;
+    const std::string helper = program.substr(0, program.rfind('/') + 1) + "orifice-pdf";
+    char dir[] = "/tmp/sheets_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/out.pdf";
+    const struct {
+        const char* lines;
+        const char* answer;  // the last line of standard error, or "" with the PDF written
+    } cases[] = {
+        {"P\\nR\\tx\\n", "orifice: the description of the pages was cut short"},
+        {"", "orifice: the program described no page"},
+        {"P\\nR\\tx\\nE\\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(out) << "old";
+        const std::string err = test::output_of("printf '" + std::string(c.lines) + "' | " + helper + " --sheets " +
+                                                out + " 2>&1; echo $?");
+        const std::string pdf = read_file(out);
+        if (*c.answer) {
+            EXPECT_EQ(err, std::string(c.answer) + "\n2\n");
+            EXPECT_EQ(pdf, "old");
+        } else {
+            EXPECT_EQ(err, "0\n");
+            EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+        }
+    }
+    std::remove(out.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 //   T title right       the page's title line, in bold, and a text at its right end
 //   G label value ...   a row of the header grid: each cell a small label above its value
 //   H text              a section heading, in bold
-//   C spec ...          the columns of the tables that follow: l or r (the alignment) and the
+//   C column ...        the columns of the tables that follow: l or r (the alignment) and the
 //                       width in percent of the line, "l30"
 //   B cell ...          a table's heading row, in bold
 //   R cell ...          a table row
 //   X heading           a framed box: its heading in bold, then its L lines
 //   L text              a line of the box, wrapped at its width
 //   F left right        the page's footer line
+//   E                   the end: a description without it was cut short, and draws nothing
 
 #include <initializer_list>
 #include <string>
