@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "batch/report_parts.hpp"
+#include "batch/workbook.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
 #include "state/state.hpp"
+#include "textio/records.hpp"
 #include "textio/console.hpp"
 #include "textio/sheet.hpp"
 
@@ -72,9 +75,9 @@ constexpr Line kCalculation[] = {
     {"Area ratio m = β²", "BETA2", nullptr, ""},
     {"ε α β² required", "EAB2", nullptr, ""},
     {"α β²", "AB2", nullptr, ""},
-    {"Re_D at QMAX", "REDMX", nullptr, ""},
+    {"Re_D at QMAX", "REDMX", "*RE_D_2003", ""},
     {"Re_D at QAV", "REDAV", nullptr, ""},
-    {"Pressure loss", "PL", nullptr, "mmH2O"},
+    {"Pressure loss", "PL", "*PL_2003", "mmH2O"},
     {"Density at T1 and P1", "GAMMA1", nullptr, "kg/m3"},
     {"Saturated vapour density", "GAMMAD", nullptr, "kg/m3"},
     {"Saturated vapour pressure", "PD", nullptr, "kg/m2"},
@@ -94,6 +97,9 @@ constexpr Line kRated[] = {
     {"DP at QAV", "DP_AV_RATED", nullptr, "mmH2O"},
     {"QMAX at DP", "QMAX_RATED", "QMAX_RATED_2003", "Nm3/h"},
 };
+// A name that begins with * is no column of the results: the page's own 2003 figure, which the
+// batch does not write (Re_D and the pressure loss of the 2003 bore or rating).
+
 // The columns that the page shows otherwise: the status, the check messages, the pipe bore.
 constexpr const char* kShownApart[] = {"STATUS", "CHECK", "CHECK_2003", "PIPE_T"};
 
@@ -221,8 +227,9 @@ void table(std::string& out, const Record& r, const char* heading, std::span<con
         // A quantity that the row has no number of (GAMMAD of a dry gas, XU of corner taps) is
         // left out.
         if (legacy.value_or("").empty() && beside.value_or("").empty()) continue;
-        const std::string name = l.legacy && l.iso2003 ? std::string(l.legacy) + " / " + l.iso2003
-                                                       : l.legacy ? l.legacy : l.iso2003;
+        const bool own = l.iso2003 && l.iso2003[0] == '*';
+        const std::string name = l.legacy && l.iso2003 && !own ? std::string(l.legacy) + " / " + l.iso2003
+                                                               : l.legacy ? l.legacy : l.iso2003;
         rows.push_back({l.label, name, legacy.value_or(""), beside.value_or(""), l.unit});
     }
     if (rows.empty()) return;
@@ -269,7 +276,7 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
                 for (const Line& l : lines)
                     named = named || (l.legacy && names[i] == l.legacy) || (l.iso2003 && names[i] == l.iso2003);
             for (const char* apart : kShownApart) named = named || names[i] == apart;
-            if (!named) others.push_back({names[i], r[names[i]].value_or("")});
+            if (!named && names[i][0] != '*') others.push_back({names[i], r[names[i]].value_or("")});
         }
         if (!others.empty()) {
             add(out, 'H', {"Other results"});
@@ -291,6 +298,92 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
     const std::string file = o.batch.input == "-" ? "standard input" : o.batch.input;
     add(out, 'F', {"Input row " + std::to_string(index) + " of " + file, o.program});
 }
+
+// The 2003 Re_D and pressure loss of each row, from the input read beside the results: each row
+// sized or rated again through sizing/ as the batch answers it, the 2003 bore's or rating's own
+// figures taken. Nothing for a workbook, nor where the row has no 2003 result.
+class Own2003 {
+public:
+    Own2003(const Options& o) {
+        if (!o.iso2003 || workbook_name(o.input)) return;
+        fd_ = o.input == "-" ? -1 : ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        Dialect dialect;
+        dialect.encoding = o.input_encoding;
+        dialect.separator = o.separator;
+        dialect.skip_empty = true;
+        dialect.score = [](const Row& row) {
+            int known = 0;
+            for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
+            return known;
+        };
+        reader_.emplace(fd_source(fd_, error_), dialect);
+        if (!reader_->next(row_)) return;
+        for (std::size_t i = 0; i < row_.size(); ++i) {
+            if (const auto f = sizing::field_named(row_[i]); f && !at_[*f]) at_[*f] = i;
+            else if (sizing::is_named(row_[i], "BORE_INSTALLED") && !bore_) bore_ = i;
+        }
+        fields_ = row_.size();
+    }
+    ~Own2003() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Own2003(const Own2003&) = delete;
+    Own2003& operator=(const Own2003&) = delete;
+
+    // The next row's figures, printed as the batch prints REDMX and PL; empty where there are none.
+    std::pair<std::string, std::string> next(bool ok) {
+        if (!reader_ || !reader_->next(row_) || !ok || row_.size() != fields_) return {};
+        const sizing::CellForm form{reader_->encoding() == Encoding::utf8 ? sizing::TextForm::utf8
+                                                                          : sizing::TextForm::cp932,
+                                    reader_->separator()};
+        sizing::Cells cells;
+        for (int f = 0; f < sizing::kFields; ++f)
+            if (at_[f]) cells[f] = row_[*at_[f]];
+        const auto blank = [](std::optional<std::string_view> c) {
+            return !c || c->find_first_not_of(" \t") == std::string_view::npos;
+        };
+        const std::optional<std::string_view> bore = bore_ ? std::optional(row_[*bore_]) : std::nullopt;
+        const bool rated = !blank(bore);
+        const bool dp = blank(cells[sizing::DP]);
+        const unsigned may_be_empty =
+            rated ? sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV) : 0;
+        State s;
+        float d20 = 0;
+        const auto noop = [](textio::Text) {};
+        try {
+            if (sizing::read_conditions(cells, form, s, may_be_empty)) return {};
+            if (!rated) {
+                sizing::size(s, noop);
+                const sizing::Iso2003 r = sizing::iso2003(s);
+                if (!r.found) return {};
+                return {figure(r.beside.bore.ReD, printed::REDMX.d),
+                        figure(sizing::pressure_loss_2003(r.beside.bore, r.beside.conditions.dp),
+                               printed::PL.d)};
+            }
+            if (sizing::read_bore(*bore, d20, form)) return {};
+            const sizing::Solved solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
+            sizing::rate(s, d20, solved, noop);
+            const sizing::Rating2003 r = sizing::rate_2003(s, d20, solved);
+            if (!r.rated()) return {};
+            return {figure(r.rating.bore.ReD, printed::REDMX.d),
+                    figure(r.pl, printed::PL.d)};
+        } catch (const textio::ProgramEnd&) {
+            return {};
+        }
+    }
+
+private:
+    static std::string figure(double v, int decimals) {
+        return std::isfinite(v) ? textio::format_fixed(v, decimals) : std::string();
+    }
+    int fd_ = -1, error_ = 0;
+    std::optional<Reader> reader_;
+    Row row_;
+    std::array<std::optional<std::size_t>, sizing::kFields> at_;
+    std::optional<std::size_t> bore_;
+    std::size_t fields_ = 0;
+};
 
 // The results' records read back: the header, then each record through `each`.
 template <class Each>
@@ -353,9 +446,13 @@ int datasheets(const ReportOptions& options, PageSink& sink) {
     const parts::Date date = parts::report_date(options.batch.input);
     add(pages.lines(), 'M', {"date", date.stamp});
     add(pages.lines(), 'M', {"subject", "Data sheets of " + options.batch.input});
-    std::string tags;
     std::size_t index = 0;
-    read_results(results, encoding, [&](const std::vector<std::string>& names, const std::vector<std::string>& cells) {
+    Own2003 own(options.batch);
+    read_results(results, encoding, [&](std::vector<std::string> names, std::vector<std::string> cells) {
+        const Record results(names, cells);
+        const auto [re, pl] = own.next(results["STATUS"] == "ok");
+        names.insert(names.end(), {"*RE_D_2003", "*PL_2003"});
+        cells.insert(cells.end(), {re, pl});
         const Record r(names, cells);
         const std::string tag = r.condition(sizing::TAGNO);
         if (index == 0) add(pages.lines(), 'M', {"title", "Data sheets: " + tag + (count > 1 ? ", ..." : "")});

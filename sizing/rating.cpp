@@ -147,14 +147,17 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved) {
         const iso::Conditions& at = r.rating.conditions;
         const double GAMMAN = s.GAMMAN, GAMMA1 = s.GAMMA1, GDRY = s.GDRY;
         r.value = solved == Solved::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
-        // ISO 5167-2:2003 5.4.1: the pressure loss of the plate.
-        const double b2 = r.rating.bore.beta * r.rating.bore.beta, C = r.rating.bore.C;
-        const double root = std::sqrt(1 - b2 * b2 * (1 - C * C));
-        r.pl = (root - C * b2) / (root + C * b2) * at.dp / calc::kGravity;
+        r.pl = pressure_loss_2003(r.rating.bore, at.dp);
         if (!std::isfinite(r.value) || !std::isfinite(r.pl)) r.rating.no_rating = iso::NoRating::not_finite;
     }
     numeric::begin();
     return r;
+}
+
+double pressure_loss_2003(const iso::Bore& b, double dp) {
+    const double b2 = b.beta * b.beta, C = b.C;
+    const double root = std::sqrt(1 - b2 * b2 * (1 - C * C));
+    return (root - C * b2) / (root + C * b2) * dp / calc::kGravity;
 }
 
 const char* rating_2003_refusal(const Rating2003& r) {

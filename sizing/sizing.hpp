@@ -222,6 +222,9 @@ struct Rating2003 {
     bool rated() const { return covered && rating.no_rating == calc::iso2003::NoRating::none; }
 };
 Rating2003 rate_2003(const State& s, float bore, Solved solved);
+// ISO 5167-2:2003 5.4.1: the pressure loss of the plate of the bore b at the differential
+// pressure dp (Pa), in mmH2O.
+double pressure_loss_2003(const calc::iso2003::Bore& b, double dp);
 // Why there is no 2003 rating, as rating_refusal says it; nullptr when rated.
 const char* rating_2003_refusal(const Rating2003& r);
 // Why there is no 2003 rating, or the limits of use not met, one text each.

@@ -132,6 +132,12 @@ TEST(Datasheet, EachPageHoldsEveryResultOfItsRowWithTheBatchsDigitsAndItsCheckMe
     // 1000 mmH2O g = (1000 + 10332) x 9.80665 Pa = 111.129 kPa a; 0.018 cP = 0.018 mPa s.
     for (const char* converted : {"24.5166 kPa", "111.129 kPa a", "0.018 mPa s"})
         EXPECT_NE(first.files.at(pages[0]).find(converted), std::string::npos) << converted;
+    // The 2003 column's own figures for FT-101, by hand: Re_D = 4 qm / (pi D mu) with
+    // qm = 1000 x 1.293 / 3600 kg/s, D = 0.1 m, mu = 0.018E-3 Pa s: 254058.47; the pressure loss of
+    // ISO 5167-2:2003 5.4.1 at the page's beta 0.548779 and C 0.606639, dp 2500 mmH2O:
+    // (0.970918 - 0.182695) / (0.970918 + 0.182695) x 2500 = 1708.16 mmH2O.
+    for (const char* own : {"254058.5", "1708.16"})
+        EXPECT_NE(first.files.at(pages[0]).find(own), std::string::npos) << own;
 
     // Every font an embedded subset of IPAGothic.
     std::istringstream fonts(first.files.at("pdffonts sheets.pdf"));
