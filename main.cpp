@@ -1,10 +1,12 @@
 // The orifice-bore program: the dialogue on the console, the report on the console or on PRN;
-// or the batch form over a CSV file of conditions; or the PDF of the printed reports.
+// or the batch form over a CSV file of conditions; or the PDF of the printed reports; or the
+// listing of the pipe tables.
 #include <cstdio>
 #include <string>
 
 #include "dialogue/dialogue.hpp"
 #include "options.hpp"
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "batch/reports.hpp"
 #include "pdf/pdf.hpp"
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
             break;
     }
     if (options.pdf) return pdf::start(options.pdf_output, options.pdf_input);
+    if (options.pipes) {
+        std::fputs(sizing::pipes::listing(options.pipes_standard).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     int status = 0;
     if (options.batch || options.reports()) {
         options.batch_options.iso2003 = options.iso2003;

@@ -87,6 +87,7 @@ const char* const kUsage =
     "  or:  orifice --pdf OUT.pdf [FILE]\n"
     "  or:  orifice --datasheet OUT.pdf [--iso2003 [--uncertainty]] FILE\n"
     "  or:  orifice [--migration OUT.pdf] [--migration-csv OUT.csv] FILE\n"
+    "  or:  orifice --pipes [STANDARD]\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
     "(ISO 5167-1:1991 and vena-contracta taps), in a dialogue on the console.\n"
     "\n"
@@ -107,6 +108,10 @@ const char* const kUsage =
     "\n"
     "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
     "                               PRN) as a PDF, one A4 page each; no other option\n"
+    "  --pipes [STANDARD]           list the pipe tables whose pipe gives D20 (the batch's\n"
+    "                               PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE), or the table\n"
+    "                               of STANDARD (JIS G 3452, JIS G 3454, JIS G 3459,\n"
+    "                               ASME B36.10M, ASME B36.19M); no other option\n"
     "\n"
     "  --datasheet=OUT.pdf FILE     one data sheet per row of the CSV file FILE, sized\n"
     "                               as --batch sizes it, one A4 page each\n"
@@ -131,14 +136,15 @@ struct Seen {
     const char* batch_only = nullptr;  // an option of the batch form, given without --batch
     const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
     bool datasheet = false, migration = false, threshold = false;
+    const char* beside_pipes = nullptr;  // the same for --pipes
 };
 
 // Scans the options into `options`, each argument checked on its own; run when the scan reached
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kDatasheet, kMigration, kMigrationCsv,
-           kThreshold };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDatasheet, kMigration,
+           kMigrationCsv, kThreshold };
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -156,6 +162,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"migration", required_argument, nullptr, kMigration},
         {"migration-csv", required_argument, nullptr, kMigrationCsv},
         {"threshold", required_argument, nullptr, kThreshold},
+        {"pipes", no_argument, nullptr, kPipes},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -165,8 +172,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
     for (;;) {
         const int c = getopt_long(argc, argv, ":", longs, nullptr);
         if (c == -1) break;
-        for (const option& o : longs)
+        for (const option& o : longs) {
             if (o.name && o.val == c && c != kPdf) seen.beside_pdf = o.name;
+            if (o.name && o.val == c && c != kPipes) seen.beside_pipes = o.name;
+        }
         switch (c) {
             case kEncoding:
                 if (!choose(optarg,
@@ -245,6 +254,9 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 seen.threshold = true;
                 break;
             }
+            case kPipes:
+                options.pipes = true;
+                break;
             // As GNU programs do, the rest of the command line is ignored once either is seen.
             case kHelp:
                 return Command::help;
@@ -274,6 +286,20 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
             return Command::usage_error;
         }
         if (operand < argc) options.pdf_input = argv[operand++];
+    }
+    if (options.pipes && !options.pdf) {
+        if (seen.beside_pipes) {
+            error = std::string("'--") + seen.beside_pipes + "' does not go with '--pipes'";
+            return Command::usage_error;
+        }
+        if (operand < argc) {
+            options.pipes_standard = sizing::pipes::standard_named(argv[operand]);
+            if (!options.pipes_standard) {
+                error = sizing::pipes::unknown_standard(argv[operand]);
+                return Command::usage_error;
+            }
+            ++operand;
+        }
     }
     if (options.reports()) {
         const char* other = options.batch ? "--batch" : seen.datasheet && seen.migration ? "--datasheet" : nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // The command line of the program, read by getopt_long with the GNU conventions: --opt=value and
-// --opt value, "--" ends the options; the program takes no operand, except FILE after --pdf.
+// --opt value, "--" ends the options; the program takes no operand, except FILE after --pdf and
+// STANDARD after --pipes.
 
 #include <string>
 
 #include "batch/batch.hpp"
+#include "sizing/pipes.hpp"
 #include "textio/devices.hpp"
 
 struct Options {
@@ -21,6 +23,8 @@ struct Options {
     std::string datasheet, migration, migration_csv;
     double threshold = 0.5;  // --threshold PERCENT, of the migration report
     bool reports() const { return !datasheet.empty() || !migration.empty() || !migration_csv.empty(); }
+    bool pipes = false;             // --pipes [STANDARD]: the pipe tables listed, a mode of its own
+    const sizing::pipes::Standard* pipes_standard = nullptr;  // STANDARD; none: every table
 };
 
 // What the command line asks for: run the program, or show the help or the version (standard

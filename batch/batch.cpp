@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
@@ -73,6 +74,7 @@ struct Header {
     std::array<std::optional<std::size_t>, kFields> at;
     std::optional<std::size_t> bore;                      // BORE_INSTALLED
     std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
+    std::array<std::optional<std::size_t>, 3> pipe;         // PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
@@ -129,12 +131,16 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         else if (sizing::is_named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
             if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
+        for (std::size_t k = 0; k < h.pipe.size(); ++k)
+            if (sizing::is_named(row[i], sizing::pipes::kColumns[k])) twice = take(h.pipe[k], i, sizing::pipes::kColumns[k]);
         if (!twice.empty()) return twice;
     }
     std::string missing;
     int count = 0;
+    // A file that names its pipes may do without D20: a row without a pipe then lacks it.
+    const bool pipes = h.pipe[0] && h.pipe[1];
     for (int c = 0; c < kFields; ++c) {
-        if (h.at[c] || c == sizing::PHAI) continue;
+        if (h.at[c] || c == sizing::PHAI || (c == sizing::D20 && pipes)) continue;
         (missing += count++ ? ", " : "") += kFieldNames[c];
     }
     if (count == 0) return {};
@@ -173,8 +179,9 @@ struct Answer : sizing::Question {
     sizing::Rating rating;
 };
 
-// The conditions of a row into s, and for a rated row its bore and question; the instruments'
-// uncertainties that the header has. The error of the row, or empty.
+// The conditions of a row into s, with D20 from its pipe when it names one, and for a rated row
+// its bore and question; the instruments' uncertainties that the header has. The error of the
+// row, or empty.
 std::string read_row(const Row& row, const Header& h, const sizing::CellForm& form, State& s, Answer& a, bool guarded) {
     const auto cell = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
         if (!at) return std::nullopt;
@@ -193,6 +200,10 @@ std::string read_row(const Row& row, const Header& h, const sizing::CellForm& fo
     c.bore_unread = kind_refused(kind(h.bore));
     c.bore_number = kind(h.bore) == CellKind::number;
     for (std::size_t k = 0; k < h.instruments.size(); ++k) c.instruments[k] = cell(h.instruments[k]);
+    for (std::size_t k = 0; k < h.pipe.size(); ++k) {
+        c.pipe[k] = cell(h.pipe[k]);
+        c.pipe_unread[k] = kind_refused(kind(h.pipe[k]));
+    }
     const auto refused = sizing::read_row(c, form, s, a);
     return refused ? refused->status() : std::string();
 }
@@ -664,6 +675,7 @@ private:
             status = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
         if (!status.empty()) return status;
+        check_ = a.pipe_check;  // first, before the range check's
         try {
             const auto message = [&](textio::Text m) { join(check_, m); };
             if (!a.rated) {

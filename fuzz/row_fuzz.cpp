@@ -1,6 +1,7 @@
 // One row of the batch form through the library, as the Python face hands it over: the input is
-// the cells of the nineteen conditions in their order and BORE_INSTALLED, separated by the byte
-// 0x1F (missing ones are missing columns), and the last byte chooses the options.
+// the cells of the nineteen conditions in their order, BORE_INSTALLED and the pipe's three
+// (PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE), separated by the byte 0x1F (missing ones are missing
+// columns), and the last byte chooses the options.
 //
 // Checked: size_row returns, never throws; a refused row names a condition and its rule, and its
 // status is "error: FIELD: rule"; a failed row has the two lines of a report in its status; an
@@ -19,7 +20,8 @@ namespace {
 
 const char* const kNames[] = {"TAGNO", "SEIBAN", "FLUID", "IGAS", "ITAP", "QMAX", "QAV", "GAMMAN",
                               "PHAI", "T1", "IPUNIT", "P1", "K", "IITA", "KAPPA", "IMATP", "D20",
-                              "IMATO", "DP", "BORE_INSTALLED"};
+                              "IMATO", "DP", "BORE_INSTALLED", "PIPE_STANDARD", "PIPE_SIZE",
+                              "PIPE_SCHEDULE"};
 
 [[noreturn]] void fail(const char* what, std::string_view input) {
     std::fprintf(stderr, "broken invariant: %s\nrow (%zu bytes): ", what, input.size());

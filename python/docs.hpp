@@ -20,7 +20,7 @@ with the digits of the program's printed report.
 A float is taken as the decimal that repr() writes, rounded once to the program's single
 precision as its F10.0 field rounds a typed answer: 1.293 means what typing 1.293 means.)";
 
-constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 --
 
 Sizes the orifice bore of one tag, or of many in one call, and returns a Result (a list of
@@ -40,7 +40,7 @@ The conditions, each with the batch column that holds it (the field an InputErro
     kappa                  KAPPA  ratio of specific heats, > 0
     pipe_material          IMATP  "SS41P" 1, "SCPH2" 2, "FC20" 3, "SUS410" 4, "SUS310" 5,
                                   "SUS304" 6, "SUS316" 7, "HC" 8, "TITAN" 9
-    pipe_bore              D20    pipe bore at 20 deg C, mm, > 0
+    pipe_bore              D20    pipe bore at 20 deg C, mm, > 0; not needed with pipe
     plate_material         IMATO  as pipe_material
     differential_pressure  DP     at maximum flow, mmH2O, > 0
     gas                    IGAS   "dry" 1 (the default) or "wet" 2
@@ -48,6 +48,11 @@ The conditions, each with the batch column that holds it (the field an InputErro
     tag_no, seiban, fluid  TAGNO, SEIBAN, FLUID: TAG number, manufacturing number, fluid name;
                                   str, at most 20 bytes in code page 932 (a Japanese character
                                   takes two), empty by default
+    pipe                   PIPE   the pipe whose table gives pipe_bore, a tuple (standard, size,
+                                  schedule) of str: ("JIS G 3454", "100A", "40"), ("ASME
+                                  B36.10M", "4", "40"), ("JIS G 3452", "100A") for SGP; with
+                                  pipe_bore too the two agree within 0.005 mm; orifice --pipes
+                                  lists the tables (a list of tuples: one pipe a tag)
 Names of codes are taken in any letter case. A number is a float or an int (numpy's too).
 
 Options:
@@ -74,7 +79,8 @@ constexpr const char* size_row_doc = R"(size_row(row, *, report=False, iso2003=F
 
 Sizes one row of the batch form (orifice --batch). row is a mapping of the batch's column names
 (TAGNO, SEIBAN, FLUID, IGAS, ITAP, QMAX, QAV, GAMMAN, PHAI, T1, IPUNIT, P1, K, IITA, KAPPA, IMATP,
-D20, IMATO, DP, and BORE_INSTALLED; in any letter case) to cell texts, as csv.DictReader gives
+D20, IMATO, DP, BORE_INSTALLED, and the pipe's PIPE_STANDARD, PIPE_SIZE and PIPE_SCHEDULE, which
+give D20 when it is empty or missing; in any letter case) to cell texts, as csv.DictReader gives
 them; other keys are ignored, None is an empty cell. A float is a number cell, as a workbook
 library (openpyxl) gives one: it is read as size() reads a number, with no 10-character cut, as
 the batch reads the number cell of an .xlsx input. Each text cell is read by the batch's rules,
@@ -115,7 +121,7 @@ Attributes: reason, the rule with the field and its value as the report prints t
 1") and an empty line; code empty and exit_status 0, since the program does not stop; index, the
 tag's index in a call of many, or None.)";
 
-constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 
 Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
 conditions of size(), and returns a Rating. Give one of qmax and differential_pressure: without

@@ -108,7 +108,7 @@ struct Name {
     int code;
 };
 
-enum class Kind { text, real, code };
+enum class Kind { text, real, code, pipe };
 
 struct Keyword {
     const char* name;    // the Python keyword
@@ -193,6 +193,30 @@ void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     c.*member = static_cast<Code>(static_cast<int>(code));
 }
 
+// A pipe as a tuple of str: (standard, size, schedule), or (standard, size) for SGP, whose
+// schedule may be None too.
+void put_pipe(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    PyObject* o = item.object.ptr();
+    const char* wanted = "a tuple (standard, size, schedule) of str";
+    if (!PyTuple_Check(o) || PyTuple_GET_SIZE(o) < 2 || PyTuple_GET_SIZE(o) > 3) type_error(k, index, wanted, item.object);
+    std::string parts[3];
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(o); ++i) {
+        PyObject* part = PyTuple_GET_ITEM(o, i);
+        if (i == 2 && part == Py_None) continue;
+        if (!PyUnicode_Check(part)) type_error(k, index, wanted, item.object);
+        Py_ssize_t size = 0;
+        const char* s = PyUnicode_AsUTF8AndSize(part, &size);
+        if (!s) {
+            // A lone surrogate names no pipe of the tables.
+            if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+            PyErr_Clear();
+            raise(make_input_error(k.column, "a character with no UTF-8 form", k.name, index));
+        }
+        parts[i].assign(s, static_cast<std::size_t>(size));
+    }
+    c.pipe = orifice::Pipe{parts[0], parts[1], parts[2]};
+}
+
 using C = orifice::Conditions;
 constexpr Kind text = Kind::text, real = Kind::real, code = Kind::code;
 
@@ -217,11 +241,20 @@ const std::vector<Keyword> keywords = {
     {"viscosity", "IITA", real, true, put_real<&C::viscosity>, {}},
     {"kappa", "KAPPA", real, true, put_real<&C::kappa>, {}},
     {"pipe_material", "IMATP", code, true, put_code<&C::pipe_material>, materials},
+    {"pipe", "PIPE", Kind::pipe, false, put_pipe, {}},
     {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
     {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
     {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
 };
 constexpr std::size_t kHumidity = 8;
+std::size_t keyword_index(std::string_view name) {
+    return static_cast<std::size_t>(
+        std::find_if(keywords.begin(), keywords.end(), [&](const Keyword& k) { return name == k.name; }) - keywords.begin());
+}
+const std::size_t kPipe = keyword_index("pipe"), kPipeBore = keyword_index("pipe_bore");
+
+// Whether keyword i must be given: pipe_bore need not be with a pipe, which gives it.
+bool needed(std::size_t i, bool pipe) { return keywords[i].required && !(i == kPipeBore && pipe); }
 
 // The keywords of the instruments' uncertainties, and of the installed bore, with their columns.
 const char* const instrument_names[] = {"u_pipe_bore", "u_bore", "u_differential_pressure", "u_density"};
@@ -263,13 +296,16 @@ public:
         if (buffer_.obj) PyBuffer_Release(&buffer_);
     }
 
-    // Takes the argument: a sequence (not a text) gives one value a tag; anything else is one
-    // value for every tag. A one-dimensional buffer of doubles (a numpy array) is read directly.
-    void take(py::handle argument, bool numbers) {
+    // Takes the argument: a sequence (not a text, nor the tuple of a pipe) gives one value a tag;
+    // anything else is one value for every tag. A one-dimensional buffer of doubles (a numpy
+    // array) is read directly.
+    void take(py::handle argument, Kind kind) {
         object_ = argument;
         PyObject* o = argument.ptr();
         if (!o) return;  // not given
         if (PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o) || !PySequence_Check(o)) return;
+        if (kind == Kind::pipe && PyTuple_Check(o)) return;
+        const bool numbers = kind == Kind::real;
         if (numbers && PyObject_CheckBuffer(o) && PyObject_GetBuffer(o, &buffer_, PyBUF_RECORDS_RO) == 0) {
             const char* f = buffer_.format ? buffer_.format : "B";
             if (buffer_.ndim == 1 && (std::strcmp(f, "d") == 0 || std::strcmp(f, "<d") == 0 || std::strcmp(f, "=d") == 0)) {
@@ -292,6 +328,8 @@ public:
 
     // The number of values, -1 for one value for every tag.
     Py_ssize_t length() const { return length_; }
+    // Whether the keyword was given, and not as None.
+    bool given() const { return object_ && !object_.is_none(); }
 
     Item item(Py_ssize_t i) const {
         if (buffer_.obj)
@@ -328,7 +366,7 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
         const Item item = values[i].item(t);
         // None leaves a condition that has a default at it (a text empty, a gas dry).
         if (!item.number && (!item.object || item.object.is_none())) {
-            if (keywords[i].required) type_error(keywords[i], index, "a value", item.object);
+            if (needed(i, values[kPipe].given())) type_error(keywords[i], index, "a value", item.object);
             continue;
         }
         keywords[i].put(c, item, keywords[i], index);
@@ -345,7 +383,7 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
     for (std::size_t i = 0; i < keywords.size(); ++i) {
-        values[i].take(arguments[i], keywords[i].kind == Kind::real);
+        values[i].take(arguments[i], keywords[i].kind);
         const Py_ssize_t n = values[i].length();
         if (n < 0) continue;
         if (tags >= 0 && n != tags)
@@ -511,7 +549,7 @@ py::object rate(std::vector<py::object>& arguments) {
     for (std::size_t i : {qmax, dp, qav})
         if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
     for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (keywords[i].required && missing(i))
+        if (needed(i, !missing(kPipe)) && missing(i))
             throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
@@ -524,7 +562,7 @@ py::object rate(std::vector<py::object>& arguments) {
 
     std::vector<Values> values(keywords.size());
     for (std::size_t i = 0; i < keywords.size(); ++i) {
-        values[i].take(arguments[i], false);
+        values[i].take(arguments[i], keywords[i].kind == Kind::real ? Kind::text : keywords[i].kind);
         if (values[i].length() >= 0) throw py::type_error(std::string("rate() rates one tag: ") + keywords[i].name + " is a sequence");
     }
     orifice::Conditions c;
@@ -1017,8 +1055,9 @@ PYBIND11_MODULE(_orifice, m) {
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
             const std::vector<py::object> arguments = arguments_of("size", size_names, positional, named);
+            const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
             for (std::size_t i = 0; i < keywords.size(); ++i)
-                if (keywords[i].required && (!arguments[i] || arguments[i].is_none()))
+                if (needed(i, !missing(kPipe)) && missing(i))
                     throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};

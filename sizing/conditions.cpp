@@ -1,5 +1,6 @@
 // The conditions of a tag: what each question accepts, and the batch form's rules for a cell.
 #include "materials/materials.hpp"
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 
 #include <strings.h>
@@ -281,8 +282,23 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
     }
     for (int f = 0; f < kFields; ++f)
         if (cells.unread[f]) return CellRefusal{kFieldNames[f], cells.unread[f]};
-    if (const auto refused = read_conditions(cells.conditions, form, s, may_be_empty, cells.numbers))
+    for (std::size_t k = 0; k < cells.pipe.size(); ++k)
+        if (cells.pipe_unread[k]) return CellRefusal{pipes::kColumns[k], cells.pipe_unread[k]};
+    // A row that names its pipe may leave D20 blank, or have no D20 column: the pipe gives it.
+    const bool piped = std::any_of(cells.pipe.begin(), cells.pipe.end(), [&](const auto& c) { return !blank(c); });
+    const bool d20_given = !blank(cells.conditions[D20]);
+    Cells conditions = cells.conditions;
+    if (piped && !d20_given) {
+        conditions[D20] = std::string_view();
+        may_be_empty |= bit(D20);
+    }
+    if (const auto refused = read_conditions(conditions, form, s, may_be_empty, cells.numbers))
         return CellRefusal{kFieldNames[refused->field], refused->reason};
+    if (piped) {
+        const auto cell = [&](std::size_t k) { return cells.pipe[k].value_or(std::string_view()); };
+        std::string why = pipes::bore({cell(0), cell(1), cell(2)}, d20_given, s.D20, q.pipe_check);
+        if (!why.empty()) return CellRefusal{pipes::kField, std::move(why)};
+    }
     if (q.rated)
         if (const char* why = cells.bore_number ? read_number(D20, *cells.bore, q.bore) : read_bore(*cells.bore, q.bore, form))
             return CellRefusal{kBoreColumn, why};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "properties/properties.hpp"
+#include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
 #include "textio/console.hpp"
@@ -47,14 +48,17 @@ const std::string& message_utf8(const textio::Text& m) {
     return it->second;
 }
 
-// The conditions into s, each by the rule of its question; the first refusal, if any. A real
-// of a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
-std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_be_zero = 0) {
-    std::optional<sizing::Refusal> refused;
+// The conditions into s, each by the rule of its question, then the pipe, which gives D20 when
+// pipe_bore is 0; the first refusal, if any, and the pipe's check message in `check`. A real of
+// a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
+std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, std::string& pipe_check,
+                                       unsigned may_be_zero = 0) {
+    std::optional<sizing::CellRefusal> refused;
     const auto check = [&](sizing::Field f, const char* reason) {
-        if (reason) refused = sizing::Refusal{f, reason};
+        if (reason) refused = sizing::CellRefusal{sizing::kFieldNames[f], reason};
         return !reason;
     };
+    if (c.pipe && c.pipe_bore == 0) may_be_zero |= sizing::bit(sizing::D20);
     const auto text = [&](sizing::Field f, const std::string& t, textio::Text20& to) {
         return check(f, sizing::read_text(t, sizing::TextForm::utf8, to));
     };
@@ -76,6 +80,10 @@ std::optional<sizing::Refusal> read(const Conditions& c, State& s, unsigned may_
         !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
         !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
         return refused;
+    if (!c.pipe) return std::nullopt;
+    std::string why = sizing::pipes::bore({c.pipe->standard, c.pipe->size, c.pipe->schedule}, c.pipe_bore != 0, s.D20,
+                                          pipe_check);
+    if (!why.empty()) return sizing::CellRefusal{sizing::pipes::kField, std::move(why)};
     return std::nullopt;
 }
 
@@ -153,9 +161,10 @@ Iso2003 iso2003_of(const State& s, const Options& options) {
     return out;
 }
 
-// A tag whose conditions are all in s, sized.
-Result sized(State& s, const Options& options) {
+// A tag whose conditions are all in s, sized; `pipe_check` the first message of its check.
+Result sized(State& s, const Options& options, const std::string& pipe_check = {}) {
     Result result;
+    if (!pipe_check.empty()) result.check.push_back(pipe_check);
     try {
         sizing::size(s, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
     } catch (const textio::ProgramEnd& e) {
@@ -244,14 +253,16 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     Conditions c = conditions;
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
-    if (const auto r = read(c, s, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
-        return rating_refused(sizing::kFieldNames[r->field], r->reason);
+    std::string pipe_check;
+    if (const auto r = read(c, s, pipe_check, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
+        return rating_refused(r->column, r->reason);
     float d20 = 0;
     if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
     if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
     Rating out;
+    if (!pipe_check.empty()) out.check.push_back(pipe_check);
     if (edition == Edition::legacy_1991) {
-        std::vector<std::string> check;
+        std::vector<std::string> check = std::move(out.check);
         const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
         if (rating.refusal() != calc::rating::Refusal::none)
             return rating_refused("rating", sizing::rating_refusal(rating.refusal()));
@@ -274,6 +285,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 // iso2003 the 2003 rating on the same state, as the batch's 2003 columns of the row.
 Result rated_row(State& s, const sizing::Question& q, const Options& options) {
     Result result;
+    if (!q.pipe_check.empty()) result.check.push_back(q.pipe_check);
     sizing::Rating rating;
     try {
         rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
@@ -324,9 +336,10 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
 Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
-        if (const auto r = read(conditions, s)) return refused(*r);
+        std::string pipe_check;
+        if (const auto r = read(conditions, s, pipe_check)) return refused(*r);
         if (const auto r = refused_instrument(options)) return refused(*r);
-        return sized(s, options);
+        return sized(s, options, pipe_check);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
@@ -370,6 +383,8 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
             }
             for (std::size_t k = 0; k < row.instruments.size() && options.uncertainty; ++k)
                 if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
+            for (std::size_t k = 0; k < row.pipe.size(); ++k)
+                if (sizing::is_named(name, sizing::pipes::kColumns[k])) row.pipe[k] = cell;
         };
         for (const auto& [name, cell] : cells) take(name, cell, false);
         std::vector<std::string> decimals;
@@ -385,7 +400,7 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
         Options with_row = options;
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
         if (q.rated) return rated_row(s, q, with_row);
-        Result result = sized(s, with_row);
+        Result result = sized(s, with_row, q.pipe_check);
         if (result.status == Status::ok || result.status == Status::no_bore)
             result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
         return result;

@@ -262,6 +262,10 @@ struct RowCells {
     bool bore_number = false;
     std::array<const char*, kFields> unread{};
     const char* bore_unread = nullptr;
+    // The pipe, PIPE_STANDARD, PIPE_SIZE and PIPE_SCHEDULE (sizing/pipes.hpp), and the reason a
+    // cell of it is not read.
+    std::array<std::optional<std::string_view>, 3> pipe;
+    std::array<const char*, 3> pipe_unread{};
 };
 
 // The question of a row, and what its rating reads besides the conditions.
@@ -270,6 +274,7 @@ struct Question {
     Solved solved = Solved::bore;  // for a rated row the one of DP and QMAX left empty
     float bore = 0;
     calc::iso2003::Instruments instruments;  // the uncertainties given, in %
+    std::string pipe_check;  // the first check message: the pipe's row rests on one source
 };
 
 // A cell refused: its column and the reason, "error: COLUMN: reason" as the batch's status says.
@@ -278,8 +283,9 @@ struct CellRefusal {
     std::string status() const { return "error: " + column + ": " + reason; }
 };
 
-// The conditions of a row into s, then for a rated row (a BORE_INSTALLED that is not blank) its
-// bore and question, then the instruments' uncertainties given (0 or more); the first refusal.
+// The conditions of a row into s, then its pipe when it names one (giving D20 where D20 is blank
+// or has no column), then for a rated row (a BORE_INSTALLED that is not blank) its bore and
+// question, then the instruments' uncertainties given (0 or more); the first refusal.
 std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q);
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,15 @@ enum class PressureUnit { kg_cm2 = 1, mmH2O = 2 };  // gauge pressure in Kg/cm2 
 enum class Material { SS41P = 1, SCPH2 = 2, FC20 = 3, SUS410 = 4, SUS310 = 5, SUS304 = 6,
                       SUS316 = 7, HC = 8, TITAN = 9 };
 
+// A pipe named by its standard, nominal size and schedule, as `orifice --pipes` lists the tables:
+// JIS G 3452 (SGP), JIS G 3454 (STPG), JIS G 3459 (SUS-TP), ASME B36.10M and B36.19M. Names are
+// matched in any letter case, blanks around them ignored; a pipe that its table lacks is refused.
+struct Pipe {
+    std::string standard;  // "JIS G 3454", "ASME B36.10M" ...
+    std::string size;      // JIS "100A"; ASME the NPS, "4", "1 1/4"
+    std::string schedule;  // "40", "10S", "STD"; for SGP empty or "-"
+};
+
 // The conditions of one tag, in the order of the program's questions. A value outside what the
 // question accepts is refused (Result::refusal). The names in capitals are the columns of the
 // batch form and the field names of a refusal.
@@ -48,6 +57,11 @@ struct Conditions {
     double pipe_bore = 0;                       // D20, pipe bore at 20 deg C, mm, > 0
     Material plate_material = Material::SS41P;  // IMATO
     double differential_pressure = 0;           // DP, at maximum flow, mmH2O, > 0
+    // PIPE: with a pipe_bore of 0, D20 is the table's inside diameter of the pipe; with a
+    // pipe_bore, the two agree within 0.005 mm or the tag is refused (field "PIPE"). A row of the
+    // tables that rests on one source is used, and the check begins with "PIPE: JIS G 3454 400A
+    // Sch40 rests on one source".
+    std::optional<Pipe> pipe;
 };
 
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
@@ -199,7 +213,9 @@ Result size(const Conditions& conditions, const Options& options = {});
 // A missing column is refused as "no such column" (PHAI only when the gas is wet). A row whose
 // BORE_INSTALLED is not blank is rated as the batch rates it (Result::solved); with
 // Options::uncertainty the instruments' uncertainties are the row's U_D20, U_BORE, U_DP and
-// U_RHO1 cells, as the batch's with --uncertainty, and Options::instruments is not read.
+// U_RHO1 cells, as the batch's with --uncertainty, and Options::instruments is not read. The
+// cells PIPE_STANDARD, PIPE_SIZE and PIPE_SCHEDULE name the pipe, as Conditions::pipe does: D20
+// may then be empty or missing.
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options = {});
 // The same with some cells given as numbers (a workbook's number cells, a float of Python): a
 // number is read as size() reads a double, with no 10-character cut, as the batch reads a

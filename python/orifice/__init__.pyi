@@ -5,6 +5,8 @@ __version__: str
 Number = float
 Code = Union[int, str]
 Many = Sequence  # a list, a tuple or a numpy array, one value a tag
+# A pipe of the tables: (standard, size, schedule), or (standard, size) for SGP.
+Pipe = Union[tuple[str, str, Optional[str]], tuple[str, str]]
 
 class InputError(ValueError):
     field: str
@@ -87,22 +89,25 @@ Errors = Literal["raise", "keep"]
 @overload
 def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
-         kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
+         kappa: Number, pipe_material: Code, pipe_bore: Optional[Number] = None,
+         plate_material: Code,
          differential_pressure: Number, gas: Code = "dry", humidity: Optional[Number] = None,
-         tag_no: str = "", seiban: str = "", fluid: str = "", report: bool = False,
-         iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
-         u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
-         u_density: Optional[Number] = None, errors: Errors = "raise") -> Result: ...
+         tag_no: str = "", seiban: str = "", fluid: str = "", pipe: Optional[Pipe] = None,
+         report: bool = False, iso2003: bool = False, uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> Result: ...
 @overload
 def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number, Many],
          normal_density: Union[Number, Many], temperature: Union[Number, Many],
          pressure_unit: Union[Code, Many], pressure: Union[Number, Many],
          compressibility: Union[Number, Many], viscosity: Union[Number, Many],
          kappa: Union[Number, Many], pipe_material: Union[Code, Many],
-         pipe_bore: Union[Number, Many], plate_material: Union[Code, Many],
+         pipe_bore: Union[Number, Many, None] = None, plate_material: Union[Code, Many],
          differential_pressure: Union[Number, Many], gas: Union[Code, Many] = "dry",
          humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
-         seiban: Union[str, Many] = "", fluid: Union[str, Many] = "", report: bool = False,
+         seiban: Union[str, Many] = "", fluid: Union[str, Many] = "",
+         pipe: Union[Pipe, Sequence[Pipe], None] = None, report: bool = False,
          iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
          u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
@@ -128,11 +133,12 @@ class Rating(_Results):
 
 def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
-         kappa: Number, pipe_material: Code, pipe_bore: Number, plate_material: Code,
+         kappa: Number, pipe_material: Code, pipe_bore: Optional[Number] = None,
+         plate_material: Code,
          qmax: Optional[Number] = None, qav: Optional[Number] = None,
          differential_pressure: Optional[Number] = None, gas: Code = "dry",
          humidity: Optional[Number] = None, tag_no: str = "", seiban: str = "", fluid: str = "",
-         edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
+         pipe: Optional[Pipe] = None, edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
          errors: Errors = "raise") -> Rating: ...
