@@ -19,6 +19,7 @@ namespace pdf {
 inline constexpr std::size_t kRemoving = 4096;
 extern char g_removing[kRemoving];
 extern "C" void remove_and_die(int signal);
+inline constexpr int kStops[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 // Where the PDF goes: OUT replaced whole, or written in place where it is no file to replace.
 struct Output {
@@ -27,14 +28,21 @@ struct Output {
     int error = 0;  // errno of the first failed write
 
     bool open(std::string& why) {
-        if (const int e = file.open(path)) return failed(e, why);
+        // The termination signals wait while the temporary file is made and named for the
+        // handler, so that none ends the helper between the two and leaves the file behind.
+        sigset_t stops, before;
+        sigemptyset(&stops);
+        for (const int signal : kStops) sigaddset(&stops, signal);
+        sigprocmask(SIG_BLOCK, &stops, &before);
+        const int e = file.open(path);
         const std::string& name = file.temporary();
-        if (file.replacing() && name.size() < kRemoving) {
+        if (e == 0 && file.replacing() && name.size() < kRemoving) {
             name.copy(g_removing, name.size());
             g_removing[name.size()] = 0;
-            for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, remove_and_die);
+            for (const int signal : kStops) std::signal(signal, remove_and_die);
         }
-        return true;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return e == 0 || failed(e, why);
     }
     bool failed(int e, std::string& why) const {
         why = "cannot write " + path + ": " + std::strerror(e);
