@@ -18,6 +18,7 @@
 #include "batch/report_parts.hpp"
 #include "batch/workbook.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/pipes.hpp"
 #include "sizing/units.hpp"
 #include "state/state.hpp"
 #include "textio/records.hpp"
@@ -41,6 +42,52 @@ Date report_date(const std::string& input) {
     std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return {day, stamp};
+}
+
+Columns::Columns(const Row& header) : fields(header.size()) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (const auto f = sizing::field_named(header[i]); f && !at[*f]) at[*f] = i;
+        else if (sizing::is_named(header[i], sizing::kBoreColumn) && !bore) bore = i;
+        for (std::size_t k = 0; k < pipe.size(); ++k)
+            if (sizing::is_named(header[i], sizing::pipes::kColumns[k]) && !pipe[k]) pipe[k] = i;
+    }
+}
+
+std::string Columns::missing() const {
+    for (int f = 0; f < sizing::kFields; ++f)
+        if (!at[f] && f != sizing::PHAI && !(f == sizing::D20 && pipe[0] && pipe[1]))
+            return std::string("the header has no column ") + sizing::kFieldNames[f];
+    return {};
+}
+
+sizing::RowCells Columns::cells(const Row& row, bool with_bore) const {
+    const auto cell = [&](std::optional<std::size_t> i) -> std::optional<std::string_view> {
+        if (!i) return std::nullopt;
+        return *i < row.size() ? row[*i] : std::string_view();
+    };
+    sizing::RowCells c;
+    for (int f = 0; f < sizing::kFields; ++f) c.conditions[f] = cell(at[f]);
+    if (with_bore) c.bore = cell(bore);
+    for (std::size_t k = 0; k < pipe.size(); ++k) c.pipe[k] = cell(pipe[k]);
+    return c;
+}
+
+Dialect dialect(const Options& o) {
+    Dialect d;
+    d.encoding = o.input_encoding;
+    d.separator = o.separator;
+    d.skip_empty = true;
+    d.score = [](const Row& row) {
+        int known = 0;
+        for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
+        return known;
+    };
+    return d;
+}
+
+sizing::CellForm cell_form(const Reader& reader) {
+    return {reader.encoding() == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932,
+            reader.separator()};
 }
 
 std::string utf8(std::string_view cell, Encoding encoding) {
@@ -211,7 +258,11 @@ void element(std::string& out, const Record& r) {
     add(out, 'C', {"l34", "l66"});
     add(out, 'R', {"Tap type", word(r.condition(sizing::ITAP), kTaps, 4)});
     add(out, 'R', {"Pipe material", word(r.condition(sizing::IMATP), kMaterials, 9)});
-    add(out, 'R', {"Pipe bore at 20 degC", r.condition(sizing::D20) + " mm"});
+    const std::string standard = r["PIPE_STANDARD"].value_or(""), size = r["PIPE_SIZE"].value_or("");
+    if (!standard.empty() || !size.empty())
+        add(out, 'R', {"Pipe", standard + " " + size + " Sch" + r["PIPE_SCHEDULE"].value_or("")});
+    const std::string d20 = r.condition(sizing::D20);
+    add(out, 'R', {"Pipe bore at 20 degC", d20.empty() ? "from the pipe's table" : d20 + " mm"});
     add(out, 'R', {"Pipe bore at T1", r["PIPE_T"].value_or("") + " mm"});
     add(out, 'R', {"Plate material", word(r.condition(sizing::IMATO), kMaterials, 9)});
     if (const auto bore = r["BORE_INSTALLED"]; bore && !bore->empty())
@@ -304,26 +355,12 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
 // figures taken. Nothing for a workbook, nor where the row has no 2003 result.
 class Own2003 {
 public:
-    Own2003(const Options& o) {
-        if (!o.iso2003 || workbook_name(o.input)) return;
-        fd_ = o.input == "-" ? -1 : ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
+    explicit Own2003(const Options& o) {
+        if (!o.iso2003 || o.input == "-" || workbook_name(o.input)) return;
+        fd_ = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return;
-        Dialect dialect;
-        dialect.encoding = o.input_encoding;
-        dialect.separator = o.separator;
-        dialect.skip_empty = true;
-        dialect.score = [](const Row& row) {
-            int known = 0;
-            for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
-            return known;
-        };
-        reader_.emplace(fd_source(fd_, error_), dialect);
-        if (!reader_->next(row_)) return;
-        for (std::size_t i = 0; i < row_.size(); ++i) {
-            if (const auto f = sizing::field_named(row_[i]); f && !at_[*f]) at_[*f] = i;
-            else if (sizing::is_named(row_[i], "BORE_INSTALLED") && !bore_) bore_ = i;
-        }
-        fields_ = row_.size();
+        reader_.emplace(fd_source(fd_, error_), parts::dialect(o));
+        if (reader_->next(row_)) columns_.emplace(row_);
     }
     ~Own2003() {
         if (fd_ >= 0) ::close(fd_);
@@ -333,41 +370,23 @@ public:
 
     // The next row's figures, printed as the batch prints REDMX and PL; empty where there are none.
     std::pair<std::string, std::string> next(bool ok) {
-        if (!reader_ || !reader_->next(row_) || !ok || row_.size() != fields_) return {};
-        const sizing::CellForm form{reader_->encoding() == Encoding::utf8 ? sizing::TextForm::utf8
-                                                                          : sizing::TextForm::cp932,
-                                    reader_->separator()};
-        sizing::Cells cells;
-        for (int f = 0; f < sizing::kFields; ++f)
-            if (at_[f]) cells[f] = row_[*at_[f]];
-        const auto blank = [](std::optional<std::string_view> c) {
-            return !c || c->find_first_not_of(" \t") == std::string_view::npos;
-        };
-        const std::optional<std::string_view> bore = bore_ ? std::optional(row_[*bore_]) : std::nullopt;
-        const bool rated = !blank(bore);
-        const bool dp = blank(cells[sizing::DP]);
-        const unsigned may_be_empty =
-            rated ? sizing::bit(dp ? sizing::DP : sizing::QMAX) | sizing::bit(sizing::QAV) : 0;
+        if (!columns_ || !reader_->next(row_) || !ok || row_.size() != columns_->fields) return {};
         State s;
-        float d20 = 0;
+        sizing::Question q;
         const auto noop = [](textio::Text) {};
         try {
-            if (sizing::read_conditions(cells, form, s, may_be_empty)) return {};
-            if (!rated) {
+            if (sizing::read_row(columns_->cells(row_, true), parts::cell_form(*reader_), s, q)) return {};
+            if (!q.rated) {
                 sizing::size(s, noop);
                 const sizing::Iso2003 r = sizing::iso2003(s);
                 if (!r.found) return {};
                 return {figure(r.beside.bore.ReD, printed::REDMX.d),
-                        figure(sizing::pressure_loss_2003(r.beside.bore, r.beside.conditions.dp),
-                               printed::PL.d)};
+                        figure(sizing::pressure_loss_2003(r.beside.bore, r.beside.conditions.dp), printed::PL.d)};
             }
-            if (sizing::read_bore(*bore, d20, form)) return {};
-            const sizing::Solved solved = dp ? sizing::Solved::dp : sizing::Solved::qmax;
-            sizing::rate(s, d20, solved, noop);
-            const sizing::Rating2003 r = sizing::rate_2003(s, d20, solved);
+            sizing::rate(s, q.bore, q.solved, noop);
+            const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
             if (!r.rated()) return {};
-            return {figure(r.rating.bore.ReD, printed::REDMX.d),
-                    figure(r.pl, printed::PL.d)};
+            return {figure(r.rating.bore.ReD, printed::REDMX.d), figure(r.pl, printed::PL.d)};
         } catch (const textio::ProgramEnd&) {
             return {};
         }
@@ -380,9 +399,7 @@ private:
     int fd_ = -1, error_ = 0;
     std::optional<Reader> reader_;
     Row row_;
-    std::array<std::optional<std::size_t>, sizing::kFields> at_;
-    std::optional<std::size_t> bore_;
-    std::size_t fields_ = 0;
+    std::optional<parts::Columns> columns_;
 };
 
 // The results' records read back: the header, then each record through `each`.

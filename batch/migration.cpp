@@ -27,7 +27,6 @@ namespace {
 
 using textio::sheet::add;
 
-constexpr const char* kBoreColumn = "BORE_INSTALLED";
 constexpr const char* kColumns[] = {"TAGNO", "STATUS", "BORE_20", "QMAX_RATED_2003", "QMAX_ERROR_2003",
                                     "DP_RATED_2003", "DP_ERROR_2003", "BETA_2003", "CHECK_2003"};
 constexpr int kErrorDecimals = 3;  // the errors in %
@@ -59,7 +58,7 @@ void answer(Tag& t, State& s, std::optional<std::string_view> installed, const s
     float bore = 0;
     if (installed && installed->find_first_not_of(" \t") != std::string_view::npos) {
         if (const char* why = sizing::read_bore(*installed, bore, form)) {
-            t.status = std::string("error: ") + kBoreColumn + ": " + why;
+            t.status = std::string("error: ") + sizing::kBoreColumn + ": " + why;
             return;
         }
     } else {
@@ -190,35 +189,20 @@ int migration(const ReportOptions& options, PageSink* sink) {
     const int in = from_stdin ? 0 : ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fail("cannot read " + o.input + ": " + std::strerror(errno));
     int read_error = 0;
-    Dialect dialect;
-    dialect.encoding = o.input_encoding;
-    dialect.separator = o.separator;
-    dialect.skip_empty = true;
-    dialect.score = [](const Row& row) {
-        int known = 0;
-        for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
-        return known;
-    };
-    Reader reader(fd_source(in, read_error), dialect);
+    Reader reader(fd_source(in, read_error), parts::dialect(o));
     const std::string name = from_stdin ? "standard input" : o.input;
     Row row;
     if (!reader.next(row)) {
         if (in > 2) ::close(in);
         return fail(name + " has no header");
     }
-    std::vector<std::string> header;
-    std::array<std::optional<std::size_t>, sizing::kFields> at;
-    std::optional<std::size_t> bore_at;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        header.emplace_back(row[i]);
-        if (const auto f = sizing::field_named(row[i]); f && !at[*f]) at[*f] = i;
-        else if (sizing::is_named(row[i], kBoreColumn) && !bore_at) bore_at = i;
+    std::vector<std::string> header(row.fields().begin(), row.fields().end());
+    const parts::Columns columns(row);
+    const auto& at = columns.at;
+    if (const std::string missing = columns.missing(); !missing.empty()) {
+        if (in > 2) ::close(in);
+        return fail(name + ": " + missing);
     }
-    for (int f = 0; f < sizing::kFields; ++f)
-        if (!at[f] && f != sizing::PHAI) {
-            if (in > 2) ::close(in);
-            return fail(name + ": the header has no column " + sizing::kFieldNames[f]);
-        }
 
     // The CSV: replaced whole, or written in place where it is no file to replace.
     textio::ReplacedFile csv;
@@ -241,8 +225,7 @@ int migration(const ReportOptions& options, PageSink* sink) {
     std::vector<Tag> tags;
     std::uint64_t rows = 0, not_ok = 0;
     while (reader.next(row)) {
-        const sizing::CellForm form{reader.encoding() == Encoding::utf8 ? sizing::TextForm::utf8 : sizing::TextForm::cp932,
-                                    reader.separator()};
+        const sizing::CellForm form = parts::cell_form(reader);
         Tag t;
         t.row = ++rows;
         const auto cell = [&](std::optional<std::size_t> i) -> std::optional<std::string_view> {
@@ -255,11 +238,13 @@ int migration(const ReportOptions& options, PageSink* sink) {
             t.status = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                        std::to_string(header.size());
         } else {
-            sizing::Cells cells;
-            for (int f = 0; f < sizing::kFields; ++f) cells[f] = cell(at[f]);
             try {
-                if (const auto refused = sizing::read_conditions(cells, form, s)) t.status = "error: " + refused->text();
-                else answer(t, s, cell(bore_at), form);
+                // The conditions and the pipe as the batch reads a sizing's; the bore apart.
+                sizing::Question q;
+                if (const auto refused = sizing::read_row(columns.cells(row, false), form, s, q))
+                    t.status = refused->status();
+                else
+                    answer(t, s, cell(columns.bore), form);
             } catch (const textio::ProgramEnd& e) {
                 Tag failed;  // what the rows' answer had found is dropped
                 failed.tagno = std::move(t.tagno);

@@ -2,11 +2,15 @@
 // What the datasheets and the migration report share: the date they print, the pages' sink held
 // open, the texts of a CSV cell in UTF-8.
 
+#include <array>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "batch/csv.hpp"
 #include "batch/reports.hpp"
+#include "sizing/sizing.hpp"
 #include "textio/sheet.hpp"
 
 namespace batch::parts {
@@ -18,6 +22,27 @@ struct Date {
     std::string day, stamp;
 };
 Date report_date(const std::string& input);
+
+// The columns of FILE's header that the reading of a row takes, as the batch finds them: the
+// conditions, the installed bore, the pipe (PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE).
+struct Columns {
+    std::array<std::optional<std::size_t>, sizing::kFields> at;
+    std::optional<std::size_t> bore;
+    std::array<std::optional<std::size_t>, 3> pipe;
+    std::size_t fields = 0;
+
+    explicit Columns(const Row& header);
+    // "the header has no column D20", or empty: PHAI may be left out, and D20 where the pipe is named.
+    std::string missing() const;
+    // The cells of a row for sizing::read_row, its installed bore left out unless `with_bore`.
+    sizing::RowCells cells(const Row& row, bool with_bore) const;
+};
+
+// How FILE is read, as the batch reads it: the encoding and separator given, or found by the
+// header's known names; blank rows skipped.
+Dialect dialect(const Options& o);
+// How a row's cells are read: its texts' encoding and the file's separator.
+sizing::CellForm cell_form(const Reader& reader);
 
 // A cell of a file in `encoding` as UTF-8 (CP932 converted; what does not convert kept as read).
 std::string utf8(std::string_view cell, Encoding encoding);

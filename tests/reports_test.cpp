@@ -330,3 +330,19 @@ TEST(Sheets, ADescriptionCutShortLeavesTheOldPdf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Migration, APipeByItsStandardGivesD20AsInTheBatch) {
+    const std::string index =
+        "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,PIPE_STANDARD,PIPE_SIZE,PIPE_SCHEDULE\n"
+        "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,,1,2500,JIS G 3454,100A,40\n";
+    const Ran m = run({"--migration-csv", "m.csv", "idx.csv"}, {{"idx.csv", index}}, {"m.csv"});
+    const Ran b = run({"--batch", "idx.csv"}, {{"idx.csv", index}}, {});
+    const auto rows = test::read_csv(m.files.at("m.csv")), sized = test::read_csv(b.outcome.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(column(rows, 1, "STATUS"), "ok");
+    EXPECT_EQ(column(rows, 1, "BORE_20"), column(sized, 1, "BORE_20"));  // the legacy bore in the 102.3 mm pipe
+}
+
+}  // namespace
