@@ -477,6 +477,14 @@ int datasheets(const ReportOptions& options, PageSink& sink) {
         pages.flush();
     });
     ::close(results);
+    if (count == 0) {  // a page all the same, which says so
+        const std::string file = options.batch.input == "-" ? "standard input" : options.batch.input;
+        add(pages.lines(), 'P');
+        add(pages.lines(), 'T', {"Flow element data sheet: square-edged orifice plate", "page 1 of 1"});
+        add(pages.lines(), 'X', {"No row"});
+        add(pages.lines(), 'L', {file + " holds its header and no row."});
+        add(pages.lines(), 'F', {file, options.program});
+    }
     const int helper = pages.close();
     return helper != 0 ? 2 : status;
 }

@@ -131,7 +131,7 @@ public:
         cairo_stroke(cr_);
     }
     void next_page() { cairo_show_page(cr_); }
-    bool ok() { return cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+    cairo_status_t status() { return cairo_status(cr_); }
 
 private:
     cairo_t* cr_;
@@ -325,7 +325,8 @@ int run_sheets(const std::string& out, int in) {
     Output output;
     output.path = out;
     std::string why;
-    bool opened = false, read_ok = true;
+    bool opened = false, read_ok = true;  // the description read whole
+    cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Output::write, &output, kPageWidth, kPageHeight);
     {
         Pen pen(surface, family);
@@ -360,16 +361,16 @@ int run_sheets(const std::string& out, int in) {
         }
         if (read_ok && opened && !sheets.ended()) why = "the description of the pages was cut short", read_ok = false;
         if (opened && read_ok) sheets.finish();
-        read_ok = read_ok && pen.ok();
+        drawn = pen.status();
     }
     cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
+    const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (!opened) return fault(why.empty() ? "the program described no page" : why);
     if (!read_ok) {
         std::string ignored;
         output.close(CAIRO_STATUS_WRITE_ERROR, ignored);  // OUT left as it was
-        return fault(why.empty() ? "cairo failed" : why);
+        return fault(why);
     }
     if (!output.close(status, why)) return fault(why);
     return 0;
