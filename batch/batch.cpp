@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sizing/pipes.hpp"
@@ -174,6 +175,14 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// The outcome of a row, which the summary counts, and the status column that says it: "ok"; a
+// sizing without a physical plate ("no bore: ..."); an error of the row, of a condition or of the
+// rating ("error: ..."); or the failure of an orderly stop ("failed: ...").
+struct Status {
+    enum Kind { ok, no_bore, error, failed } kind;
+    std::string text;
+};
+
 // The question of a row and what its result columns are formed from.
 struct Answer : sizing::Question {
     sizing::Rating rating;
@@ -211,8 +220,8 @@ std::string read_row(const Row& row, const Header& h, const sizing::CellForm& fo
 // The ISO 5167-2:2003 columns of a row: the numbers in printf's form, or empty with the reason;
 // the 2003 uncertainty when there is a 2003 result.
 template <class TextField>
-std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
-                                                         std::string& check, TextField text_field) {
+std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, const State& s, const Answer& a,
+                                                  std::string& check, TextField text_field) {
     check.clear();
     if (!ok) {
         for (std::size_t k = 0; k + 1 < kIso2003; ++k) writer.field("");
@@ -221,10 +230,9 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool o
     }
     const auto message = [&](textio::Text m) { join(check, m); };
     if (a.rated) {
-        const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved);
+        const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved, a.instruments);
         // The bore is the given one; beta, C and eps at the rated point; no bore differs.
-        const std::optional<double> numbers[sizing::kIso2003Numbers] = {
-            r.rating.bore.beta, r.rating.bore.d * 1000, double(a.bore), r.rating.bore.C, r.rating.bore.eps};
+        const std::optional<double> numbers[sizing::kIso2003Numbers] = {r.beta, r.bore_t, double(a.bore), r.C, r.eps};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k)
             writer.field(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
                                                  : std::string());
@@ -233,19 +241,19 @@ std::optional<calc::iso2003::Uncertainty> iso2003_fields(Records& writer, bool o
         for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
             writer.field(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
                                                          : std::string());
-        return sizing::uncertainty(r, a.instruments);
+        return r.uncertainty;
     }
-    const sizing::Iso2003 r = sizing::iso2003(s);
+    const sizing::Iso2003 r = sizing::iso2003(s, a.instruments);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-        writer.field(r.found ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
-    calc::iso2003_messages(r.beside, message);
+        writer.field(r.found() ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+    sizing::iso2003_messages(r, message);
     text_field(check);
-    return sizing::uncertainty(r, a.instruments);
+    return r.uncertainty;
 }
 
 // The uncertainty columns: the three figures where the standard states them, and the
 // instruments given where there is a 2003 result.
-void uncertainty_fields(Records& writer, const std::optional<calc::iso2003::Uncertainty>& u) {
+void uncertainty_fields(Records& writer, const std::optional<sizing::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
         writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
@@ -659,46 +667,47 @@ private:
 
     // The status of the row at hand, its conditions in s: its refusal, or the outcome of its
     // sizing or rating, whose check messages go to check_.
-    std::string answer(State& s, Answer& a) {
-        std::string status;
+    Status answer(State& s, Answer& a) {
+        std::string error;
         if (row_.too_long) {
-            status = "error: row: longer than 1 MiB";
+            error = "error: row: longer than 1 MiB";
         } else if (row_.unterminated_quote) {
-            status = "error: row: unterminated quote, opened on line " + std::to_string(row_.quote_line);
+            error = "error: row: unterminated quote, opened on line " + std::to_string(row_.quote_line);
             quote_line_ = row_.quote_line;
             quote_lines_ = row_.quote_lines;
         } else if (row_.size() != header_.fields) {
-            status = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
-                     std::to_string(header_.fields);
+            error = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
+                    std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            status = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
+            error = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
         }
-        if (!status.empty()) return status;
+        if (!error.empty()) return {Status::error, std::move(error)};
         check_ = a.pipe_check;  // first, before the range check's
         try {
             const auto message = [&](textio::Text m) { join(check_, m); };
             if (!a.rated) {
                 sizing::size(s, message);
                 const std::string why = sizing::no_bore(s);
-                return why.empty() ? "ok" : sizing::no_bore_status(why);
+                if (!why.empty()) return {Status::no_bore, sizing::no_bore_status(why)};
+                return {Status::ok, "ok"};
             }
             a.rating = sizing::rate(s, a.bore, a.solved, message);
-            if (a.rating.refusal() != calc::rating::Refusal::none)
-                return std::string("error: rating: ") + sizing::rating_refusal(a.rating.refusal());
-            return "ok";
+            if (const char* why = sizing::rating_refusal(a.rating.why))
+                return {Status::error, std::string("error: rating: ") + why};
+            return {Status::ok, "ok"};
         } catch (const textio::ProgramEnd& e) {
-            return sizing::failed_status(e.report);
+            return {Status::failed, sizing::failed_status(e.report)};
         }
     }
 
     // Whether a status is that of a row whose results are written: ok, or sized without a plate.
-    static bool has_results(const std::string& status) { return status == "ok" || status.starts_with("no bore"); }
+    static bool has_results(const Status& status) { return status.kind == Status::ok || status.kind == Status::no_bore; }
 
     // The record of the row at hand: its cells (a short row padded with empty fields, a long one
     // without its extra fields, of a row too long to keep only the status), then its results, which
     // a sizing without a plate has too.
-    void write(const std::string& status, State& s, const Answer& a) {
+    void write(const Status& status, State& s, const Answer& a) {
         const bool is_ok = has_results(status);
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
@@ -709,7 +718,7 @@ private:
             else if (header_.number(i) && !sheet_ && number_cell(c)) writer_->field(c);
             else writer_->text(cell(c));
         }
-        writer_->text(status);
+        writer_->text(status.text);
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
@@ -729,10 +738,10 @@ private:
         text_field(check_);
         if (header_.bore) {
             writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
-            for (const std::optional<double>& n : sizing::rated_numbers(a.rating))
+            for (const std::optional<double>& n : a.rating.numbers)
                 writer_->field(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
-        std::optional<calc::iso2003::Uncertainty> u;
+        std::optional<sizing::Uncertainty> u;
         if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer_->field("");
@@ -773,8 +782,11 @@ private:
             State s;
             Answer a;
             check_.clear();
-            const std::string status = answer(s, a);
-            std::uint64_t& counted = status == "ok" ? ok_ : status[0] == 'e' ? errors_ : status[0] == 'n' ? no_bores_ : failures_;
+            const Status status = answer(s, a);
+            std::uint64_t& counted = status.kind == Status::ok        ? ok_
+                                     : status.kind == Status::no_bore ? no_bores_
+                                     : status.kind == Status::error   ? errors_
+                                                                      : failures_;
             ++counted;
             write(status, s, a);
             record_done();

@@ -379,14 +379,13 @@ public:
             if (!q.rated) {
                 sizing::size(s, noop);
                 const sizing::Iso2003 r = sizing::iso2003(s);
-                if (!r.found) return {};
-                return {figure(r.beside.bore.ReD, printed::REDMX.d),
-                        figure(sizing::pressure_loss_2003(r.beside.bore, r.beside.conditions.dp), printed::PL.d)};
+                if (!r.found()) return {};
+                return {figure(r.ReD, printed::REDMX.d), figure(r.pl, printed::PL.d)};
             }
             sizing::rate(s, q.bore, q.solved, noop);
             const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
             if (!r.rated()) return {};
-            return {figure(r.rating.bore.ReD, printed::REDMX.d), figure(r.pl, printed::PL.d)};
+            return {figure(r.ReD, printed::REDMX.d), figure(r.pl, printed::PL.d)};
         } catch (const textio::ProgramEnd&) {
             return {};
         }

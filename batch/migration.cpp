@@ -82,7 +82,7 @@ void answer(Tag& t, State& s, std::optional<std::string_view> installed, const s
     if (s.ITAP == Tap::vena_contracta) {
         t.vena_contracta = true;
         t.status = std::string("not covered: ") +
-                   sizing::rating_2003_refusal(sizing::rate_2003(s, bore, sizing::Solved::qmax));
+                   sizing::rating_refusal(sizing::rate_2003(s, bore, sizing::Solved::qmax).why);
         return;
     }
     const sizing::Rating2003 flow = rate(s, bore, sizing::Solved::qmax), dp = rate(s, bore, sizing::Solved::dp);
@@ -94,16 +94,16 @@ void answer(Tag& t, State& s, std::optional<std::string_view> installed, const s
     sizing::rating_2003_messages(dp, limit);
     if (flow.rated()) {
         t.flow = flow.value;
-        t.beta = flow.rating.bore.beta;
+        t.beta = flow.beta;
         // The error of the design against the 2003 flow, from the printed digits.
         t.flow_error = (std::stod(fixed(flow.value, sizing::kRatedField.d)) / double(s.QMAX) - 1) * 100;
     }
     if (dp.rated()) {
         t.dp = dp.value;
         t.dp_error = (std::stod(fixed(dp.value, sizing::kRatedField.d)) / double(s.DP) - 1) * 100;
-        if (!t.beta) t.beta = dp.rating.bore.beta;
+        if (!t.beta) t.beta = dp.beta;
     }
-    const char* refused = !flow.rated() ? sizing::rating_2003_refusal(flow) : sizing::rating_2003_refusal(dp);
+    const char* refused = sizing::rating_refusal(!flow.rated() ? flow.why : dp.why);
     t.status = refused ? std::string("error: rating: ") + refused : "ok";
 }
 

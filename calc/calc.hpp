@@ -14,11 +14,9 @@
 // ISO 5167-2:2003, with the uncertainty of the result.
 
 #include <cstdint>
-#include <functional>
 
 #include "calc/iso2003.hpp"
 #include "state/state.hpp"
-#include "textio/records.hpp"
 
 namespace calc {
 
@@ -80,7 +78,5 @@ Iso2003 iso2003_beside(const State& s);
 // qm from QMAX, dp from DP, D from Dt. 1 mmH2O = kGravity Pa.
 inline constexpr double kGravity = 9.80665;
 iso2003::Conditions iso2003_conditions(const State& s);
-// The reason of a missing result, or the limits of use not met, one text each.
-void iso2003_messages(const Iso2003& r, const std::function<void(textio::Text)>& message);
 
 }  // namespace calc

@@ -51,20 +51,4 @@ Iso2003 iso2003_beside(const State& s) {
     return r;
 }
 
-void iso2003_messages(const Iso2003& r, const std::function<void(textio::Text)>& message) {
-    if (!r.covered) return message("縮流タップは ISO 5167-2:2003 の対象外です");
-    switch (r.bore.no_bore) {
-        case iso2003::NoBore::pressure: return message("差圧が上流の絶対圧力以上で、絞り径はありません");
-        case iso2003::NoBore::no_root: return message("BETA 0.01～0.99 に解がなく、絞り径はありません");
-        case iso2003::NoBore::not_finite: return message("数値が範囲を外れ、絞り径はありません");
-        case iso2003::NoBore::none: break;
-    }
-    using iso2003::Limit;
-    if (r.unmet & Limit::bore_too_small) message("絞り径 dt が 12.5 mm 未満です");
-    if (r.unmet & Limit::pipe_out_of_range) message("管内径 Dt が 50～1000 mm の範囲外です");
-    if (r.unmet & Limit::beta_out_of_range) message("BETA が 0.1～0.75 の範囲外です");
-    if (r.unmet & Limit::reynolds_too_low) message("レイノルズ数 ReD が下限未満です");
-    if (r.unmet & Limit::pressure_ratio_too_low) message("圧力比 p2/p1 が 0.75 未満です");
-}
-
 }  // namespace calc

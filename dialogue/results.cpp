@@ -34,7 +34,7 @@ void iso2003_block(Io& io, const State& s, bool uncertainty) {
         return D{w, sizing::kIso2003Decimals[n], r.numbers[n]};
     };
     io.record(kConsole, ' ', {X{6}, "*** ISO 5167-2:2003 による計算（最大流量時） ***"});
-    if (r.found) {
+    if (r.found()) {
         io.record(kConsole, ' ', {X{6}, "絞り径（使用状態）", X{11}, "dt", X{6}, number(10, sizing::BORE_T_2003), X{4}, "(mm)"});
         io.record(kConsole, ' ', {X{6}, "絞り径（20 DEG-C）", X{11}, "d20", X{5}, number(10, sizing::BORE_20_2003), X{4}, "(mm)"});
         io.record(kConsole, ' ', {X{6}, "絞り直径比", X{19}, "BETA", X{4}, number(12, sizing::BETA_2003)});
@@ -43,14 +43,14 @@ void iso2003_block(Io& io, const State& s, bool uncertainty) {
         io.record(kConsole, ' ', {X{6}, "旧規格との差（20 DEG-C）", X{5}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_MM), X{4}, "(mm)"});
         io.record(kConsole, ' ', {X{6}, "旧規格との差（比率）", X{9}, "d20", X{5}, number(10, sizing::DELTA_BORE_20_PCT), X{4}, "(%)"});
         if (uncertainty) {
-            const calc::iso2003::Uncertainty u = *sizing::uncertainty(r, {});
+            const sizing::Uncertainty& u = *r.uncertainty;
             if (u.stated)
                 io.record(kConsole, ' ', {X{6}, "流量の不確かさ（Ｃ・EPS）", X{4}, "U_QM", X{3},
                                           D{10, sizing::kUncertaintyDecimals, u.U_QM}, X{5}, "(%)"});
             sizing::uncertainty_messages(u, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
         }
     }
-    calc::iso2003_messages(r.beside, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
+    sizing::iso2003_messages(r, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
     io.empty_line();
 }
 

@@ -126,11 +126,14 @@ std::optional<sizing::CellRefusal> refused_instrument(const Options& options) {
     return std::nullopt;
 }
 
-calc::iso2003::Instruments instruments_of(const Instruments& u) {
+// The instruments' uncertainties given with --uncertainty; without it none.
+sizing::Instruments instruments_of(const Options& options) {
+    if (!options.uncertainty) return {};
+    const Instruments& u = options.instruments;
     return {u.pipe_bore, u.bore, u.differential_pressure, u.density};
 }
 
-Uncertainty uncertainty_of(const calc::iso2003::Uncertainty& u) {
+Uncertainty uncertainty_of(const sizing::Uncertainty& u) {
     Uncertainty out;
     out.stated = u.stated;
     out.given = sizing::given_names(u.given);
@@ -145,19 +148,18 @@ Uncertainty uncertainty_of(const calc::iso2003::Uncertainty& u) {
 }
 
 Iso2003 iso2003_of(const State& s, const Options& options) {
-    const sizing::Iso2003 r = sizing::iso2003(s);
+    const sizing::Iso2003 r = sizing::iso2003(s, instruments_of(options));
     Iso2003 out;
-    out.found = r.found;
-    if (r.found) {
+    out.found = r.found();
+    if (out.found) {
         double* const numbers[] = {&out.beta, &out.bore_t, &out.bore_20, &out.c, &out.eps, &out.delta_mm, &out.delta_pct};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k) {
             *numbers[k] = r.numbers[k];
             out.printed[k] = textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]);
         }
     }
-    calc::iso2003_messages(r.beside, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
-    if (options.uncertainty)
-        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+    sizing::iso2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
     return out;
 }
 
@@ -214,29 +216,26 @@ void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
         if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q));
     }
     Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
-    const auto numbers = sizing::rated_numbers(rating);
     for (int k = 0; k < sizing::kRatedNumbers; ++k)
-        if (numbers[k]) *rated[k] = shown_value(*numbers[k], sizing::printed_rated(*numbers[k]));
+        if (const std::optional<double>& n = rating.numbers[k]) *rated[k] = shown_value(*n, sizing::printed_rated(*n));
 }
 
 // The 2003 rating's values, printed as the batch's 2003 columns.
 void rated_2003(const sizing::Rating2003& r, float bore, const Options& options, Rating& out) {
     if (r.rated()) {
-        const calc::iso2003::Bore& b = r.rating.bore;
         const auto number = [](double v, int decimals) { return shown_value(v, textio::format_fixed(v, decimals)); };
         using namespace sizing;
-        out.results.beta = number(b.beta, kIso2003Decimals[BETA_2003]);
-        out.results.c = number(b.C, kIso2003Decimals[C_2003]);
-        out.results.eps = number(b.eps, kIso2003Decimals[EPS_2003]);
-        out.results.bore_t = number(b.d * 1000, kIso2003Decimals[BORE_T_2003]);
+        out.results.beta = number(r.beta, kIso2003Decimals[BETA_2003]);
+        out.results.c = number(r.C, kIso2003Decimals[C_2003]);
+        out.results.eps = number(r.eps, kIso2003Decimals[EPS_2003]);
+        out.results.bore_t = number(r.bore_t, kIso2003Decimals[BORE_T_2003]);
         out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003]);
-        out.results.redmx = number(b.ReD, printed::REDMX.d);
+        out.results.redmx = number(r.ReD, printed::REDMX.d);
         out.results.pl = number(r.pl, printed::PL.d);
         solved_value(out, r.solved) = number(r.value, kRatedField.d);
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
-    if (options.uncertainty)
-        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+    if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
 }
 
 // A rating that has no answer, or whose bore is refused: the batch's status of the same row.
@@ -264,14 +263,13 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check = std::move(out.check);
         const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
-        if (rating.refusal() != calc::rating::Refusal::none)
-            return rating_refused("rating", sizing::rating_refusal(rating.refusal()));
+        if (const char* why = sizing::rating_refusal(rating.why)) return rating_refused("rating", why);
         out.check = std::move(check);
         rated_1991(s, rating, out);
     } else {
         sizing::rating_steps(s);
-        const sizing::Rating2003 rating = sizing::rate_2003(s, d20, solved);
-        if (const char* why = sizing::rating_2003_refusal(rating)) return rating_refused("rating", why);
+        const sizing::Rating2003 rating = sizing::rate_2003(s, d20, solved, instruments_of(options));
+        if (const char* why = sizing::rating_refusal(rating.why)) return rating_refused("rating", why);
         rated_2003(rating, d20, options, out);
     }
     out.status = Status::ok;
@@ -295,9 +293,9 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
         result.check = std::move(check);
         return result;
     }
-    if (rating.refusal() != calc::rating::Refusal::none) {
-        result.status_text = std::string("error: rating: ") + sizing::rating_refusal(rating.refusal());
-        result.refusal = {"rating", sizing::rating_refusal(rating.refusal())};
+    if (const char* why = sizing::rating_refusal(rating.why)) {
+        result.status_text = std::string("error: rating: ") + why;
+        result.refusal = {"rating", why};
         return result;
     }
     result.status = Status::ok;
@@ -310,13 +308,12 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
     result.dp_av_rated = legacy.dp_av_rated;
     result.qmax_rated = legacy.qmax_rated;
     if (!options.iso2003) return result;
-    const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
+    const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved, instruments_of(options));
     Iso2003& out = result.iso2003.emplace();
     out.found = r.rated();
     if (out.found) {
-        const calc::iso2003::Bore& b = r.rating.bore;
         const std::pair<double*, double> numbers[] = {
-            {&out.beta, b.beta}, {&out.bore_t, b.d * 1000}, {&out.bore_20, q.bore}, {&out.c, b.C}, {&out.eps, b.eps}};
+            {&out.beta, r.beta}, {&out.bore_t, r.bore_t}, {&out.bore_20, q.bore}, {&out.c, r.C}, {&out.eps, r.eps}};
         for (std::size_t k = 0; k < std::size(numbers); ++k) {
             *numbers[k].first = numbers[k].second;
             out.printed[k] = textio::format_fixed(numbers[k].second, sizing::kIso2003Decimals[k]);
@@ -325,8 +322,7 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
         solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d));
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
-    if (options.uncertainty)
-        if (const auto u = sizing::uncertainty(r, instruments_of(options.instruments))) out.uncertainty = uncertainty_of(*u);
+    if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
     return result;
 }
 

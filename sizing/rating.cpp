@@ -1,22 +1,22 @@
-// Rating an installed plate: the legacy rating with the range check at the rated point, the
-// ISO 5167-2:2003 rating beside it, and the 2003 uncertainty of a sized or rated tag.
+// Rating an installed plate: the legacy rating with the range check at the rated point; ISO
+// 5167-2:2003 beside the sizing and the rating, with the 2003 uncertainty of the result. The
+// results of the calculation are formed here into the sizing's own types.
 #include <algorithm>
 #include <cmath>
 
+#include "calc/calc.hpp"
+#include "calc/rating.hpp"
 #include "numeric/numeric.hpp"
 #include "sizing/sizing.hpp"
 
 namespace sizing {
 
-using calc::rating::Rated;
 namespace iso = calc::iso2003;
 
 const char* const kSolvedNames[3] = {"BORE", "DP", "QMAX"};
 const char* const kRatedNames[kRatedNumbers] = {"DP_RATED", "DP_AV_RATED", "QMAX_RATED"};
 
 namespace {
-
-using Why = calc::rating::Refusal;
 
 // The reasons of a refused rating.
 constexpr char kBoreNotSmaller[] = "the bore at T1 is not smaller than the pipe bore";
@@ -25,44 +25,90 @@ constexpr char kEpsNotPositive[] = "EPS is not positive at the differential pres
 constexpr char kNoFlow[] = "no flow passes the plate at these conditions";
 constexpr char kNotFinite[] = "a quantity is beyond the range of a real";
 
-// The CHECK message of a DP at QAV without an answer, whose DP at QMAX has one.
-textio::Text average_refusal(Why r) {
-    switch (r) {
-        case Why::bore_not_smaller: return {"QAV: ", kBoreNotSmaller};
-        case Why::dp_not_below_p: return {"QAV: ", kDpNotBelowP};
-        case Why::eps_not_positive: return {"QAV: ", kEpsNotPositive};
-        case Why::no_flow: return {"QAV: ", kNoFlow};
-        case Why::not_finite: return {"QAV: ", kNotFinite};
-        case Why::none: break;
-    }
-    return {};
-}
-
 }  // namespace
 
-const char* rating_refusal(Why r) {
-    switch (r) {
-        case Why::bore_not_smaller: return kBoreNotSmaller;
-        case Why::dp_not_below_p: return kDpNotBelowP;
-        case Why::eps_not_positive: return kEpsNotPositive;
-        case Why::no_flow: return kNoFlow;
-        case Why::not_finite: return kNotFinite;
-        case Why::none: break;
+const char* rating_refusal(NoResult why) {
+    switch (why) {
+        case NoResult::not_covered: return "vena-contracta taps are not covered by ISO 5167-2:2003";
+        case NoResult::bore_not_smaller: return kBoreNotSmaller;
+        case NoResult::pressure: return kDpNotBelowP;
+        case NoResult::eps_not_positive: return kEpsNotPositive;
+        case NoResult::no_root: return kNoFlow;
+        case NoResult::not_finite: return kNotFinite;
+        case NoResult::none: break;
     }
-    return "";
+    return nullptr;
 }
-
-Why Rating::refusal() const { return at.refusal; }
-
-bool Rating::rated_average() const { return average && average->refusal == Why::none; }
 
 namespace {
 
 constexpr float to_float(long double x) { return static_cast<float>(x); }
 
-}  // namespace
+// The reasons of the calculation, as the sizing says them.
+NoResult why(calc::rating::Refusal r) {
+    using calc::rating::Refusal;
+    switch (r) {
+        case Refusal::bore_not_smaller: return NoResult::bore_not_smaller;
+        case Refusal::dp_not_below_p: return NoResult::pressure;
+        case Refusal::eps_not_positive: return NoResult::eps_not_positive;
+        case Refusal::no_flow: return NoResult::no_root;
+        case Refusal::not_finite: return NoResult::not_finite;
+        case Refusal::none: break;
+    }
+    return NoResult::none;
+}
+NoResult why(iso::NoRating r) {
+    switch (r) {
+        case iso::NoRating::bore_not_smaller: return NoResult::bore_not_smaller;
+        case iso::NoRating::pressure: return NoResult::pressure;
+        case iso::NoRating::no_root: return NoResult::no_root;
+        case iso::NoRating::not_finite: return NoResult::not_finite;
+        case iso::NoRating::none: break;
+    }
+    return NoResult::none;
+}
+NoResult why(iso::NoBore r) {
+    switch (r) {
+        case iso::NoBore::pressure: return NoResult::pressure;
+        case iso::NoBore::no_root: return NoResult::no_root;
+        case iso::NoBore::not_finite: return NoResult::not_finite;
+        case iso::NoBore::none: break;
+    }
+    return NoResult::none;
+}
 
-calc::rating::Conditions rating_steps(State& s) {
+// The CHECK message of a DP at QAV without an answer, whose DP at QMAX has one.
+textio::Text average_refusal(NoResult why) {
+    switch (why) {
+        case NoResult::bore_not_smaller: return {"QAV: ", kBoreNotSmaller};
+        case NoResult::pressure: return {"QAV: ", kDpNotBelowP};
+        case NoResult::eps_not_positive: return {"QAV: ", kEpsNotPositive};
+        case NoResult::no_root: return {"QAV: ", kNoFlow};
+        case NoResult::not_finite: return {"QAV: ", kNotFinite};
+        case NoResult::not_covered:
+        case NoResult::none: break;
+    }
+    return {};
+}
+
+// The 2003 uncertainty of a converged bore or rating.
+Uncertainty uncertainty(const iso::Conditions& c, const iso::Bore& b, const Instruments& u) {
+    const iso::Uncertainty x = iso::uncertainty(c, b, {u.D, u.d, u.dp, u.rho1});
+    return {x.stated, x.given, x.U_C, x.U_EPS, x.U_QM};
+}
+
+// The limits of use not met, one text each.
+void limit_messages(unsigned unmet, const Message& message) {
+    using iso::Limit;
+    if (unmet & Limit::bore_too_small) message("絞り径 dt が 12.5 mm 未満です");
+    if (unmet & Limit::pipe_out_of_range) message("管内径 Dt が 50～1000 mm の範囲外です");
+    if (unmet & Limit::beta_out_of_range) message("BETA が 0.1～0.75 の範囲外です");
+    if (unmet & Limit::reynolds_too_low) message("レイノルズ数 ReD が下限未満です");
+    if (unmet & Limit::pressure_ratio_too_low) message("圧力比 p2/p1 が 0.75 未満です");
+}
+
+// The steps of the rating, and its conditions.
+calc::rating::Conditions steps_of_rating(State& s) {
     temperature_step(s);
     pressure_step(s);
     const calc::rating::Conditions c = calc::rating::rating_conditions(s);
@@ -74,31 +120,47 @@ calc::rating::Conditions rating_steps(State& s) {
     return c;
 }
 
-Rating rate(State& s, float bore, Solved solved, const checks::Message& message) {
-    const calc::rating::Conditions c = rating_steps(s);
+}  // namespace
+
+void rating_steps(State& s) { steps_of_rating(s); }
+
+Rating rate(State& s, float bore, Solved solved, const Message& message) {
+    const calc::rating::Conditions c = steps_of_rating(s);
     Rating r;
     r.solved = solved;
+    calc::rating::Rated at;
+    std::optional<calc::rating::Rated> average;
     if (solved == Solved::qmax) {
-        r.at = calc::rating::flow_at_dp(c, bore, s.DP);
+        at = calc::rating::flow_at_dp(c, bore, s.DP);
     } else {
-        r.at = calc::rating::dp_at_flow(c, bore, s.QMAX);
-        if (s.QAV > 0) r.average = calc::rating::dp_at_flow(c, bore, s.QAV);
+        at = calc::rating::dp_at_flow(c, bore, s.QMAX);
+        if (s.QAV > 0) average = calc::rating::dp_at_flow(c, bore, s.QAV);
     }
-    if (r.refusal() != calc::rating::Refusal::none) return r;
-    (solved == Solved::qmax ? s.QMAX : s.DP) = to_float(solved == Solved::qmax ? r.at.Q : r.at.DP);
-    s.Dt = to_float(r.at.Dt);
-    s.dt = to_float(r.at.dt);
+    // The DP at QAV may have no answer of its own: the rated point stands, with its reason as a
+    // CHECK message.
+    r.why = why(at.refusal);
+    if (r.why != NoResult::none) return r;
+    const bool rated_average = average && average->refusal == calc::rating::Refusal::none;
+    if (solved == Solved::qmax) {
+        r.numbers[QMAX_RATED] = static_cast<double>(at.Q);
+    } else {
+        r.numbers[DP_RATED] = static_cast<double>(at.DP);
+        if (rated_average) r.numbers[DP_AV_RATED] = static_cast<double>(average->DP);
+    }
+    (solved == Solved::qmax ? s.QMAX : s.DP) = to_float(solved == Solved::qmax ? at.Q : at.DP);
+    s.Dt = to_float(at.Dt);
+    s.dt = to_float(at.dt);
     s.d20 = bore;
-    s.BETA = to_float(r.at.beta);
-    s.C = to_float(r.at.C);
+    s.BETA = to_float(at.beta);
+    s.C = to_float(at.C);
     calc::report_discharge_coefficient(s);  // the report's C of vena-contracta taps
-    s.ALPHA = to_float(r.at.ALPHA);
-    s.EPS = to_float(r.at.EPS);
-    s.PL = to_float(r.at.PL);
-    s.REDMX = to_float(r.at.Re);
-    s.REDAV = r.rated_average() ? to_float(r.average->Re) : 0;
+    s.ALPHA = to_float(at.ALPHA);
+    s.EPS = to_float(at.EPS);
+    s.PL = to_float(at.PL);
+    s.REDMX = to_float(at.Re);
+    s.REDAV = rated_average ? to_float(average->Re) : 0;
     check(s, s.REDMX, message);
-    if (r.average && !r.rated_average()) message(average_refusal(r.average->refusal));
+    if (average && !rated_average) message(average_refusal(why(average->refusal)));
     return r;
 }
 
@@ -107,19 +169,8 @@ bool shown(const State& s, const Quantity& q, const Rating& r) {
                                             &State::XD,   &State::Qcal, &State::E1,  &State::E2};
     for (float State::*v : kSizingOnly)
         if (q.value == v) return false;
-    if (q.value == &State::REDAV) return r.rated_average();
+    if (q.value == &State::REDAV) return r.numbers[DP_AV_RATED].has_value();
     return shown(s, q);
-}
-
-std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r) {
-    std::array<std::optional<double>, kRatedNumbers> n;
-    if (r.solved == Solved::qmax) {
-        n[QMAX_RATED] = static_cast<double>(r.at.Q);
-    } else {
-        n[DP_RATED] = static_cast<double>(r.at.DP);
-        if (r.rated_average()) n[DP_AV_RATED] = static_cast<double>(r.average->DP);
-    }
-    return n;
 }
 
 std::string printed_rated(double v) { return textio::format_fixed(v, kRatedField.d); }
@@ -131,74 +182,100 @@ std::string printed_rated(const State& s, const Quantity& q) {
     return textio::format_fixed(s.*q.value, q.field.d);
 }
 
-// The plate bore at T1 as the legacy sizing relates it to d20, in SI; the flow in Nm3/h of dry
-// gas from the mass flow as iso2003_conditions forms it.
-Rating2003 rate_2003(const State& s, float bore, Solved solved) {
-    Rating2003 r;
-    r.solved = solved;
-    if (s.ITAP == Tap::vena_contracta) return r;
-    r.covered = true;
-    numeric::begin();
-    const iso::Conditions c = calc::iso2003_conditions(s);
-    const double T1 = s.T1, CTEO = s.CTEO, d20 = bore;
-    const double d = d20 * ((T1 - 20) * CTEO + 1) / 1000;
-    r.rating = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
-    if (r.rated()) {
-        const iso::Conditions& at = r.rating.conditions;
-        const double GAMMAN = s.GAMMAN, GAMMA1 = s.GAMMA1, GDRY = s.GDRY;
-        r.value = solved == Solved::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
-        r.pl = pressure_loss_2003(r.rating.bore, at.dp);
-        if (!std::isfinite(r.value) || !std::isfinite(r.pl)) r.rating.no_rating = iso::NoRating::not_finite;
-    }
-    numeric::begin();
-    return r;
-}
+const char* const kIso2003Names[kIso2003Numbers] = {
+    "BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DELTA_BORE_20_MM",
+    "DELTA_BORE_20_PCT"};
+// The bores and their differences to a tenth of a micrometre; the ratios and coefficients to
+// six decimals.
+const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
 
-double pressure_loss_2003(const iso::Bore& b, double dp) {
+namespace {
+
+// ISO 5167-2:2003 5.4.1: the pressure loss of the plate of bore b at the differential pressure
+// dp (Pa), in mmH2O.
+double pressure_loss(const iso::Bore& b, double dp) {
     const double b2 = b.beta * b.beta, C = b.C;
     const double root = std::sqrt(1 - b2 * b2 * (1 - C * C));
     return (root - C * b2) / (root + C * b2) * dp / calc::kGravity;
 }
 
-const char* rating_2003_refusal(const Rating2003& r) {
-    using calc::rating::Refusal;
-    if (!r.covered) return "vena-contracta taps are not covered by ISO 5167-2:2003";
-    switch (r.rating.no_rating) {
-        case iso::NoRating::bore_not_smaller: return rating_refusal(Refusal::bore_not_smaller);
-        case iso::NoRating::pressure: return rating_refusal(Refusal::dp_not_below_p);
-        case iso::NoRating::no_root: return rating_refusal(Refusal::no_flow);
-        case iso::NoRating::not_finite: return rating_refusal(Refusal::not_finite);
-        case iso::NoRating::none: break;
+}  // namespace
+
+// The uncertainty is formed after the bore, whose exception flags are cleared, and clears its own.
+Iso2003 iso2003(const State& s, const Instruments& u) {
+    const calc::Iso2003 beside = calc::iso2003_beside(s);
+    Iso2003 r;
+    r.why = beside.covered ? why(beside.bore.no_bore) : NoResult::not_covered;
+    r.numbers = {beside.bore.beta, beside.dt, beside.d20, beside.bore.C, beside.bore.eps,
+                 beside.delta_mm, beside.delta_pct};
+    r.unmet = beside.unmet;
+    if (r.found()) {
+        r.ReD = beside.bore.ReD;
+        r.pl = pressure_loss(beside.bore, beside.conditions.dp);
+        r.uncertainty = uncertainty(beside.conditions, beside.bore, u);
     }
-    return nullptr;
+    numeric::begin();
+    return r;
 }
 
-void rating_2003_messages(const Rating2003& r, const checks::Message& message) {
-    if (!r.covered) return message("縮流タップは ISO 5167-2:2003 の対象外です");
-    switch (r.rating.no_rating) {
-        case iso::NoRating::bore_not_smaller: return message("絞り径が管内径以上で、定格値はありません");
-        case iso::NoRating::pressure: return message("差圧が上流の絶対圧力以上で、定格値はありません");
-        case iso::NoRating::no_root: return message("解がなく、定格値はありません");
-        case iso::NoRating::not_finite: return message("数値が範囲を外れ、定格値はありません");
-        case iso::NoRating::none: break;
+void iso2003_messages(const Iso2003& r, const Message& message) {
+    switch (r.why) {
+        case NoResult::not_covered: return message("縮流タップは ISO 5167-2:2003 の対象外です");
+        case NoResult::pressure: return message("差圧が上流の絶対圧力以上で、絞り径はありません");
+        case NoResult::no_root: return message("BETA 0.01～0.99 に解がなく、絞り径はありません");
+        case NoResult::not_finite: return message("数値が範囲を外れ、絞り径はありません");
+        case NoResult::bore_not_smaller:
+        case NoResult::eps_not_positive:
+        case NoResult::none: break;
     }
-    calc::Iso2003 limits;
-    limits.covered = true;
-    limits.unmet = r.rating.unmet;
-    calc::iso2003_messages(limits, message);
+    limit_messages(r.unmet, message);
 }
 
-std::optional<iso::Uncertainty> uncertainty(const Iso2003& sized, const iso::Instruments& u) {
-    if (!sized.found) return std::nullopt;
-    return iso::uncertainty(sized.beside.conditions, sized.beside.bore, u);
+// The plate bore at T1 as the legacy sizing relates it to d20, in SI; the flow in Nm3/h of dry
+// gas from the mass flow as iso2003_conditions forms it.
+Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instruments& u) {
+    Rating2003 r;
+    r.solved = solved;
+    if (s.ITAP == Tap::vena_contracta) return r;
+    numeric::begin();
+    const iso::Conditions c = calc::iso2003_conditions(s);
+    const double T1 = s.T1, CTEO = s.CTEO, d20 = bore;
+    const double d = d20 * ((T1 - 20) * CTEO + 1) / 1000;
+    const iso::Rating rating = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    r.why = why(rating.no_rating);
+    r.unmet = rating.unmet;
+    if (r.rated()) {
+        const iso::Conditions& at = rating.conditions;
+        const iso::Bore& b = rating.bore;
+        r.beta = b.beta;
+        r.bore_t = b.d * 1000;
+        r.C = b.C;
+        r.eps = b.eps;
+        r.ReD = b.ReD;
+        const double GAMMAN = s.GAMMAN, GAMMA1 = s.GAMMA1, GDRY = s.GDRY;
+        r.value = solved == Solved::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
+        r.pl = pressure_loss(b, at.dp);
+        if (!std::isfinite(r.value) || !std::isfinite(r.pl)) r.why = NoResult::not_finite;
+    }
+    if (r.rated()) r.uncertainty = uncertainty(rating.conditions, rating.bore, u);
+    numeric::begin();
+    return r;
 }
 
-std::optional<iso::Uncertainty> uncertainty(const Rating2003& rated, const iso::Instruments& u) {
-    if (!rated.rated()) return std::nullopt;
-    return iso::uncertainty(rated.rating.conditions, rated.rating.bore, u);
+void rating_2003_messages(const Rating2003& r, const Message& message) {
+    switch (r.why) {
+        case NoResult::not_covered: return message("縮流タップは ISO 5167-2:2003 の対象外です");
+        case NoResult::bore_not_smaller: return message("絞り径が管内径以上で、定格値はありません");
+        case NoResult::pressure: return message("差圧が上流の絶対圧力以上で、定格値はありません");
+        case NoResult::no_root: return message("解がなく、定格値はありません");
+        case NoResult::not_finite: return message("数値が範囲を外れ、定格値はありません");
+        case NoResult::eps_not_positive:
+        case NoResult::none: break;
+    }
+    limit_messages(r.unmet, message);
 }
 
-void uncertainty_messages(const iso::Uncertainty& u, const checks::Message& message) {
+void uncertainty_messages(const Uncertainty& u, const Message& message) {
     if (u.stated) return;
     message("ISO 5167-2:2003 の使用範囲外で、不確かさはありません");
 }

@@ -1,5 +1,6 @@
 // The report page of one sized tag. Every value line follows one column plan: label at column 7,
 // symbol at 36, decimal point at 49, unit at 58 (after the carriage control).
+#include "calc/calc.hpp"
 #include "materials/materials.hpp"
 #include "sizing/sizing.hpp"
 

@@ -7,20 +7,24 @@
 //
 // A failing step throws textio::ProgramEnd with the program's report (numeric/numeric.hpp); the
 // dialogue ends the program with it, the batch and the library make it the failure of the tag.
+//
+// The faces size through this header alone: its types are its own, formed in its .cpp files from
+// those of the calculation and the check, which stay below it.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "calc/calc.hpp"
-#include "calc/rating.hpp"
-#include "checks/checks.hpp"
 #include "state/state.hpp"
 #include "textio/io.hpp"
 
 namespace sizing {
+
+// A message of the check, of ISO 2003 or of a rating, handed over as it is formed.
+using Message = std::function<void(textio::Text)>;
 
 // ---------------------------------------------------------------------------------------------
 // The conditions
@@ -100,17 +104,17 @@ void pressure_step(State& s);
 // The calculation, from the operating density to the area expansion factors.
 void calculate(State& s);
 // The range-of-application check of the tap type, one message per limit not met.
-void check(const State& s, const checks::Message& message);
+void check(const State& s, const Message& message);
 // The quantities that the report forms just before their lines: C, then Qcal.
 void report_quantities(State& s);
 
 // The range check at the pipe Reynolds number Re: the sizing checks at REDAV, a rating at the
 // rated flow.
-void check(const State& s, float Re, const checks::Message& message);
+void check(const State& s, float Re, const Message& message);
 
 // The whole sizing of a tag whose conditions are all in s, as the dialogue makes it: the steps
 // above in their order, the check's messages handed over.
-void size(State& s, const checks::Message& message);
+void size(State& s, const Message& message);
 
 // Why a sized tag has no physical plate, or empty when it has one: each rule names the field and
 // its value as the report prints them, "BETA 1.00101 is not below 1". The rules, in this order:
@@ -148,18 +152,48 @@ bool shown(const State& s, const Quantity& q);
 using FieldBytes = std::array<char, 16>;  // the widest printed field, and more
 std::string_view printed(const State& s, const Quantity& q, FieldBytes& field);
 
+// Why a tag has no ISO 5167-2:2003 result, or a plate no rating, in either edition:
+//   not_covered       vena-contracta taps, which ISO 5167-2:2003 does not cover;
+//   bore_not_smaller  the plate bore at T1 is not smaller than the pipe bore;
+//   pressure          the differential pressure (given, or needed) is at or above the absolute
+//                     upstream pressure, or gives no pressure ratio below 1;
+//   eps_not_positive  EPS is not positive at the differential pressure;
+//   no_root           no bore or no flow answers the conditions;
+//   not_finite        an input or a quantity is beyond the range of a number.
+enum class NoResult { none, not_covered, bore_not_smaller, pressure, eps_not_positive, no_root, not_finite };
+
+// The instruments' uncertainties that a user may give, % (relative, at the standard's level of
+// confidence): of the pipe bore D, of the plate bore d, of the DP and of the upstream density.
+struct Instruments {
+    std::optional<double> D, d, dp, rho1;
+};
+// The 2003 uncertainty of a result, %: of C, of EPS and of the flow. Outside the limits of use
+// the standard states none: stated is false and the figures are 0. `given` the instruments that
+// were given, as given_names names them.
+struct Uncertainty {
+    bool stated = false;
+    unsigned given = 0;
+    double U_C = 0, U_EPS = 0, U_QM = 0;
+};
+
 // ISO 5167-2:2003 beside the legacy result, in the order of the batch form's columns. The
-// numbers exist when the bore was found: the tap type is covered and a bore passes the flow.
+// numbers exist when the bore was found: the tap type is covered and a bore passes the flow;
+// then so does the uncertainty, with the instruments' uncertainties given (none counting 0).
 enum Iso2003Number { BETA_2003, BORE_T_2003, BORE_20_2003, C_2003, EPS_2003, DELTA_BORE_20_MM,
                      DELTA_BORE_20_PCT, kIso2003Numbers };
 extern const char* const kIso2003Names[kIso2003Numbers];
 extern const int kIso2003Decimals[kIso2003Numbers];
 struct Iso2003 {
-    calc::Iso2003 beside;
-    bool found = false;
+    NoResult why = NoResult::not_covered;  // why there is no bore; none when found
     std::array<double, kIso2003Numbers> numbers{};
+    unsigned unmet = 0;  // the limits of use that the bore does not meet, as the messages say them
+    std::optional<Uncertainty> uncertainty;
+    double ReD = 0, pl = 0;  // of the bore: Re_D at QMAX, and the pressure loss of 5.4 (mmH2O)
+    bool found() const { return why == NoResult::none; }
 };
-Iso2003 iso2003(const State& s);
+Iso2003 iso2003(const State& s, const Instruments& u = {});
+// Why there is no 2003 bore, or the limits of use not met, one text each.
+void iso2003_messages(const Iso2003& r, const Message& message);
 
 // ---------------------------------------------------------------------------------------------
 // Rating an installed plate
@@ -169,18 +203,29 @@ Iso2003 iso2003(const State& s);
 enum class Solved { bore, dp, qmax };
 extern const char* const kSolvedNames[3];
 
-// The reason of a refused rating, as the batch's status says it after "error: rating: ".
-const char* rating_refusal(calc::rating::Refusal r);
+// The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
+// the report's DP and QMAX; a tag fills those of its question.
+enum RatedNumber { DP_RATED, DP_AV_RATED, QMAX_RATED, kRatedNumbers };
+extern const char* const kRatedNames[kRatedNumbers];
+inline constexpr Printed kRatedField{9, 2};
+// A rated quantity as the converged solution correctly rounded to 2 decimals, whatever its size:
+// no single-precision field, no asterisks.
+std::string printed_rated(double v);
+// A quantity at the rated point: the report's field, or, where that would be asterisks (no report
+// page exists for a rated tag), the value in full with the field's decimals.
+std::string printed_rated(const State& s, const Quantity& q);
 
-// The legacy rating: the rated point, and with DP solved and QAV given the DP at QAV, which may
-// have no answer of its own (its refusal then a CHECK message "QAV: reason").
+// The legacy rating: the rated point's solved quantity, and with DP solved and QAV given the DP
+// at QAV, which may have no answer of its own (its refusal then a CHECK message "QAV: reason").
 struct Rating {
     Solved solved = Solved::dp;
-    calc::rating::Rated at;
-    std::optional<calc::rating::Rated> average;
-    calc::rating::Refusal refusal() const;  // of the rated point
-    bool rated_average() const;             // the DP at QAV has an answer
+    NoResult why = NoResult::none;  // why there is no rating at the rated point
+    std::array<std::optional<double>, kRatedNumbers> numbers;  // those of its question
 };
+
+// The reason of a refused rating of either edition, as the batch's status says it after
+// "error: rating: "; nullptr for none.
+const char* rating_refusal(NoResult why);
 
 // Rates the plate of bore d20 `bore` for the conditions in s, whose solved QMAX or DP is 0, as
 // is QAV when it is not given: the vapour and pressure steps, the density and the materials'
@@ -189,53 +234,35 @@ struct Rating {
 // its own (GAMMA1, GDRY, CTEP, CTEO, Dt, dt, d20 = bore, BETA, C, ALPHA, EPS, PL, REDMX, REDAV at
 // QAV, and the solved QMAX or DP), so that they print in the sizing's fields. A failing step ends
 // the program as in the sizing; a refused rating leaves s's results as they were.
-Rating rate(State& s, float bore, Solved solved, const checks::Message& message);
+Rating rate(State& s, float bore, Solved solved, const Message& message);
 // The steps of rate() before the rating: the vapour, the pressure, GDRY, GAMMA1, CTEP, CTEO and
-// the pipe bore Dt at T1 into s; the conditions of the rating.
-calc::rating::Conditions rating_steps(State& s);
+// the pipe bore Dt at T1 into s.
+void rating_steps(State& s);
 
 // The numbers that a rated tag shows: the sizing-only ones (EAB2, AB2, BETA2, XU, XD, QCAL, E1,
 // E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
 bool shown(const State& s, const Quantity& q, const Rating& r);
 
-// The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
-// the report's DP and QMAX; a tag fills those of its question.
-enum RatedNumber { DP_RATED, DP_AV_RATED, QMAX_RATED, kRatedNumbers };
-extern const char* const kRatedNames[kRatedNumbers];
-inline constexpr Printed kRatedField{9, 2};
-std::array<std::optional<double>, kRatedNumbers> rated_numbers(const Rating& r);
-// A rated quantity as the converged solution correctly rounded to 2 decimals, whatever its size:
-// no single-precision field, no asterisks.
-std::string printed_rated(double v);
-// A quantity at the rated point: the report's field, or, where that would be asterisks (no report
-// page exists for a rated tag), the value in full with the field's decimals.
-std::string printed_rated(const State& s, const Quantity& q);
-
 // The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
 // flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;
-// `value` the solved DP (mmH2O) or QMAX (Nm3/h), pl the pressure loss of 5.4 (mmH2O).
+// beta, the bore at T1 (mm), C, EPS and Re_D at the rated point; `value` the solved DP (mmH2O) or
+// QMAX (Nm3/h), pl the pressure loss of 5.4 (mmH2O); the uncertainty with the instruments'
+// uncertainties given.
 struct Rating2003 {
-    bool covered = false;  // vena-contracta taps are not
     Solved solved = Solved::dp;
-    calc::iso2003::Rating rating;
+    NoResult why = NoResult::not_covered;  // why there is no rating; none when rated
+    double beta = 0, bore_t = 0, C = 0, eps = 0, ReD = 0;
     double value = 0, pl = 0;
-    bool rated() const { return covered && rating.no_rating == calc::iso2003::NoRating::none; }
+    unsigned unmet = 0;  // the limits of use not met at the rated point, as the messages say them
+    std::optional<Uncertainty> uncertainty;
+    bool rated() const { return why == NoResult::none; }
 };
-Rating2003 rate_2003(const State& s, float bore, Solved solved);
-// ISO 5167-2:2003 5.4.1: the pressure loss of the plate of the bore b at the differential
-// pressure dp (Pa), in mmH2O.
-double pressure_loss_2003(const calc::iso2003::Bore& b, double dp);
-// Why there is no 2003 rating, as rating_refusal says it; nullptr when rated.
-const char* rating_2003_refusal(const Rating2003& r);
+Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instruments& u = {});
 // Why there is no 2003 rating, or the limits of use not met, one text each.
-void rating_2003_messages(const Rating2003& r, const checks::Message& message);
+void rating_2003_messages(const Rating2003& r, const Message& message);
 
-// The 2003 uncertainty of a sized tag's 2003 bore or of a 2003 rating, with the instruments'
-// uncertainties given; none where there is no 2003 result.
-std::optional<calc::iso2003::Uncertainty> uncertainty(const Iso2003& sized, const calc::iso2003::Instruments& u);
-std::optional<calc::iso2003::Uncertainty> uncertainty(const Rating2003& rated, const calc::iso2003::Instruments& u);
 // Why an uncertainty is not stated: the limits of use not met.
-void uncertainty_messages(const calc::iso2003::Uncertainty& u, const checks::Message& message);
+void uncertainty_messages(const Uncertainty& u, const Message& message);
 // The instruments given, as U_GIVEN names them: "U_D20 U_BORE U_DP U_RHO1" in that order, or
 // "none" (the figure then covers C and eps alone).
 std::string given_names(unsigned given);
@@ -245,7 +272,7 @@ inline constexpr int kUncertaintyDecimals = 3;
 // A row of the batch form, as the batch and the library's size_row read it
 
 // The columns of a rating, which no question asks: the installed bore, and the instruments'
-// uncertainties in the order of calc::iso2003::Instruments (D, d, dp, rho1).
+// uncertainties in the order of Instruments (D, d, dp, rho1).
 inline constexpr const char* kBoreColumn = "BORE_INSTALLED";
 inline constexpr const char* kInstrumentColumns[4] = {"U_D20", "U_BORE", "U_DP", "U_RHO1"};
 
@@ -273,7 +300,7 @@ struct Question {
     bool rated = false;  // BORE_INSTALLED holds a value
     Solved solved = Solved::bore;  // for a rated row the one of DP and QMAX left empty
     float bore = 0;
-    calc::iso2003::Instruments instruments;  // the uncertainties given, in %
+    Instruments instruments;  // the uncertainties given, in %
     std::string pipe_check;  // the first check message: the pipe's row rests on one source
 };
 

@@ -11,6 +11,9 @@
 #include "numeric/numeric.hpp"
 #include "textio/stops.hpp"
 
+#include "calc/calc.hpp"
+#include "checks/checks.hpp"
+
 namespace sizing {
 
 namespace {
@@ -92,19 +95,19 @@ void calculate(State& s) { calc::calculate(s); }
 
 // Vena-contracta taps have limits of their own, on the pipe bore at 20 deg C; the other three
 // arrangements share those of ISO 5167-1.
-void check(const State& s, float Re, const checks::Message& message) {
+void check(const State& s, float Re, const Message& message) {
     if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, Re, message);
     else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, Re, message);
 }
 
-void check(const State& s, const checks::Message& message) { check(s, s.REDAV, message); }
+void check(const State& s, const Message& message) { check(s, s.REDAV, message); }
 
 void report_quantities(State& s) {
     calc::report_discharge_coefficient(s);
     calc::check_flow(s);
 }
 
-void size(State& s, const checks::Message& message) {
+void size(State& s, const Message& message) {
     temperature_step(s);
     pressure_step(s);
     calculate(s);
@@ -177,22 +180,6 @@ bool shown(const State& s, const Quantity& q) {
 
 std::string_view printed(const State& s, const Quantity& q, FieldBytes& field) {
     return textio::format_f_trimmed(s.*q.value, q.field.w, q.field.d, field.data());
-}
-
-const char* const kIso2003Names[kIso2003Numbers] = {
-    "BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DELTA_BORE_20_MM",
-    "DELTA_BORE_20_PCT"};
-// The bores and their differences to a tenth of a micrometre; the ratios and coefficients to
-// six decimals.
-const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
-
-Iso2003 iso2003(const State& s) {
-    Iso2003 r;
-    r.beside = calc::iso2003_beside(s);
-    r.found = r.beside.covered && r.beside.bore.no_bore == calc::iso2003::NoBore::none;
-    r.numbers = {r.beside.bore.beta, r.beside.dt, r.beside.d20, r.beside.bore.C, r.beside.bore.eps,
-                 r.beside.delta_mm, r.beside.delta_pct};
-    return r;
 }
 
 }  // namespace sizing
