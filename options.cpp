@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 #include <limits.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,13 +67,13 @@ bool names_printer(const std::string& path) {
     return same_file || resolved(path) == resolved("PRN");
 }
 
-// The value of an option that takes one of a few words: `chosen` set from its word, or false
-// with the usage message.
+// The value of an option that takes one of a few words, in any letter case: `chosen` set from
+// its word, or false with the usage message.
 template <class T>
 bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> words, const char* name,
             T& chosen, std::string& error) {
     for (const auto& [word, value] : words)
-        if (std::strcmp(arg, word) == 0) {
+        if (strcasecmp(arg, word) == 0) {
             chosen = value;
             return true;
         }
@@ -84,50 +85,68 @@ bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> wo
 
 const char* const kUsage =
     "Usage: orifice [OPTION]...\n"
-    "  or:  orifice --pdf OUT.pdf [FILE]\n"
-    "  or:  orifice --datasheet OUT.pdf [--iso2003 [--uncertainty]] FILE\n"
-    "  or:  orifice [--migration OUT.pdf] [--migration-csv OUT.csv] FILE\n"
+    "  or:  orifice --batch=FILE [OPTION]...\n"
+    "  or:  orifice --pdf=OUT.pdf [FILE]\n"
+    "  or:  orifice --datasheet=OUT.pdf [--iso2003 [--uncertainty]] FILE\n"
+    "  or:  orifice [--migration=OUT.pdf] [--migration-csv=OUT.csv] FILE\n"
     "  or:  orifice --pipes [STANDARD]\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
     "(ISO 5167-1:1991 and vena-contracta taps), in a dialogue on the console.\n"
     "\n"
-    "  --encoding=auto|cp932|utf-8  the console's encoding (default auto: a terminal\n"
-    "                               follows its locale, a file or a pipe is CP932)\n"
+    "  --encoding=auto|cp932|utf-8\n"
+    "                        the console's encoding (default auto: a terminal\n"
+    "                        follows its locale, a file or a pipe is CP932)\n"
+    "  --iso2003             also the ISO 5167-2:2003 bore for the same conditions,\n"
+    "                        on a screen of its own after the check screen, or in\n"
+    "                        the batch results\n"
+    "  --uncertainty         with --iso2003: the uncertainty of the 2003 flow\n"
+    "                        (expanded, about 95 %, k = 2)\n"
     "\n"
-    "  --batch=FILE                 size every row of a CSV file of conditions (- for\n"
-    "                               standard input) and write the rows with their results\n"
-    "  --output=FILE                the results to FILE instead of standard output\n"
-    "  --output-format=csv|xlsx     the results as CSV or as a workbook (default: a\n"
-    "                               workbook when FILE ends in .xlsx)\n"
-    "  --sheet=NAME                 the sheet of an .xlsx FILE to read (default: the first)\n"
-    "  --input-encoding=utf-8|cp932 the CSV file's encoding (default: as the file shows)\n"
-    "  --separator=,|;|tab          the CSV file's separator (default: as its header shows)\n"
-    "  --no-formula-guard           write text cells as read, even those a spreadsheet\n"
-    "                               would run as formulas (= + - @ first)\n"
-    "  --report                     append each ok row's report page to PRN\n"
+    "  --batch=FILE          size every row of a CSV file or .xlsx workbook of\n"
+    "                        conditions (- for standard input, read as CSV) and\n"
+    "                        write the rows with their results; a row with a\n"
+    "                        BORE_INSTALLED value rates that plate instead: the DP\n"
+    "                        at QMAX, or QMAX at DP\n"
+    "  --output=FILE         the results to FILE instead of standard output\n"
+    "  --output-format=csv|xlsx\n"
+    "                        the results as CSV or as a workbook (default: a\n"
+    "                        workbook when FILE ends in .xlsx)\n"
+    "  --sheet=NAME          the sheet of an .xlsx FILE to read (default: the first)\n"
+    "  --input-encoding=utf-8|cp932\n"
+    "                        the CSV file's encoding (default: as the file shows)\n"
+    "  --separator=,|;|tab   the CSV file's separator (default: as its header shows)\n"
+    "  --decimal=point|comma\n"
+    "                        the CSV results' decimal mark (default: a comma once a\n"
+    "                        semicolon or tab file has a decimal comma)\n"
+    "  --no-formula-guard    write text cells as read, even those a spreadsheet\n"
+    "                        would run as formulas (= + - @ first)\n"
+    "  --report              append each sized ok row's report page to PRN\n"
     "\n"
-    "  --pdf=OUT.pdf [FILE]         the report pages of the printer file FILE (default\n"
-    "                               PRN) as a PDF, one A4 page each; no other option\n"
-    "  --pipes [STANDARD]           list the pipe tables whose pipe gives D20 (the batch's\n"
-    "                               PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE), or the table\n"
-    "                               of STANDARD (JIS G 3452, JIS G 3454, JIS G 3459,\n"
-    "                               ASME B36.10M, ASME B36.19M); no other option\n"
+    "  --pdf=OUT.pdf [FILE]  the report pages of the printer file FILE (default PRN)\n"
+    "                        as a PDF, one A4 page each; no other option\n"
+    "  --pipes [STANDARD]    list the pipe tables whose pipe gives D20 (the batch's\n"
+    "                        PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE), or the table\n"
+    "                        of STANDARD (JIS G 3452, JIS G 3454, JIS G 3459,\n"
+    "                        ASME B36.10M, ASME B36.19M); no other option\n"
     "\n"
-    "  --datasheet=OUT.pdf FILE     one data sheet per row of the CSV file FILE, sized\n"
-    "                               as --batch sizes it, one A4 page each\n"
-    "  --migration=OUT.pdf FILE     the ISO 5167-2:2003 rating of each installed plate\n"
-    "  --migration-csv=OUT.csv      of FILE (BORE_INSTALLED, or the bore sized) at its\n"
-    "                               design DP and QMAX, as a PDF, a CSV file or both\n"
-    "  --threshold=PERCENT          the migration's list of flow errors above PERCENT\n"
-    "                               (default 0.5); --input-encoding and --separator\n"
-    "                               apply to FILE in these modes\n"
+    "  --datasheet=OUT.pdf FILE\n"
+    "                        one data sheet per row of the CSV file FILE, sized as\n"
+    "                        --batch sizes it, one A4 page each\n"
+    "  --migration=OUT.pdf FILE\n"
+    "  --migration-csv=OUT.csv FILE\n"
+    "                        the ISO 5167-2:2003 rating of each installed plate of\n"
+    "                        FILE (BORE_INSTALLED, or the bore sized) at its design\n"
+    "                        DP and QMAX, as a PDF, a CSV file or both\n"
+    "  --threshold=PERCENT   the migration's list of flow errors above PERCENT\n"
+    "                        (default 0.5); --input-encoding and --separator apply\n"
+    "                        to FILE in these modes\n"
     "\n"
-    "  --iso2003                    also the ISO 5167-2:2003 bore for the same conditions,\n"
-    "                               on the check screen or in the batch results\n"
-    "  --help                       show this help and exit\n"
-    "  --version                    show the version and exit\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
     "\n"
-    "Of --help and --version the first given wins, and what follows it is ignored.\n";
+    "Encodings are named in any letter case: utf-8 or utf8; cp932, sjis, shift_jis\n"
+    "or windows-31j. Of --help and --version the first given wins, and what follows\n"
+    "it is ignored.\n";
 
 namespace {
 
@@ -143,8 +162,9 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDatasheet, kMigration,
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kDatasheet, kMigration,
            kMigrationCsv, kThreshold };
+    static_assert(kThreshold < ' ', "the codes of the long options are no letters of short ones");
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -154,6 +174,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
         {"separator", required_argument, nullptr, kSeparator},
+        {"decimal", required_argument, nullptr, kDecimal},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
         {"iso2003", no_argument, nullptr, kIso2003},
         {"uncertainty", no_argument, nullptr, kUncertainty},
@@ -170,8 +191,9 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
     for (;;) {
-        const int c = getopt_long(argc, argv, ":", longs, nullptr);
+        int c = getopt_long(argc, argv, ":h", longs, nullptr);
         if (c == -1) break;
+        if (c == 'h') c = kHelp;
         for (const option& o : longs) {
             if (o.name && o.val == c && c != kPdf) seen.beside_pdf = o.name;
             if (o.name && o.val == c && c != kPipes) seen.beside_pipes = o.name;
@@ -180,7 +202,9 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kEncoding:
                 if (!choose(optarg,
                             {{"auto", textio::ConsoleChoice::automatic}, {"cp932", textio::ConsoleChoice::cp932},
-                             {"utf-8", textio::ConsoleChoice::utf8}},
+                             {"sjis", textio::ConsoleChoice::cp932}, {"shift_jis", textio::ConsoleChoice::cp932},
+                             {"windows-31j", textio::ConsoleChoice::cp932}, {"utf-8", textio::ConsoleChoice::utf8},
+                             {"utf8", textio::ConsoleChoice::utf8}},
                             "--encoding", options.encoding, error))
                     return Command::usage_error;
                 break;
@@ -203,7 +227,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 seen.batch_only = "--sheet";
                 break;
             case kInputEncoding:
-                if (!choose(optarg, {{"utf-8", batch::Encoding::utf8}, {"cp932", batch::Encoding::cp932}},
+                if (!choose(optarg,
+                            {{"utf-8", batch::Encoding::utf8}, {"utf8", batch::Encoding::utf8},
+                             {"cp932", batch::Encoding::cp932}, {"sjis", batch::Encoding::cp932},
+                             {"shift_jis", batch::Encoding::cp932}, {"windows-31j", batch::Encoding::cp932}},
                             "--input-encoding", options.batch_options.input_encoding, error))
                     return Command::usage_error;
                 seen.batch_only = "--input-encoding";
@@ -213,6 +240,12 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                             options.batch_options.separator, error))
                     return Command::usage_error;
                 seen.batch_only = "--separator";
+                break;
+            case kDecimal:
+                if (!choose(optarg, {{"point", '.'}, {"comma", ','}}, "--decimal", options.batch_options.decimal,
+                            error))
+                    return Command::usage_error;
+                seen.batch_only = "--decimal";
                 break;
             case kNoFormulaGuard:
                 options.batch_options.formula_guard = false;
@@ -266,7 +299,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 error = std::string("option '") + argv[optind - 1] + "' requires an argument";
                 return Command::usage_error;
             default:
-                error = std::string("unrecognized option '") + argv[optind - 1] + "'";
+                // A short option names its letter (it may stand in a cluster, -hx); a long one,
+                // whose optopt is its code (below ' ') or 0, its argument.
+                error = optopt > ' ' && optopt < 127 ? std::string("invalid option -- '") + char(optopt) + "'"
+                                                   : std::string("unrecognized option '") + argv[optind - 1] + "'";
                 return Command::usage_error;
         }
     }

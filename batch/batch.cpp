@@ -234,18 +234,18 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
         // The bore is the given one; beta, C and eps at the rated point; no bore differs.
         const std::optional<double> numbers[sizing::kIso2003Numbers] = {r.beta, r.bore_t, double(a.bore), r.C, r.eps};
         for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-            writer.field(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
+            writer.figure(r.rated() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k])
                                                  : std::string());
         sizing::rating_2003_messages(r, message);
         text_field(check);
         for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
-            writer.field(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
+            writer.figure(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
                                                          : std::string());
         return r.uncertainty;
     }
     const sizing::Iso2003 r = sizing::iso2003(s, a.instruments);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
-        writer.field(r.found() ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+        writer.figure(r.found() ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
     sizing::iso2003_messages(r, message);
     text_field(check);
     return r.uncertainty;
@@ -256,7 +256,7 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
 void uncertainty_fields(Records& writer, const std::optional<sizing::Uncertainty>& u) {
     const bool stated = u && u->stated;
     for (double figure : {u ? u->U_C : 0, u ? u->U_EPS : 0, u ? u->U_QM : 0})
-        writer.field(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
+        writer.figure(stated ? textio::format_fixed(figure, sizing::kUncertaintyDecimals) : std::string());
     writer.field(u ? sizing::given_names(u->given) : std::string());
 }
 
@@ -697,18 +697,29 @@ private:
                 return {Status::error, std::string("error: rating: ") + why};
             return {Status::ok, "ok"};
         } catch (const textio::ProgramEnd& e) {
-            return {Status::failed, sizing::failed_status(e.report)};
+            return {Status::failed, sizing::failed_status(e.report, e.cause)};
         }
     }
 
     // Whether a status is that of a row whose results are written: ok, or sized without a plate.
     static bool has_results(const Status& status) { return status.kind == Status::ok || status.kind == Status::no_bore; }
 
+    // The decimal mark of the results from the row at hand on: the one asked for; or a comma
+    // once a row of a semicolon or tab file has had a number cell read with a decimal comma.
+    char decimal_mark() {
+        if (options_.decimal) return options_.decimal;
+        if (!decimal_comma_ && !row_.too_long)
+            for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
+                decimal_comma_ = header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(row_[i]), separator());
+        return decimal_comma_ ? ',' : '.';
+    }
+
     // The record of the row at hand: its cells (a short row padded with empty fields, a long one
     // without its extra fields, of a row too long to keep only the status), then its results, which
     // a sizing without a plate has too.
     void write(const Status& status, State& s, const Answer& a) {
         const bool is_ok = has_results(status);
+        writer_->decimal_mark(decimal_mark());
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
             const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
@@ -723,8 +734,8 @@ private:
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
             if (!is_ok || !shown) writer_->field(std::string_view());
-            else if (a.rated) writer_->field(sizing::printed_rated(s, q));
-            else writer_->field(sizing::printed(s, q, field_));
+            else if (a.rated) writer_->figure(sizing::printed_rated(s, q));
+            else writer_->figure(sizing::printed(s, q, field_));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
@@ -739,7 +750,7 @@ private:
         if (header_.bore) {
             writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
             for (const std::optional<double>& n : a.rating.numbers)
-                writer_->field(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
+                writer_->figure(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
         std::optional<sizing::Uncertainty> u;
         if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
@@ -879,6 +890,7 @@ private:
     std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
+    bool decimal_comma_ = false;                    // a row has had a number with a decimal comma
     sizing::FieldBytes field_;
 };
 

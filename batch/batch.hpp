@@ -16,6 +16,8 @@ struct Options {
     std::string output;                           // the file of results, empty: standard output
     Encoding input_encoding = Encoding::unknown;  // forced, or decided by the file
     char separator = 0;                           // , ; or TAB; 0: found from the header
+    char decimal = 0;  // the results' decimal mark, '.' or ','; 0: a comma from the first row of a
+                       // semicolon or tab file that has a number cell read with a decimal comma on
     bool formula_guard = true;                    // text cells that would be formulas get a '
     bool report = false;                          // each ok row's report page appended to PRN
     bool iso2003 = false;                         // the ISO 5167-2:2003 columns after CHECK

@@ -712,6 +712,16 @@ void Writer::text(std::string_view f) {
     field(guarded_);
 }
 
+void Writer::figure(std::string_view f) {
+    if (decimal_ == '.' || f.find('.') == std::string_view::npos) {
+        field(f);
+        return;
+    }
+    marked_.assign(f);
+    std::replace(marked_.begin(), marked_.end(), '.', decimal_);
+    field(marked_);
+}
+
 void Writer::end_record() {
     if (fields_in_record_ == 1 && last_field_empty_) {
         put('"');

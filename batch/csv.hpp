@@ -189,6 +189,10 @@ public:
     virtual void text(std::string_view bytes) = 0;
     // A number cell read from a workbook, its shortest round-trip decimal.
     virtual void number(std::string_view bytes) { field(bytes); }
+    // A number of the results, as printf or the report's field writes it; and the decimal mark
+    // that a CSV file writes it with from now on (a workbook's numbers have none).
+    virtual void figure(std::string_view bytes) { field(bytes); }
+    virtual void decimal_mark(char) {}
     virtual void end_record() = 0;
     // Writes out what is held; false when this or an earlier write failed, its errno in error().
     virtual bool flush() = 0;
@@ -210,6 +214,9 @@ public:
     void field(std::string_view bytes) override;
     // A text cell of the current record, guarded against formulas when the writer guards.
     void text(std::string_view bytes) override;
+    // A result number, its point written as the decimal mark set (a point at first).
+    void figure(std::string_view bytes) override;
+    void decimal_mark(char mark) override { decimal_ = mark; }
     void end_record() override;
     // A whole record.
     void record(std::span<const std::string_view> fields);
@@ -235,6 +242,8 @@ private:
     bool formula_guard_;
     std::array<bool, 256> quote_needed_{};
     std::string guarded_;
+    char decimal_ = '.';
+    std::string marked_;
     std::size_t used_ = 0;
     int error_ = 0;
     std::size_t fields_in_record_ = 0;

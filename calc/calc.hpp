@@ -32,6 +32,11 @@ inline constexpr float kFlowConstant = static_cast<float>(kFlowConstantDecimal);
 // rounded to 354 as the reports have it.
 inline constexpr int kReynoldsConstant = 354;
 
+// The step of the calculation under way, per thread, as the failure of a step leaves it: each
+// step names itself as it begins, so that the caller can say which one failed and why.
+enum class Step { none, vapour, pressure, density, flow, reynolds, expansion, solver, bore, check_flow };
+inline thread_local Step step = Step::none;
+
 // Saturated water-vapour pressure pd (Kg/m2) at t (deg C).
 void PSAT(float t, float& pd);
 // Specific volume v (m3/Kg) of water vapour at t (deg C) and absolute pressure p (Kg/m2);

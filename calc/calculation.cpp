@@ -31,6 +31,7 @@ void calculation(State& s) {
     density_step(s);
     // sqrt(GAMMA1) is stored before it enters EAB2, as the reports have it.
     const float s1 = store(SQRT(wide(s.GAMMA1)));
+    step = Step::flow;
     materials::MATEXP(s.IMATP, s.T1, s.CTEP);
     // Pipe bore at the operating temperature, mm.
     s.Dt = store((((wide(s.T1) - 20) * wide(s.CTEP)) + 1) * wide(s.D20));
@@ -39,8 +40,10 @@ void calculation(State& s) {
     s.EAB2 = store(((wide(s.QMAX) * wide(s.GAMMAN)) * wide(s1))
                    / ((((SQRT(wide(s.DP)) * wide(s.Dt)) * wide(s.Dt)) * wide(s.GDRY)) * kFlowConstant));
     s.RQ = store(wide(s.QAV) / wide(s.QMAX));
+    step = Step::reynolds;
     s.REDMX = pipe_reynolds(s.QMAX, s);
     s.REDAV = pipe_reynolds(s.QAV, s);
+    step = Step::solver;
 
     if (s.ITAP == Tap::vena_contracta)
         VCCAL(s.DP, s.REDAV, s.Dt, s.P, s.RQ, s.KAPPA, s.EPS, s.EAB2, s.AB2, s.BETA, s.BETA2,
@@ -49,6 +52,7 @@ void calculation(State& s) {
         ORCAL(s.ITAP, s.RQ, s.Dt, s.P, s.DP, s.EAB2, s.KAPPA, s.AB2, s.C, s.REDAV, s.BETA,
               s.BETA2, s.EA, s.ALPHA, s.EPS);
 
+    step = Step::bore;
     materials::MATEXP(s.IMATO, s.T1, s.CTEO);
     // Orifice bore at the operating temperature, and at 20 deg C: the bore to machine, mm.
     s.dt = store(wide(s.Dt) * wide(s.BETA));
@@ -88,6 +92,7 @@ void report_discharge_coefficient(State& s) {
 // 0.012522 EPS AB2 Dt^2 sqrt(DP GAMMA1) / GAMMAN, for wet gas times GDRY / GAMMA1 (the share
 // of dry gas in the mass flow). One rounding at the end.
 void check_flow(State& s) {
+    step = Step::check_flow;
     begin();
     const long double q = ((((((SQRT(wide(s.DP) * wide(s.GAMMA1)) * wide(s.EPS)) * wide(s.AB2))
                               * wide(s.Dt)) * wide(s.Dt)) * kFlowConstant) / wide(s.GAMMAN));

@@ -63,6 +63,7 @@ void VSTEAM(float t, float p, float& v) {
 
 // Saturated vapour at the gas temperature: pressure, specific volume, density (Kg/m3).
 void vapour_step(State& s) {
+    step = Step::vapour;
     begin();
     PSAT(s.T1, s.PD);
     VSTEAM(s.T1, s.PD, s.VD);
@@ -74,6 +75,7 @@ void vapour_step(State& s) {
 // factor; the vapour adds its partial density. Each is rounded where it is stored, GDRY being
 // an operand of the calculation that follows.
 void density_step(State& s) {
+    step = Step::density;
     // rho_dry = (P + atm - phi pd) rho_n T_n / (T Z p_n)
     s.GDRY = store(((((wide(s.P) - ((wide(s.PHAI) / 100) * wide(s.PD))) + kAtmosphere) * wide(s.GAMMAN))
                     * kGasKelvin)

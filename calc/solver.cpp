@@ -48,8 +48,10 @@ void ORCAL(const std::int32_t& ITAP, const float& RQ, const float& Dt, const flo
         C = discharge_coefficient(b, r75, w, g);
         EA = store(1 / SQRT(w));  // velocity of approach 1 / sqrt(1 - beta^4)
         if (pass == 0) {
+            step = Step::expansion;
             const float TAU = pressure_ratio(P, DP, RQ);
             x = corner ? expansion_corner_taps_term(TAU, KAPPA) : expansion_d_and_flange_taps_term(TAU, KAPPA);
+            step = Step::solver;
         }
         EPS = corner ? expansion_corner_taps(x, b.beta4) : expansion_d_and_flange_taps(x, b.beta4);
         AB2 = store(wide(EAB2) / wide(EPS));
@@ -84,7 +86,11 @@ void VCCAL(const float& DP, const float& REDAV, const float& Dt, const float& P,
     for (int pass = 0; pass < kVccalPasses; ++pass) {
         long double beta4;
         ALPHA = vena_contracta_alpha(v, Dt, BETA2, BETA, beta4);
-        if (pass == 0) XP = expansion_vena_contracta_taps_term(v);
+        if (pass == 0) {
+            step = Step::expansion;
+            XP = expansion_vena_contracta_taps_term(v);
+            step = Step::solver;
+        }
         const long double eps = expansion_vena_contracta_taps(XP, beta4, KAPPA);
         EPS = store(eps);
         const long double ab2 = wide(EAB2) / eps;

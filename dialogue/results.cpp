@@ -46,7 +46,8 @@ void iso2003_block(Io& io, const State& s, bool uncertainty) {
             const sizing::Uncertainty& u = *r.uncertainty;
             if (u.stated)
                 io.record(kConsole, ' ', {X{6}, "流量の不確かさ（Ｃ・EPS）", X{4}, "U_QM", X{3},
-                                          D{10, sizing::kUncertaintyDecimals, u.U_QM}, X{5}, "(%)"});
+                                          D{10, sizing::kUncertaintyDecimals, u.U_QM}, X{5}, "(%)", X{2},
+                                          "拡張 k=2、約95 %"});
             sizing::uncertainty_messages(u, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
         }
     }

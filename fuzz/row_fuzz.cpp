@@ -4,7 +4,8 @@
 // columns), and the last byte chooses the options.
 //
 // Checked: size_row returns, never throws; a refused row names a condition and its rule, and its
-// status is "error: FIELD: rule"; a failed row has the two lines of a report in its status; an
+// status is "error: FIELD: rule"; a failed row has the two lines of a report in its status, and
+// the step that failed after them where it is known; an
 // ok row has every shown field printed and every other field empty; the same row sized again
 // gives the same status.
 #include <cstdint>
@@ -53,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case orifice::Status::failed:
             if (r.failure.lines[0].rfind("run-time error M", 0) != 0 || r.failure.lines[1].rfind("- ", 0) != 0)
                 fail("a failure without the two lines of its report", input);
-            if (r.status_text != "failed: " + r.failure.lines[0] + " " + r.failure.lines[1]) fail("the status of a failure", input);
+            if (r.status_text != "failed: " + r.failure.lines[0] + " " + r.failure.lines[1] +
+                                     (r.failure.cause.empty() ? "" : "; " + r.failure.cause))
+                fail("the status of a failure", input);
+            if (!r.failure.cause.empty() && r.failure.cause.find(" step: ") == std::string::npos)
+                fail("a failure's cause without its step", input);
             break;
         case orifice::Status::ok:
         case orifice::Status::no_bore:

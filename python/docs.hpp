@@ -110,8 +110,10 @@ the keyword of size() ("qmax"), or None; index, the tag's index in a call of man
 constexpr const char* calculation_error_doc = R"(A calculation that ends as the program ends with a run-time error.
 
 Attributes: code ("M6201"); lines, the two lines of the program's report
-("run-time error M6201: MATH", "- sqrt: DOMAIN error"); exit_status, the program's exit status
-after it; index, the tag's index in a call of many, or None.)";
+("run-time error M6201: MATH", "- sqrt: DOMAIN error"); cause, the step that failed and the
+quantity that made it fail ("density step: the vapour pressure PHAI/100 x PD 5784.52 mmH2O is not
+below the absolute pressure P + 10332 5000.00 mmH2O"), the message's third line; exit_status, the
+program's exit status after it; index, the tag's index in a call of many, or None.)";
 
 constexpr const char* no_bore_error_doc = R"(A sizing whose result has no physical plate: BETA not below 1, EAB2 not below 1, PL below 0,
 or ALPHA or BETA printed as asterisks. A CalculationError.
@@ -124,9 +126,13 @@ tag's index in a call of many, or None.)";
 constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 
 Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
-conditions of size(), and returns a Rating. Give one of qmax and differential_pressure: without
-differential_pressure the DP at qmax is solved (and at qav, when qav is given); without qmax the
-flow at differential_pressure.
+conditions of size(), and returns a Rating. Give exactly one of qmax and differential_pressure,
+the other left out, None or NaN (an empty cell of a DataFrame): without differential_pressure the
+DP at qmax is solved (and at qav, when qav is given); without qmax the flow at
+differential_pressure. Both or neither: InputError "qmax, differential_pressure: give exactly
+one". As in size(), any condition and the bore may be a sequence (a list, a tuple, a numpy array)
+to rate many plates in one call, the others holding for all: a list of Ratings in the same order,
+rated with the interpreter's lock released; each plate gives exactly one of the two.
 
     edition    "1991": the equations of this program's sizing, solved to convergence, with C (or
                ALPHA) at the Reynolds number of the flow rated and EPS at the DP rated;
@@ -138,16 +144,25 @@ flow at differential_pressure.
                each 0 or more; one not given counts 0 (the same keywords go to size())
     errors     "raise" (the default): a refused condition or a rating without an answer raises
                InputError (its field "rating" for the latter), a failed calculation
-               CalculationError; "keep": the Rating is returned all the same)";
+               CalculationError, the first of many with its index; "keep": the Rating is
+               returned all the same)";
 
 constexpr const char* rating_doc = R"(The rating of one installed plate, as the batch form's rated row: status, the solved DP or
 QMAX (dp, dp_av, qmax, and their printed fields), the values at the rated point under the names
 of Result, the check there, and for the 2003 edition on request the uncertainty.)";
 
+constexpr const char* join_pages_doc = R"(join_pages(pages) -> bytes
+
+The bytes of PRN that the program writes for these report pages (each a Result.report_cp932,
+bytes), printed in this order in one run: a later page begins one line end lower than a first
+page, and the run ends with a line end. open("PRN", "ab").write(orifice.join_pages(pages))
+appends them as a run of the program would; no pages give b"".)";
+
 constexpr const char* uncertainty_doc = R"(The uncertainty of an ISO 5167-2:2003 flow, %: u_c of C (ISO 5167-2:2003 5.3.3.1), u_eps of
 the expansibility (5.3.3.2) and u_qm of the mass flow (ISO 5167-1:2003 clause 8) with the
-instruments' uncertainties given. Outside the limits of use the standard states none: stated
-is False and the figures None.)";
+instruments' uncertainties given: each an expanded uncertainty at a level of confidence of about
+95 % (coverage factor k = 2), as ISO 5167-1:2003 clause 8 states it. Outside the limits of use
+the standard states none: stated is False and the figures None.)";
 
 constexpr const char* steam_properties_doc = R"(steam_properties(pressure, temperature, pressure_unit='MPa a', temperature_unit='K')
 --

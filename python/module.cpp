@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,12 +60,14 @@ py::object make_input_error(const std::string& field, const std::string& rule, c
 // and exit status.
 py::object make_calculation_error(const orifice::Failure& f, Py_ssize_t index) {
     std::string message = (index < 0 ? "" : "tag " + std::to_string(index) + ": ") + f.lines[0] + "\n" + f.lines[1];
+    if (!f.cause.empty()) message += "\n" + f.cause;
     py::object e = py::reinterpret_steal<py::object>(
         PyObject_CallFunction(calculation_error, "s", message.c_str()));
     if (!e) throw py::error_already_set();
     e.attr("code") = f.code;
     e.attr("lines") = py::make_tuple(f.lines[0], f.lines[1]);
     e.attr("exit_status") = f.exit_status;
+    e.attr("cause") = f.cause;
     e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
     return e;
 }
@@ -79,6 +83,22 @@ py::object make_no_bore_error(const std::string& reason, const std::string& stat
     e.attr("code") = "";
     e.attr("lines") = py::make_tuple(status, "");
     e.attr("exit_status") = 0;
+    e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
+    return e;
+}
+
+// Of qmax and differential_pressure a rating takes exactly one: the field of its refusal, and
+// the InputError of a tag that gives both or neither.
+constexpr const char* kQmaxOrDp = "QMAX, DP";
+constexpr const char* kExactlyOne = "give exactly one";
+py::object make_exactly_one_error(Py_ssize_t index) {
+    const std::string keywords = where("qmax", index) + ", " + where("differential_pressure", index);
+    py::object e = py::reinterpret_steal<py::object>(
+        PyObject_CallFunction(input_error, "s", (keywords + ": " + kExactlyOne).c_str()));
+    if (!e) throw py::error_already_set();
+    e.attr("field") = kQmaxOrDp;
+    e.attr("rule") = kExactlyOne;
+    e.attr("keyword") = "qmax, differential_pressure";
     e.attr("index") = index < 0 ? py::none() : py::object(py::int_(index));
     return e;
 }
@@ -358,12 +378,29 @@ Errors errors_of(const std::string& errors) {
 // Takes into c the values of tag t of the keywords given once for every tag (each = false), or
 // of those given one a tag (each = true); index names the tag in an error, -1 for none. Returns
 // whether a humidity was among them.
+// A real that a tag leaves out: not given, None, or NaN (an empty cell of a DataFrame).
+bool left_out(const Item& item) {
+    if (item.number) return std::isnan(*item.number);
+    PyObject* o = item.object.ptr();
+    if (!o || o == Py_None) return true;
+    if (PyUnicode_Check(o) || PyBytes_Check(o) || !PyNumber_Check(o)) return false;
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return false;
+    }
+    return std::isnan(v);
+}
+
+// `optional`: bits 1 << i of the keywords that may be left out, whatever they require (rate's
+// qmax, qav and differential_pressure): such a condition stays 0.
 bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, bool each, Py_ssize_t t,
-                     Py_ssize_t index) {
+                     Py_ssize_t index, unsigned optional = 0) {
     bool humidity = false;
     for (std::size_t i = 0; i < keywords.size(); ++i) {
         if ((values[i].length() >= 0) != each) continue;
         const Item item = values[i].item(t);
+        if ((optional >> i & 1) && left_out(item)) continue;
         // None leaves a condition that has a default at it (a text empty, a gas dry).
         if (!item.number && (!item.object || item.object.is_none())) {
             if (needed(i, values[kPipe].given())) type_error(keywords[i], index, "a value", item.object);
@@ -525,57 +562,112 @@ void instruments_of(const std::vector<py::object>& arguments, orifice::Options& 
 }
 
 // The error of a rating that is not ok, None for an ok one.
-py::object error_of(const orifice::Rating& r) {
+py::object error_of(const orifice::Rating& r, Py_ssize_t index = -1) {
+    if (r.status == orifice::Status::refused && r.refusal.field == kQmaxOrDp) return make_exactly_one_error(index);
     orifice::Result result;
     result.status = r.status;
     result.refusal = r.refusal;
     result.failure = r.failure;
-    return error_of(result, true, -1);
+    return error_of(result, true, index);
 }
 
-// rate(): one tag. Of qmax and differential_pressure the one not given (or None) is solved; a qav
-// not given is none (no DP at QAV).
+// rate(): one plate or many, as size() takes them. Of qmax and differential_pressure each tag
+// gives exactly one (the other left out: not given, None or NaN), which decides what is solved;
+// a qav left out is none (no DP at QAV). The conditions of a chunk are taken with the
+// interpreter held, and the chunk is rated without it.
 py::object rate(std::vector<py::object>& arguments) {
     const auto at = [&](const char* name) {
         for (std::size_t i = 0; i < keywords.size(); ++i)
             if (std::strcmp(keywords[i].name, name) == 0) return i;
         return keywords.size();
     };
-    const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
-    if (missing(qmax) == missing(dp))
-        raise(make_input_error(kBoreColumn, "a rated row leaves one of DP and QMAX empty", nullptr, -1));
-    const orifice::Solve solve = missing(qmax) ? orifice::Solve::qmax : orifice::Solve::dp;
-    for (std::size_t i : {qmax, dp, qav})
-        if (missing(i)) arguments[i] = py::float_(0.0);  // not read, or not given
+    const unsigned optional = 1u << qmax | 1u << dp | 1u << qav;
+    const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (needed(i, !missing(kPipe)) && missing(i))
+        if (needed(i, !missing(kPipe)) && !(optional >> i & 1) && missing(i))
             throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
-    const double bore = number_of(option(0), kBore, kBoreColumn, -1);
+    const orifice::Edition rated_by = edition == "2003" ? orifice::Edition::iso_2003 : orifice::Edition::legacy_1991;
     const Errors on_error = option(2) ? errors_of(py::str(option(2))) : Errors::raise;
     orifice::Options options;
     instruments_of(arguments, options);
 
     std::vector<Values> values(keywords.size());
-    for (std::size_t i = 0; i < keywords.size(); ++i) {
-        values[i].take(arguments[i], keywords[i].kind == Kind::real ? Kind::text : keywords[i].kind);
-        if (values[i].length() >= 0) throw py::type_error(std::string("rate() rates one tag: ") + keywords[i].name + " is a sequence");
+    Values bores;
+    Py_ssize_t tags = -1;
+    const char* first = nullptr;
+    for (std::size_t i = 0; i <= keywords.size(); ++i) {
+        Values& v = i < keywords.size() ? values[i] : bores;
+        const char* name = i < keywords.size() ? keywords[i].name : "bore";
+        v.take(i < keywords.size() ? arguments[i] : option(0), i < keywords.size() ? keywords[i].kind : Kind::real);
+        const Py_ssize_t n = v.length();
+        if (n < 0) continue;
+        if (tags >= 0 && n != tags)
+            throw py::value_error(std::string("the sequences of one call have one length: ") + first + " has " +
+                                  std::to_string(tags) + " values, " + name + " " + std::to_string(n));
+        tags = n;
+        if (!first) first = name;
     }
-    orifice::Conditions c;
-    const bool humidity = take_conditions(c, values, false, 0, -1);
-    if (c.gas == orifice::Gas::wet && !humidity) raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", -1));
-    std::unique_ptr<orifice::Rating> r;
-    {
-        py::gil_scoped_release unlocked;
-        r.reset(new orifice::Rating(orifice::rate(
-            c, bore, solve, edition == "2003" ? orifice::Edition::iso_2003 : orifice::Edition::legacy_1991, options)));
+
+    const Py_ssize_t count = tags < 0 ? 1 : tags;
+    constexpr Py_ssize_t kChunk = 256;  // tags rated between two looks for Ctrl-C
+    py::list list(tags < 0 ? 0 : tags);
+    orifice::Conditions common;
+    const bool common_humidity = take_conditions(common, values, false, 0, -1, optional);
+    struct Plate {
+        orifice::Conditions conditions;
+        double bore = 0;
+        bool exactly_one = true;  // of qmax and differential_pressure
+        orifice::Solve solve = orifice::Solve::dp;
+    };
+    std::vector<Plate> plates;
+    std::vector<std::unique_ptr<orifice::Rating>> ratings;
+    for (Py_ssize_t from = 0; from < count; from += kChunk) {
+        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
+        plates.assign(n, Plate{common});
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            const Py_ssize_t i = tags < 0 ? 0 : index;
+            Plate& p = plates[t];
+            const bool humidity = take_conditions(p.conditions, values, true, i, index, optional) || common_humidity;
+            if (p.conditions.gas == orifice::Gas::wet && !humidity)
+                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+            const bool no_qmax = left_out(values[qmax].item(i)), no_dp = left_out(values[dp].item(i));
+            p.exactly_one = no_qmax != no_dp;
+            p.solve = no_qmax ? orifice::Solve::qmax : orifice::Solve::dp;
+            const Item bore = bores.item(i);
+            p.bore = bore.number ? *bore.number : number_of(bore.object, kBore, kBoreColumn, index);
+        }
+        ratings.resize(n);
+        {
+            py::gil_scoped_release unlocked;
+            for (std::size_t t = 0; t < n; ++t) {
+                const Plate& p = plates[t];
+                if (p.exactly_one) {
+                    ratings[t].reset(new orifice::Rating(orifice::rate(p.conditions, p.bore, p.solve, rated_by, options)));
+                    continue;
+                }
+                ratings[t].reset(new orifice::Rating());
+                ratings[t]->status_text = std::string("error: qmax, differential_pressure: ") + kExactlyOne;
+                ratings[t]->refusal = {kQmaxOrDp, kExactlyOne};
+                ratings[t]->edition = rated_by;
+            }
+        }
+        for (std::size_t t = 0; t < n; ++t) {
+            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+            if (on_error == Errors::raise && ratings[t]->status != orifice::Status::ok)
+                raise(error_of(*ratings[t], index));
+            py::object rating = py::cast(ratings[t].release(), py::return_value_policy::take_ownership);
+            if (tags < 0) return rating;
+            PyList_SET_ITEM(list.ptr(), index, rating.release().ptr());
+        }
     }
-    if (on_error == Errors::raise && r->status != orifice::Status::ok) raise(error_of(*r));
-    return py::cast(r.release(), py::return_value_policy::take_ownership);
+    return list;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,6 +736,29 @@ py::str utf8(const std::string& s) {
     return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));
 }
 
+// A printed field as a plain value, as a spreadsheet reads the batch's cell: None for an empty
+// one, a float for a number, the text itself otherwise (asterisks).
+py::object plain(const std::string& printed) {
+    if (printed.empty()) return py::none();
+    char* end = nullptr;
+    const double v = std::strtod(printed.c_str(), &end);
+    return *end == '\0' ? py::object(py::float_(v)) : py::object(utf8(printed));
+}
+
+// Texts joined as the batch joins them in one cell.
+py::str joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& line : lines) (s += s.empty() ? "" : " / ") += line;
+    return utf8(s);
+}
+
+// The uncertainty columns of the batch.
+void uncertainty_columns(py::dict& d, const std::optional<orifice::Uncertainty>& u) {
+    const char* const columns[] = {"U_C_2003", "U_EPS_2003", "U_QM_2003"};
+    for (std::size_t n = 0; n < std::size(columns); ++n) d[columns[n]] = u && u->stated ? plain(u->printed[n]) : py::none();
+    d["U_GIVEN"] = u ? py::object(utf8(u->given)) : py::none();
+}
+
 py::list texts(const std::vector<std::string>& lines) {
     py::list list;
     for (const std::string& line : lines) list.append(utf8(line));
@@ -689,7 +804,7 @@ template <class F> void members(orifice::Results& x, F&& f) {
     for (const orifice::Column& col : orifice::kColumns) f(x.*col.value);
 }
 template <class F> void members(orifice::Refusal& x, F&& f) { f(x.field), f(x.rule); }
-template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status); }
+template <class F> void members(orifice::Failure& x, F&& f) { f(x.code), f(x.lines), f(x.exit_status), f(x.cause); }
 template <class F> void members(orifice::Uncertainty& x, F&& f) {
     f(x.stated), f(x.u_c), f(x.u_eps), f(x.u_qm), f(x.printed), f(x.given);
 }
@@ -930,6 +1045,36 @@ PYBIND11_MODULE(_orifice, m) {
     rating.def_property_readonly(
         "check", [](const orifice::Rating& r) { return texts(r.check); },
         "1991: the range check of the tap type at the rated point; 2003: the limits of use not met");
+    rating.def(
+        "to_dict",
+        [solved_values](const orifice::Rating& r) {
+            py::dict d;
+            const bool ok = r.status == orifice::Status::ok;
+            d["STATUS"] = utf8(r.status_text);
+            d["SOLVED"] = ok ? py::object(py::str(r.solved == orifice::Solve::qmax ? "QMAX" : "DP")) : py::none();
+            const auto value = [&](const orifice::Value& v) { return ok && v.shown ? plain(v.printed) : py::none(); };
+            if (r.edition == orifice::Edition::legacy_1991) {
+                for (const orifice::Column& col : orifice::kColumns) d[col.name] = value(r.results.*col.value);
+                d["CHECK"] = joined(r.check);
+                for (const auto& [name, column, member] : solved_values) d[column] = value(r.*member);
+                return d;
+            }
+            // The 2003 block of a rated row: the bore given, beta, C and eps at the rated point.
+            const std::pair<const char*, orifice::Value orifice::Results::*> block[] = {
+                {"BETA_2003", &orifice::Results::beta}, {"BORE_T_2003", &orifice::Results::bore_t},
+                {"BORE_20_2003", &orifice::Results::bore_20}, {"C_2003", &orifice::Results::c},
+                {"EPS_2003", &orifice::Results::eps}};
+            for (const auto& [column, member] : block) d[column] = value(r.results.*member);
+            d["CHECK_2003"] = joined(r.check);
+            d["DP_RATED_2003"] = value(r.dp_rated);
+            d["QMAX_RATED_2003"] = value(r.qmax_rated);
+            if (r.uncertainty) uncertainty_columns(d, r.uncertainty);
+            return d;
+        },
+        "The batch's columns of this rating by name, as plain values (STATUS, SOLVED and CHECK as str,\n"
+        "each number the float of its printed field, None for an empty cell): 1991 the result columns,\n"
+        "CHECK, DP_RATED, DP_AV_RATED and QMAX_RATED; 2003 BETA_2003 ... EPS_2003, CHECK_2003,\n"
+        "DP_RATED_2003, QMAX_RATED_2003 and with uncertainty=True U_C_2003 ... U_GIVEN.");
     rating.def_property_readonly(
         "uncertainty", optional_member(&orifice::Rating::uncertainty),
         "2003 with uncertainty=True: the uncertainty of the rated flow (an Uncertainty); else None");
@@ -991,6 +1136,43 @@ PYBIND11_MODULE(_orifice, m) {
     result.def_property_readonly(
         "check", [](const orifice::Result& r) { return texts(r.check); },
         "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)");
+    result.def(
+        "to_dict",
+        [](const orifice::Result& r) {
+            py::dict d;
+            d["STATUS"] = utf8(r.status_text);
+            for (const orifice::Column& col : orifice::kColumns) {
+                const orifice::Value& v = r.results.*col.value;
+                d[col.name] = has_results(r.status) && v.shown ? plain(v.printed) : py::none();
+            }
+            d["CHECK"] = joined(r.check);
+            // A row of size_row with its question, in the batch's order of the groups: the rating,
+            // the 2003 block, the 2003 rating, the uncertainty.
+            const bool rated = !r.solved.empty();
+            const auto value = [&](const orifice::Value& v) { return has_results(r.status) && v.shown ? plain(v.printed) : py::none(); };
+            if (rated) {
+                d["SOLVED"] = has_results(r.status) ? py::object(utf8(r.solved)) : py::none();
+                d["DP_RATED"] = value(r.dp_rated);
+                d["DP_AV_RATED"] = value(r.dp_av_rated);
+                d["QMAX_RATED"] = value(r.qmax_rated);
+            }
+            if (r.iso2003) {
+                for (std::size_t n = 0; n < std::size(iso2003_fields); ++n)
+                    d[iso2003_fields[n].column] = r.iso2003->found ? plain(r.iso2003->printed[n]) : py::none();
+                d["CHECK_2003"] = joined(r.iso2003->messages);
+                if (rated) {
+                    d["DP_RATED_2003"] = value(r.dp_rated_2003);
+                    d["QMAX_RATED_2003"] = value(r.qmax_rated_2003);
+                }
+                if (r.iso2003->uncertainty) uncertainty_columns(d, r.iso2003->uncertainty);
+            }
+            return d;
+        },
+        "The batch's result columns of this tag by name, as plain values: STATUS and CHECK as str, each\n"
+        "number as the float of its printed field, None for an empty cell; with iso2003=True the 2003\n"
+        "columns and CHECK_2003, with uncertainty=True U_C_2003 ... U_GIVEN; a row of size_row its question,\n"
+        "SOLVED and DP_RATED ... (and DP_RATED_2003, QMAX_RATED_2003), in the batch's order.\n"
+        "pandas.DataFrame([r.to_dict() for r in results]) is the batch's result block.");
     result.def_property_readonly(
         "report",
         [](const orifice::Result& r) -> py::object {
@@ -1072,6 +1254,18 @@ PYBIND11_MODULE(_orifice, m) {
             return rate(arguments);
         },
         rate_doc);
+    m.def(
+        "join_pages",
+        [](py::iterable pages) {
+            std::vector<std::string> bytes;
+            for (py::handle page : pages) {
+                if (!py::isinstance<py::bytes>(page))
+                    throw py::type_error("join_pages() takes report pages as bytes (Result.report_cp932)");
+                bytes.push_back(page.cast<std::string>());
+            }
+            return py::bytes(orifice::join_pages(bytes));
+        },
+        py::arg("pages"), join_pages_doc);
     m.def(
         "size_row",
         [](py::handle row, bool report, bool iso2003, bool uncertainty) { return size_row(row, report, iso2003, uncertainty); },

@@ -81,6 +81,12 @@ bool accepted(Field f, std::int32_t code) { return kRules[f].code(code); }
 bool accepted(Field f, float real) { return kRules[f].real(real); }
 const char* refusal(Field f) { return kRules[f].refused; }
 
+// A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
+// with one comma and no point is read with the comma as its point, 1,293 as 1.293.
+bool decimal_comma(std::string_view f, char separator) {
+    return separator != ',' && std::count(f.begin(), f.end(), ',') == 1 && f.find('.') == std::string_view::npos;
+}
+
 const char* read_text(std::string_view f, TextForm form, textio::Text20& text) {
     std::string cp932;
     if (form == TextForm::cp932) {
@@ -119,11 +125,9 @@ bool full_width_number(std::string_view f, TextForm form) {
 
 constexpr const char* kFullWidth = "not a number (full-width characters)";
 
-// A spreadsheet that separates by semicolons (or tabs) writes a decimal comma: there a number
-// with one comma and no point is read with the comma as its point, 1,293 as 1.293.
+// The cell with its decimal comma made a point.
 std::string_view decimal_point(std::string_view f, char separator, std::string& copy) {
-    if (separator == ',' || std::count(f.begin(), f.end(), ',') != 1 || f.find('.') != std::string_view::npos)
-        return f;
+    if (!decimal_comma(f, separator)) return f;
     copy = f;
     copy[copy.find(',')] = '.';
     return copy;

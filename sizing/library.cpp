@@ -101,7 +101,8 @@ Result refused(const sizing::Refusal& r) { return refused(sizing::CellRefusal{si
 void failed(const textio::ProgramEnd& e, Result& result) {
     result = Result();
     result.status = Status::failed;
-    result.status_text = sizing::failed_status(e.report);
+    result.status_text = sizing::failed_status(e.report, e.cause);
+    result.failure.cause = e.cause;
     result.failure.lines = sizing::report_lines(e.report);
     // "run-time error M6201: MATH"; the one-line report of a missing converter has no number.
     const std::string_view first = result.failure.lines[0];
@@ -358,6 +359,8 @@ Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edit
         return out;
     }
 }
+
+std::string join_pages(const std::vector<std::string>& pages) { return sizing::join_pages(pages); }
 
 Result size_row(const std::map<std::string, std::string>& cells, const Options& options) {
     return size_row(cells, {}, options);

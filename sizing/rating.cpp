@@ -107,11 +107,17 @@ void limit_messages(unsigned unmet, const Message& message) {
     if (unmet & Limit::pressure_ratio_too_low) message("圧力比 p2/p1 が 0.75 未満です");
 }
 
-// The steps of the rating, and its conditions.
+// The steps of the rating, and its conditions; a failing step gives its cause to the end.
 calc::rating::Conditions steps_of_rating(State& s) {
-    temperature_step(s);
-    pressure_step(s);
-    const calc::rating::Conditions c = calc::rating::rating_conditions(s);
+    calc::rating::Conditions c;
+    try {
+        temperature_step(s);
+        pressure_step(s);
+        c = calc::rating::rating_conditions(s);
+    } catch (textio::ProgramEnd& e) {
+        e.cause = failure_cause(s);
+        throw;
+    }
     s.GDRY = c.GDRY;
     s.GAMMA1 = c.GAMMA1;
     s.CTEP = c.CTEP;

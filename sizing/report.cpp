@@ -146,4 +146,17 @@ std::string report_page(State& s) {
     return std::move(page->bytes);
 }
 
+// A page opens with a '0' record (the banner), whose advance is one line end more when the
+// printer's line is open, as the page before leaves it (its new page ends on one blank); and
+// the end of the run closes the last page's line.
+std::string join_pages(const std::vector<std::string>& pages) {
+    std::string prn;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) prn += "\r\n";
+        prn += pages[i];
+    }
+    if (!pages.empty()) prn += "\r\n";
+    return prn;
+}
+
 }  // namespace sizing

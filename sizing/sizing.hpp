@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/state.hpp"
 #include "textio/io.hpp"
@@ -57,6 +58,9 @@ struct CellForm {
     TextForm text = TextForm::utf8;
     char separator = ',';  // of the file's fields
 };
+// Whether a number cell of a file separated by `separator` is read with its comma as the
+// decimal point.
+bool decimal_comma(std::string_view cell, char separator);
 const char* read_text(std::string_view cell, TextForm form, textio::Text20& text);
 const char* read_code(Field f, std::string_view cell, std::int32_t& code, const CellForm& form = {});
 const char* read_real(Field f, std::string_view cell, float& real, const CellForm& form = {});
@@ -126,9 +130,15 @@ std::string no_bore_status(std::string_view reason);
 // A message of the check or of ISO 2003 as a line of its own: without the blanks it starts with.
 std::string_view message_text(const textio::Text& m);
 // The two lines of an orderly stop's report, without their line ends; and the batch form's status
-// of a tag that failed with it: "failed:", then each line after one blank.
+// of a tag that failed with it: "failed:", then each line after one blank, then "; " and the
+// cause when there is one.
 std::array<std::string, 2> report_lines(std::string_view report);
-std::string failed_status(std::string_view report);
+std::string failed_status(std::string_view report, std::string_view cause = {});
+// Why the calculation of s failed, as a failing step left s: "density step: the vapour pressure
+// PHAI/100 x PD 5784.52 mmH2O is not below the absolute pressure P + 10332 5000.00 mmH2O";
+// empty when no step of the calculation was under way. size() and rate() give it to the
+// ProgramEnd they end with.
+std::string failure_cause(const State& s);
 
 // ---------------------------------------------------------------------------------------------
 // The results
@@ -327,5 +337,7 @@ void beta_line(textio::Io& io, int unit, const State& s);
 void reynolds_lines(textio::Io& io, int unit, const State& s);
 // The report page as the printer gets it when it is the first page printed.
 std::string report_page(State& s);
+// The printer's bytes of such pages printed one after another in one run.
+std::string join_pages(const std::vector<std::string>& pages);
 
 }  // namespace sizing

@@ -74,6 +74,7 @@ void run_vapour_step(State& s, VapourEntry& e) {
 }  // namespace
 
 void temperature_step(State& s) {
+    calc::step = calc::Step::vapour;  // a failure kept for T1 is the vapour step's too
     const std::uint32_t t1 = std::bit_cast<std::uint32_t>(s.T1);
     VapourEntry& e = vapour_entry(t1);
     if (!e.used || e.t1 != t1) {
@@ -89,7 +90,10 @@ void temperature_step(State& s) {
     if (e.failure) throw textio::ProgramEnd(*e.failure);
 }
 
-void pressure_step(State& s) { s.P = working_pressure(s.IPUNIT, s.P1); }
+void pressure_step(State& s) {
+    calc::step = calc::Step::pressure;
+    s.P = working_pressure(s.IPUNIT, s.P1);
+}
 
 void calculate(State& s) { calc::calculate(s); }
 
@@ -108,11 +112,82 @@ void report_quantities(State& s) {
 }
 
 void size(State& s, const Message& message) {
-    temperature_step(s);
-    pressure_step(s);
-    calculate(s);
-    check(s, message);
-    report_quantities(s);
+    try {
+        temperature_step(s);
+        pressure_step(s);
+        calculate(s);
+        check(s, message);
+        report_quantities(s);
+    } catch (textio::ProgramEnd& e) {
+        e.cause = failure_cause(s);
+        throw;
+    }
+}
+
+namespace {
+
+std::string number(long double v) { return textio::format_fixed(static_cast<double>(v), 2); }
+
+// The absolute pressure and what stands against it, as its cause says them.
+std::string not_below(const char* what, long double v, long double pabs) {
+    return std::string("the ") + what + " " + number(v) + " mmH2O is not below the absolute pressure P + 10332 " +
+           number(pabs) + " mmH2O";
+}
+
+}  // namespace
+
+// The quantity that made a step fail, from the values the step had when it failed, in the order
+// in which the step meets them. Pressures in mmH2O (Kg/m2), as the state holds them.
+std::string failure_cause(const State& s) {
+    using calc::Step;
+    using numeric::wide;
+    const long double pabs = wide(s.P) + calc::kAtmosphere;
+    const long double vapour = (wide(s.PHAI) / 100) * wide(s.PD);  // partial pressure of a wet gas
+    // A dry gas at no absolute pressure, or a wet one whose vapour takes all of it, has no dry
+    // part: GDRY is not above 0, and every step after the density fails on it in its own way.
+    if (calc::step >= Step::density && pabs - vapour <= 0)
+        return "density step: " + (s.IGAS == Gas::wet ? not_below("vapour pressure PHAI/100 x PD", vapour, pabs)
+                                                       : "the absolute pressure P + 10332 " + number(pabs) +
+                                                             " mmH2O is not above 0");
+    switch (calc::step) {
+        case Step::none:
+            return {};
+        case Step::vapour:
+            if (wide(s.T1) <= -273.16L)
+                return "vapour step: the temperature T1 " + number(s.T1) + " deg C is not above -273.16 deg C";
+            return "vapour step: the saturated vapour at T1 " + number(s.T1) + " deg C is beyond the range of a real";
+        case Step::pressure:
+            return "pressure step: the pressure P1 " + number(s.P1) + " Kg/cm2 G in mmH2O is beyond the range of a real";
+        case Step::density:
+        case Step::flow:
+            if (wide(s.T1) + 273.15L <= 0)
+                return "density step: the temperature T1 " + number(s.T1) + " deg C is not above -273.15 deg C";
+            if (calc::step == Step::density || !(s.GAMMA1 > 0))
+                return "density step: the operating density GAMMA1 is beyond the range of a real";
+            if (!(s.Dt > 0))
+                return "flow step: the pipe bore at T1, Dt = ((T1 - 20) CTEP + 1) D20 " + number(s.Dt) +
+                       " mm, is not above 0";
+            return "flow step: EAB2 (EPS ALPHA BETA**2 for QMAX at DP) is beyond the range of a real";
+        case Step::reynolds:
+            return "Reynolds-number step: the pipe Reynolds number is beyond the range of a real (IITA " +
+                   textio::format_fixed(s.IITA, 6) + " cP)";
+        case Step::expansion: {
+            const long double dp_average = (wide(s.DP) * wide(s.RQ)) * wide(s.RQ);
+            if (pabs - dp_average <= 0) return "expansion step: " + not_below("DP at QAV", dp_average, pabs);
+            return "expansion step: the expansion term is beyond the range of a real (KAPPA " + number(s.KAPPA) + ")";
+        }
+        case Step::solver:
+            if (!(s.REDAV > 0))
+                return "solver step: the Reynolds number at QAV, REDAV " + number(s.REDAV) + ", is not above 0";
+            if (!(s.EPS > 0))
+                return "solver step: the expansion factor EPS " + textio::format_fixed(s.EPS, 5) + " is not above 0";
+            return "solver step: the diameter ratio BETA is beyond the range of a real";
+        case Step::bore:
+            return "bore step: a bore, tap position or pressure loss is beyond the range of a real";
+        case Step::check_flow:
+            return "check-flow step: the check flow Qcal is beyond the range of a real";
+    }
+    return {};
 }
 
 std::string no_bore(const State& s) {
@@ -147,10 +222,11 @@ std::array<std::string, 2> report_lines(std::string_view report) {
     return lines;
 }
 
-std::string failed_status(std::string_view report) {
+std::string failed_status(std::string_view report, std::string_view cause) {
     std::string s = "failed:";
     for (const std::string& line : report_lines(report))
         if (!line.empty()) (s += ' ') += line;
+    if (!cause.empty()) (s += "; ") += cause;
     return s;
 }
 

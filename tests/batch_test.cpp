@@ -127,6 +127,54 @@ std::string row_with(std::initializer_list<std::pair<std::string, std::string>> 
     return csv_line(row);
 }
 
+// A failed row's STATUS ends with the step that failed and the quantity that made it fail, for
+// each step that can fail; the numbers by hand, PD from the ok row at the same T1 (PHAI 100 %).
+TEST(Batch, AFailedRowSaysTheStepThatFailedAndWhy) {
+    const std::string h = std::string(kHeader) + "\n";
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    const auto status_of = [&](const std::string& row) {
+        const auto out = test::read_csv(test::run_program(h + row + "\n", s).out);
+        return out.size() == 2 ? out[1][19] : std::string("no row");
+    };
+    const auto column = [&](const std::string& row, const std::string& name) {
+        const auto out = test::read_csv(test::run_program(h + row + "\n", s).out);
+        const auto at = std::find(out[0].begin(), out[0].end(), name) - out[0].begin();
+        return out.size() == 2 && at < std::ptrdiff_t(out[0].size()) ? out[1][at] : std::string("no row");
+    };
+    // Wet air at 85 deg C, saturated: its vapour pressure PD against an absolute pressure of
+    // -6000 + 10332 = 4332 mmH2O.
+    const std::string wet = row_with({{"IGAS", "2"}, {"PHAI", "100"}, {"T1", "85"}});
+    const std::string pd = column(wet, "PD");
+    ASSERT_GT(std::stod(pd), 4332) << pd;
+    const struct {
+        const char* what;
+        std::string row;
+        std::string cause;
+    } cases[] = {
+        {"vapour", row_with({{"T1", "-300"}}), "vapour step: the temperature T1 -300.00 deg C is not above -273.16 deg C"},
+        {"density", row_with({{"IGAS", "2"}, {"PHAI", "100"}, {"T1", "85"}, {"P1", "-6000"}}),
+         "density step: the vapour pressure PHAI/100 x PD " + pd +
+             " mmH2O is not below the absolute pressure P + 10332 4332.00 mmH2O"},
+        // The DP at QAV: 20000 x (800 / 1000)^2 = 12800, above 1000 + 10332 = 11332.
+        {"expansion", row_with({{"DP", "20000"}}),
+         "expansion step: the DP at QAV 12800.00 mmH2O is not below the absolute pressure P + 10332 11332.00 mmH2O"},
+        // A viscosity of 1E5 cP: Re at QAV = 354 x 800 x 1.293 / (100 x 1E5) = 0.037, cut to 0.
+        {"solver", row_with({{"IITA", "1E5"}}), "solver step: the Reynolds number at QAV, REDAV 0.00, is not above 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string status = status_of(c.row);
+        EXPECT_TRUE(status.starts_with("failed: run-time error M6")) << status;
+        EXPECT_TRUE(status.ends_with("; " + c.cause)) << status;
+    }
+    // The expansion factor of flange taps at KAPPA 0.01: 1 - (0.41 + 0.35 beta^4) (1 - TAU) / 0.01
+    // with 1 - TAU = 1600 / 11332 = 0.1412, far below 0.
+    const std::string eps = status_of(row_with({{"ITAP", "3"}, {"KAPPA", "0.01"}}));
+    EXPECT_NE(eps.find("; solver step: the expansion factor EPS -"), std::string::npos) << eps;
+    EXPECT_TRUE(eps.ends_with(" is not above 0")) << eps;
+}
+
 TEST(Batch, CsvFormsErrorsAndStatuses) {
     const std::string h = std::string(kHeader) + "\n";
     const Case cases[] = {
@@ -161,8 +209,10 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
          "error: IMATP: not a material 1 to 9,"},
         {"blanks around a field, the typed forms of the dialogue",
          h + row_with({{"IGAS", " 1 "}, {"QMAX", "1E3"}, {"QAV", "8D2"}, {"T1", " 20 "}, {"P1", "1+3"}}), {}, 0, ",ok,1.3214,"},
-        {"a math failure", h + row_with({{"P1", "-20000"}}), {}, 1,
-         ",failed: run-time error M6201: MATH - sqrt: DOMAIN error,"},
+        // P = -20000 mmH2O: the absolute pressure -20000 + 10332 = -9668.
+        {"a math failure, with its cause", h + row_with({{"P1", "-20000"}}), {}, 1,
+         ",failed: run-time error M6201: MATH - sqrt: DOMAIN error; density step: the absolute pressure P + "
+         "10332 -9668.00 mmH2O is not above 0,"},
         {"an unterminated quote", h + kOk + "\n\"FT-2,J", {}, 1, "\"error: row: unterminated quote, opened on line 3\""},
         {"a row of 2 MiB, in bounded memory; the row after it is read as ever",
          h + std::string(2 << 20, 'x') + "\n" + kOk + "\n", {}, 1,

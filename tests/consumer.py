@@ -37,10 +37,15 @@ with tempfile.TemporaryDirectory() as work:
     project.mkdir()
     (project / "CMakeLists.txt").write_text(block("<!-- CMakeLists.txt of the project"), encoding="utf-8")
     (project / "bores.cpp").write_text(block("<!-- bores.cpp"), encoding="utf-8")
-    run("cmake", "-S", str(project), "-B", str(work / "build"), f"-DCMAKE_PREFIX_PATH={work / 'prefix'}",
-        f"-DCMAKE_CXX_COMPILER={compiler}")
-    run("cmake", "--build", str(work / "build"))
-    output = run(str(work / "build" / "bores"))
+    # The page's commands in the project's folder, the prefix for ~/.local, with the compiler of
+    # this build.
+    commands = block("<!-- the commands of the project").splitlines()
+    if len(commands) != 3 or not commands[0].startswith("cmake -S . -B build"):
+        sys.exit(f"docs/library.md's commands of the project are not those run here: {commands}")
+    configure = commands[0].replace("~/.local", str(work / "prefix")).split()
+    run(*configure, f"-DCMAKE_CXX_COMPILER={compiler}", cwd=project)
+    run(*commands[1].split(), cwd=project)
+    output = run(str(project / commands[2]), cwd=project)
     expected = block("<!-- the output of bores")
     if output != expected:
         sys.exit(f"the output differs from docs/library.md's:\n{output}--- docs/library.md:\n{expected}")

@@ -77,7 +77,7 @@ const std::string kBlock =
 // The flow's uncertainty from C and EPS alone at beta 0.548779: U_C 0.5 (0.2 <= beta <= 0.6,
 // D 100 mm, Re_D above 10000), U_EPS = 3.5 x 2500 / (1.4 x 11332) = 0.55153, U_QM =
 // sqrt(0.25 + 0.30419) = 0.74444.
-const std::string kUncertaintyLine = "\r\n      流量の不確かさ（Ｃ・EPS）    U_QM        0.744     (%)";
+const std::string kUncertaintyLine = "\r\n      流量の不確かさ（Ｃ・EPS）    U_QM        0.744     (%)  拡張 k=2、約95 %";
 const std::string kPause = "\r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n";
 
 // With --iso2003 the block is a screen of its own after the check screen's PAUSE: cleared, the

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include "sizing/sizing.hpp"
 #include "tests/support.hpp"
@@ -223,6 +224,35 @@ TEST(Library, EachRefusalNamesTheFieldAndTheRule) {
     EXPECT_EQ(orifice::size_row(cells).status, orifice::Status::ok);
 }
 
+// The pages of three tags joined are the program's PRN of the same tags: the batch's, which is
+// one dialogue session's printing those pages; no pages, no bytes.
+TEST(Library, JoinedPagesAreTheProgramsPrn) {
+    const std::string header = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP";
+    const std::vector<std::string> rows = {
+        "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500",
+        "FT-102,J-1,空気,2,2,500,400,1.25,60,40,1,2.5,1,0.017,1.4,6,80,6,1200",
+        "FT-103,J-2,N2,1,3,2000,1500,1.2506,,-10,2,5000,1,0.0165,1.4,1,150,7,3000",
+    };
+    test::Spawn batch;
+    batch.args = {"--batch", "-", "--report"};
+    const test::Outcome o = test::run_program(header + "\n" + test::joined(rows), batch);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> names;
+    std::istringstream in(header);
+    for (std::string name; std::getline(in, name, ',');) names.push_back(name);
+    std::vector<std::string> pages;
+    for (const std::string& row : rows) {
+        std::map<std::string, std::string> cells;
+        std::istringstream fields(row);
+        for (std::size_t k = 0; k < names.size(); ++k) std::getline(fields, cells[names[k]], ',');
+        const orifice::Result r = orifice::size_row(cells, {.report = true});
+        ASSERT_EQ(r.status_text, "ok");
+        pages.push_back(r.report_cp932);
+    }
+    EXPECT_EQ(orifice::join_pages(pages), o.prn);
+    EXPECT_EQ(orifice::join_pages({}), "");
+}
+
 // In a file separated by semicolons or tabs, a number with one comma and no point has a decimal
 // comma; in a comma-separated file a comma ends the number.
 TEST(Library, TheDecimalCommaOfASemicolonFile) {
@@ -307,13 +337,21 @@ TEST(Library, AFailedCalculationCarriesTheTwoLinesOfItsReport) {
         const char* session;
         orifice::Conditions conditions;
         const char* code;
+        const char* cause;
     };
+    // The causes by hand: P = -99.87499 Kg/cm2 x 10000, the float -998749.9375, + 10332; the DP at
+    // QAV, the float 1048576.625 x the float 0.8 squared, 671089.06.
     const Case cases[] = {
-        {"0203", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::kg_cm2, -99.87499, 0.018, 100), "M6201"},
-        {"0200", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::mmH2O, 1000, 0.018, 100, 1048576.6), "M6201"},
-        {"0181", worked(Gas::dry, Tap::corner, 1000, 800, 0, -272.59644, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203"},
-        {"0180", worked(Gas::dry, Tap::corner, 1000, 800, 0, -393.56335, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203"},
-        {"0056", worked(Gas::dry, Tap::corner, 1000, 800, 0, 14424, PressureUnit::mmH2O, 1000, 0.018, 100), "M6104"},
+        {"0203", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::kg_cm2, -99.87499, 0.018, 100), "M6201",
+         "density step: the absolute pressure P + 10332 -988417.94 mmH2O is not above 0"},
+        {"0200", worked(Gas::dry, Tap::corner, 1000, 800, 0, 20, PressureUnit::mmH2O, 1000, 0.018, 100, 1048576.6), "M6201",
+         "expansion step: the DP at QAV 671089.06 mmH2O is not below the absolute pressure P + 10332 11332.00 mmH2O"},
+        {"0181", worked(Gas::dry, Tap::corner, 1000, 800, 0, -272.59644, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203",
+         "vapour step: the saturated vapour at T1 -272.60 deg C is beyond the range of a real"},
+        {"0180", worked(Gas::dry, Tap::corner, 1000, 800, 0, -393.56335, PressureUnit::mmH2O, 1000, 0.018, 100), "M6203",
+         "vapour step: the temperature T1 -393.56 deg C is not above -273.16 deg C"},
+        {"0056", worked(Gas::dry, Tap::corner, 1000, 800, 0, 14424, PressureUnit::mmH2O, 1000, 0.018, 100), "M6104",
+         "vapour step: the saturated vapour at T1 14424.00 deg C is beyond the range of a real"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.session);
@@ -323,7 +361,8 @@ TEST(Library, AFailedCalculationCarriesTheTwoLinesOfItsReport) {
         EXPECT_EQ("\r\n" + r.failure.lines[0] + "\r\n" + r.failure.lines[1] + "\r\n", err);
         EXPECT_EQ(r.failure.code, c.code);
         EXPECT_EQ(std::to_string(r.failure.exit_status) + "\n", golden(c.session, "status"));
-        EXPECT_EQ(r.status_text, "failed: " + r.failure.lines[0] + " " + r.failure.lines[1]);
+        EXPECT_EQ(r.failure.cause, c.cause);
+        EXPECT_EQ(r.status_text, "failed: " + r.failure.lines[0] + " " + r.failure.lines[1] + "; " + c.cause);
     }
 }
 

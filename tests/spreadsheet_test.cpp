@@ -104,6 +104,44 @@ const std::string kHeader =
     "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,NOTE\n";
 const std::string kConditions = ",1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,";
 
+// The decimal-comma file's results read with its decimal comma are the well-formed file's numbers,
+// cell for cell; --decimal sets the mark either way; its results file run again gives itself.
+TEST(Spreadsheet, DecimalCommasGoOutWhereTheyCameIn) {
+    const Cells points = cells(batch_of("well-formed.csv").out, ',');
+    const Cells commas = cells(batch_of("semicolon-decimal-comma.csv").out, ';');
+    ASSERT_EQ(commas.size(), points.size());
+    const std::size_t status = 20, check = points[0].size() - 1;
+    ASSERT_EQ(points[0][status], "STATUS");
+    ASSERT_EQ(points[0][check], "CHECK");
+    for (std::size_t r = 1; r < points.size(); ++r) {
+        SCOPED_TRACE(points[r][0]);
+        for (std::size_t k = status + 1; k < check; ++k) {
+            std::string read_back = commas[r][k];
+            EXPECT_EQ(read_back.find('.'), std::string::npos) << points[0][k] << " " << read_back;
+            std::replace(read_back.begin(), read_back.end(), ',', '.');
+            EXPECT_EQ(read_back, points[r][k]) << points[0][k];
+        }
+    }
+    EXPECT_NE(batch_of("semicolon-decimal-comma.csv").out.find(";ok;1,3214;;;,95265;"), std::string::npos);
+
+    // --decimal=point gives the points back; --decimal=comma gives commas to a comma file, in quotes.
+    Cells pointed = cells(batch_of("semicolon-decimal-comma.csv", {"--decimal=point"}).out, ';');
+    for (std::size_t r = 1; r < points.size(); ++r)
+        for (std::size_t k = status + 1; k < check; ++k) EXPECT_EQ(pointed[r][k], points[r][k]);
+    const std::string quoted = batch_of("well-formed.csv", {"--decimal=comma"}).out;
+    EXPECT_NE(quoted.find(",ok,\"1,3214\",,,\",95265\","), std::string::npos) << quoted;
+    // A semicolon file whose numbers have no decimal comma keeps the points.
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    std::string plain = kHeader + "FT,J,AIR" + kConditions + "\n";
+    std::replace(plain.begin(), plain.end(), ',', ';');
+    EXPECT_NE(test::run_program(plain, s).out.find(";ok;1.3214;;;.95265;"), std::string::npos);
+
+    // The results run again: the same bytes.
+    const std::string once = batch_of("semicolon-decimal-comma.csv").out;
+    EXPECT_EQ(test::run_program(once, s).out, once);
+}
+
 TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {
     // TAGNO (20 bytes: the guard's ' does not count when read back), SEIBAN, FLUID and NOTE;
     // the first bytes = + - @ TAB CR, and plain numbers as F10.0 reads them.
@@ -190,8 +228,11 @@ TEST(Spreadsheet, NumberCellsAsSpreadsheetsWriteThem) {
         ASSERT_EQ(rows.size(), 2u) << o.err;
         EXPECT_EQ(rows[1][20], c.status);
         if (rows[1][20] == "ok") {
-            EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 20, rows[1].end()),
-                      std::vector<std::string>(with_point[1].begin() + 20, with_point[1].end()))
+            // The decimal comma read makes the results' numbers (all but STATUS and CHECK) speak it.
+            std::vector<std::string> expected(with_point[1].begin() + 20, with_point[1].end());
+            for (std::size_t k = 1; k + 1 < expected.size(); ++k)
+                std::replace(expected[k].begin(), expected[k].end(), '.', ',');
+            EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 20, rows[1].end()), expected)
                 << "the results of 1000.5";
         }
     }

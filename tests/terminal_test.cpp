@@ -8,12 +8,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "tests/support.hpp"
 #include "tests/worked_example.hpp"
@@ -179,6 +182,90 @@ TEST(Terminal, ForcedEncodingsApplyToRedirectedStreams) {
     EXPECT_NE(test::run_program("", cp932).out.find(test::sjis("｢オリフィスの絞り径」")), std::string::npos);
 }
 
+// An answers file saved as UTF-8 and read without --encoding: one note on standard error, the
+// screens and PRN as --encoding=cp932 gives them; none for CP932 or ASCII answers, or an encoding
+// given.
+TEST(Terminal, UTF8AnswersReadAsCP932AreNamedOnce) {
+    const std::string note = "orifice: the answers look like UTF-8; give --encoding=utf-8 to read them so\n";
+    const auto run = [](const std::string& tag, const std::string& fluid, std::vector<std::string> args) {
+        test::Spawn s;
+        s.args = std::move(args);
+        return test::run_program(test::worked_example_text({"1", tag, "J-1", fluid}, {"", "1", "", "3"}), s);
+    };
+    const test::Outcome utf8 = run("FT-101 空気ライン", "空気", {});
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.err, note) << "once, for two answers";
+    const test::Outcome forced = run("FT-101 空気ライン", "空気", {"--encoding=cp932"});
+    EXPECT_EQ(forced.err, "");
+    EXPECT_EQ(utf8.out, forced.out);
+    EXPECT_EQ(utf8.prn, forced.prn);
+    EXPECT_NE(utf8.prn.find("FT-101 \xE7\xA9\xBA"), std::string::npos) << "the UTF-8 bytes as they came";
+    EXPECT_EQ(run(test::sjis("FT-101 空気ライン"), test::sjis("空気"), {}).err, "");
+    EXPECT_EQ(run("FT-101", "AIR", {}).err, "");
+    const test::Outcome read_so = run("FT-101 空気ライン", "空気", {"--encoding=UTF-8"});
+    EXPECT_EQ(read_so.err, "");
+    EXPECT_NE(read_so.prn.find(test::sjis("FT-101 空気ライン")), std::string::npos);
+}
+
+// The encodings in any letter case and by their common names: the screen of --encoding, the
+// TAGNO in CP932 bytes that --input-encoding reads or refuses.
+TEST(Terminal, EncodingsAreNamedInAnyCaseAndByTheirAliases) {
+    const std::string sjis_screen = test::sjis("｢オリフィスの絞り径」");
+    const std::string utf8_screen = "計算結果は、プリンターに印字しますか？";
+    const std::string row = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,"
+                            "D20,IMATO,DP\n" + test::sjis("空気") +
+                            ",J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";
+    for (const char* name : {"UTF-8", "utf8", "Utf-8", "UTF8", "CP932", "sjis", "SJIS", "Shift_JIS", "shift_jis",
+                             "Windows-31J", "windows-31j"}) {
+        SCOPED_TRACE(name);
+        const bool utf8 = std::tolower(name[0]) == 'u';
+        test::Spawn console;
+        console.args = {std::string("--encoding=") + name};
+        const test::Outcome o = test::run_program("", console);
+        EXPECT_NE(o.out.find(utf8 ? utf8_screen : sjis_screen), std::string::npos);
+        test::Spawn batch;
+        batch.args = {"--batch=-", std::string("--input-encoding=") + name};
+        const test::Outcome b = test::run_program(row, batch);
+        EXPECT_EQ(b.status, utf8 ? 1 : 0) << b.err;
+        EXPECT_EQ(b.out.find("error: TAGNO: not valid UTF-8") != std::string::npos, utf8) << b.out;
+    }
+    for (const char* separator : {"TAB", "Tab", "tab"}) {
+        test::Spawn batch;
+        batch.args = {"--batch=-", std::string("--separator=") + separator};
+        std::string tabs = row;
+        std::replace(tabs.begin(), tabs.end(), ',', '\t');
+        EXPECT_EQ(test::run_program(tabs, batch).status, 0) << separator;
+    }
+}
+
+// The help names every option of the command line and the modes, in lines of at most 79
+// columns (it is ASCII); -h is --help.
+TEST(Terminal, TheHelpNamesEveryOptionInEightyColumns) {
+    test::Spawn h;
+    h.args = {"-h"};
+    const test::Outcome o = test::run_program("", h);
+    EXPECT_EQ(o.status, 0);
+    test::Spawn help;
+    help.args = {"--help"};
+    EXPECT_EQ(o.out, test::run_program("", help).out);
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    // The long options as the parser's table has them: {"name", ...
+    const std::string file = test::read_file(ORIFICE_SOURCE_DIR "/options.cpp");
+    const std::size_t table = file.find("longs[] = {");
+    ASSERT_NE(table, std::string::npos);
+    const std::string source = file.substr(table, file.find("{nullptr", table) - table);
+    int options = 0;
+    for (std::size_t at = 0; (at = source.find("{\"", at)) != std::string::npos; ++options) {
+        at += 2;
+        const std::string name = source.substr(at, source.find('"', at) - at);
+        EXPECT_NE(o.out.find("--" + name), std::string::npos) << name;
+    }
+    EXPECT_GE(options, 13);
+    for (const char* mode : {"BORE_INSTALLED", "-h, --help", "ISO 5167-2:2003", "k = 2"})
+        EXPECT_NE(o.out.find(mode), std::string::npos) << mode;
+}
+
 struct CommandLine {
     std::vector<std::string> args;
     int status;
@@ -201,6 +288,10 @@ TEST(Terminal, CommandLine) {
         {{"--version", "--help"}, 0, false, false, "orifice 4.61\n"},
         {{"--help", "--bogus"}, 0, true, false, nullptr},
         {{"--bogus", "--help"}, 2, false, true, ""},
+        // -h is --help; another letter is refused by its name, as GNU programs say it.
+        {{"-h"}, 0, true, false, nullptr},
+        {{"-x"}, 2, false, true, "", "orifice: invalid option -- 'x'\n"},
+        {{"-hx"}, 0, true, false, nullptr},
         // The options of the batch form need it.
         {{"--output=out.csv"}, 2, false, true, "", "orifice: '--output' goes with '--batch'\n"},
         {{"--report"}, 2, false, true, "", "orifice: '--report' goes with '--batch'\n"},

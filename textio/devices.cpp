@@ -322,6 +322,7 @@ SystemDevices::SystemDevices(ConsoleChoice choice) {
     devices_.screen_encoding = stream_encoding(choice, 1);
     devices_.keyboard_encoding = stream_encoding(choice, 0);
     devices_.screen_is_terminal = isatty(1);
+    devices_.name_utf8_answers = choice == ConsoleChoice::automatic;
     // Backspace over a character typed in UTF-8 must erase the whole character.
     termios t{};
     if (devices_.keyboard_encoding == ConsoleEncoding::utf8 && tcgetattr(0, &t) == 0 && !(t.c_iflag & IUTF8)) {

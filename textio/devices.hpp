@@ -52,6 +52,9 @@ struct Devices {
     ConsoleEncoding screen_encoding = ConsoleEncoding::cp932;    // what the screen shows
     ConsoleEncoding keyboard_encoding = ConsoleEncoding::cp932;  // what the answers are typed in
     bool screen_is_terminal = false;               // a clear screen also homes the cursor
+    // The keyboard's encoding was not chosen: the first answer read as CP932 that looks like
+    // UTF-8 gets a note on the errors device.
+    bool name_utf8_answers = false;
 };
 
 // The console's encoding as chosen on the command line: automatic follows each stream (a

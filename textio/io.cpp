@@ -75,6 +75,7 @@ struct Io::Keyboard {
     bool started = false;  // a read has been made
     std::string line;
     std::string converted;  // the line typed in UTF-8, as CP932
+    bool utf8_named = false;  // the note on answers that look like UTF-8 has been written
 };
 
 Io::Io(const Devices& devices)
@@ -266,10 +267,23 @@ std::string_view Io::read_line(std::size_t keep, bool& code26, std::size_t* beyo
     return k.line;
 }
 
-// The line of an answer, as CP932 whatever the keyboard speaks.
+// The line of an answer, as CP932 whatever the keyboard speaks. A line read as CP932 that has a
+// byte above 0x7F and is valid UTF-8 (which CP932 Japanese text almost never is) was most likely
+// saved as UTF-8: when the encoding was not chosen, the first such line gets a note.
 std::string_view Io::read_answer(bool& code26) {
     const std::string_view line = read_line(kKeep, code26);
-    if (devices_.keyboard_encoding != ConsoleEncoding::utf8) return line;
+    if (devices_.keyboard_encoding != ConsoleEncoding::utf8) {
+        Keyboard& k = *keyboard_;
+        if (devices_.name_utf8_answers && !k.utf8_named && devices_.errors &&
+            std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+            valid_utf8(line)) {
+            constexpr std::string_view note = "orifice: the answers look like UTF-8; give --encoding=utf-8 to read them so\n";
+            std::string why;
+            devices_.errors->write(note.data(), note.size(), why);
+            k.utf8_named = true;
+        }
+        return line;
+    }
     keyboard_->converted = typed_cp932(line);
     return keyboard_->converted;
 }

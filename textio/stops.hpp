@@ -14,6 +14,8 @@ struct ProgramEnd {
     int status;
     std::string report;  // the bytes for standard error, empty after STOP
     int signal = 0;      // the termination signal that ended the program, which has no report
+    std::string cause = {};  // of a failed calculation, where its caller knows it: the step that
+                         // failed and its quantity (never part of the report)
 };
 
 std::string stop_report(std::string_view number, std::string_view what, std::string_view reason);

@@ -114,6 +114,10 @@ struct Failure {
     std::string code;                 // "M6201" (math function), "M6103" (arithmetic exception) ...
     std::array<std::string, 2> lines;  // "run-time error M6201: MATH", "- sqrt: DOMAIN error"
     int exit_status = 0;              // the program's exit status after this report
+    // The step that failed and the quantity that made it fail, "density step: the vapour
+    // pressure PHAI/100 x PD 5784.52 mmH2O is not below the absolute pressure P + 10332 5000.00
+    // mmH2O"; empty where no step of the calculation was under way.
+    std::string cause;
 };
 
 // One result: its value as computed (a single-precision number widened exactly) and its field as
@@ -206,6 +210,12 @@ struct Result {
 
 // Sizes one tag.
 Result size(const Conditions& conditions, const Options& options = {});
+
+// The bytes of PRN that the program writes for these report pages (Result::report_cp932, each
+// as the first page of a run has it), printed in this order in one run: a later page begins one
+// line end lower, after the one blank that the page before left, and the end of the run closes
+// the last line. No pages: no bytes.
+std::string join_pages(const std::vector<std::string>& pages);
 
 // Sizes one row of the batch form: the cell texts by column name (the header's names, in any
 // letter case; blanks around a name or a cell are ignored, other keys too), read by the batch's

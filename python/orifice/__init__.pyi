@@ -1,10 +1,18 @@
-from typing import Any, Literal, Mapping, Optional, Sequence, Union, overload
+from typing import (Any, Iterable, Iterator, Literal, Mapping, Optional, Protocol, Sequence, Union,
+                    overload)
 
 __version__: str
 
 Number = float
 Code = Union[int, str]
-Many = Sequence  # a list, a tuple or a numpy array, one value a tag
+
+class Many(Protocol):
+    """A list, a tuple or a numpy array (or a pandas Series): one value a tag."""
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[Any]: ...
+
+# A value of to_dict(): a text, a number, or None for an empty cell.
+Plain = Union[str, float, None]
 # A pipe of the tables: (standard, size, schedule), or (standard, size) for SGP.
 Pipe = Union[tuple[str, str, Optional[str]], tuple[str, str]]
 
@@ -17,6 +25,7 @@ class InputError(ValueError):
 class CalculationError(ArithmeticError):
     code: str
     lines: tuple[str, str]
+    cause: str
     exit_status: int
     index: Optional[int]
 
@@ -83,11 +92,14 @@ class Result(_Results):
     qmax_rated: Optional[float]
     dp_rated_2003: Optional[float]
     qmax_rated_2003: Optional[float]
+    def to_dict(self) -> dict[str, Plain]: ...
 
 Errors = Literal["raise", "keep"]
 
+# The first variant of size() and rate() wins where both match (a str is a Many too).
 @overload
-def size(*, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
+def size(  # type: ignore[misc]
+         *, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
          kappa: Number, pipe_material: Code, pipe_bore: Optional[Number] = None,
          plate_material: Code,
@@ -118,6 +130,8 @@ def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
 def size_row(row: Mapping[str, Union[str, float, None]], *, report: bool = False,
              iso2003: bool = False, uncertainty: bool = False) -> Result: ...
 
+def join_pages(pages: Iterable[bytes]) -> bytes: ...
+
 class Rating(_Results):
     status: str
     ok: bool
@@ -130,8 +144,11 @@ class Rating(_Results):
     printed: dict[str, str]
     check: list[str]
     uncertainty: Optional[Uncertainty]
+    def to_dict(self) -> dict[str, Plain]: ...
 
-def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number,
+@overload
+def rate(  # type: ignore[misc]
+         *, bore: Number, tap: Code, normal_density: Number, temperature: Number,
          pressure_unit: Code, pressure: Number, compressibility: Number, viscosity: Number,
          kappa: Number, pipe_material: Code, pipe_bore: Optional[Number] = None,
          plate_material: Code,
@@ -142,6 +159,22 @@ def rate(*, bore: Number, tap: Code, normal_density: Number, temperature: Number
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
          errors: Errors = "raise") -> Rating: ...
+@overload
+def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
+         normal_density: Union[Number, Many], temperature: Union[Number, Many],
+         pressure_unit: Union[Code, Many], pressure: Union[Number, Many],
+         compressibility: Union[Number, Many], viscosity: Union[Number, Many],
+         kappa: Union[Number, Many], pipe_material: Union[Code, Many],
+         pipe_bore: Union[Number, Many, None] = None, plate_material: Union[Code, Many],
+         qmax: Union[Number, Many, None] = None, qav: Union[Number, Many, None] = None,
+         differential_pressure: Union[Number, Many, None] = None, gas: Union[Code, Many] = "dry",
+         humidity: Union[Number, Many, None] = None, tag_no: Union[str, Many] = "",
+         seiban: Union[str, Many] = "", fluid: Union[str, Many] = "",
+         pipe: Union[Pipe, Sequence[Pipe], None] = None,
+         edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> list[Rating]: ...
 
 class SteamProperties:
     density: float  # kg/m3

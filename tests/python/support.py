@@ -59,3 +59,29 @@ def run_batch(rows, *options, report=False):
             results = list(csv.DictReader(out))
         prn = (path / "PRN").read_bytes() if report and (path / "PRN").exists() else None
     return results, prn
+
+
+# Debian's interpreter, which has python3-numpy and mypy where they are installed; the module
+# built here imports there too when its ABI is the same.
+DEBIAN_PYTHON = "/usr/bin/python3"
+
+
+def has_modules(python, *modules):
+    """Whether the interpreter imports the modules and the orifice module built here."""
+    check = "import " + ", ".join(("orifice",) + modules)
+    env = {**os.environ, "PYTHONDONTWRITEBYTECODE": "1"}
+    return os.path.exists(python) and subprocess.run([python, "-c", check], env=env, capture_output=True).returncode == 0
+
+
+def run_with_numpy(code):
+    """Runs the code with numpy: in this interpreter when it has numpy, else under Debian's; its
+    standard output, or None when no interpreter here has numpy."""
+    import sys
+    for python in (sys.executable, DEBIAN_PYTHON):
+        if has_modules(python, "numpy"):
+            env = {**os.environ, "PYTHONDONTWRITEBYTECODE": "1"}
+            done = subprocess.run([python, "-c", code], env=env, capture_output=True, text=True)
+            if done.returncode != 0:
+                raise AssertionError(f"{python} ended with {done.returncode}:\n{done.stderr}")
+            return done.stdout
+    return None

@@ -10,7 +10,7 @@ import unittest
 
 import orifice
 
-from support import BINARY, SOURCE_DIR
+from support import BINARY, CONDITIONS, SOURCE_DIR, run_batch
 
 try:
     import numpy
@@ -184,20 +184,23 @@ class Conditions(unittest.TestCase):
 
 class Failures(unittest.TestCase):
     # Tags that the dialogue ends with a run-time error: the answers from the print question to
-    # DP, and the keywords of the same conditions.
+    # DP, the keywords of the same conditions, and the cause: an absolute pressure of -20000 +
+    # 10332 = -9668 mmH2O; a division by an EPS of 0, the one divisor of its step.
     TABLE = [
         (["2", "T", "S", "F", "1", "1", "10", "800", "1.293", "20", "2", "-20000", "1", ".018", "1.4",
-          "1", "100", "1", "2500"], dict(AIR, qmax=10, pressure=-20000)),
+          "1", "100", "1", "2500"], dict(AIR, qmax=10, pressure=-20000),
+         "density step: the absolute pressure P + 10332 -9668.00 mmH2O is not above 0"),
         (["2", "T", "S", "F", "2", "3", "381821.252", "275140.992", "1.9764", "26.3", "148.12", "1",
           "0.4979", "0.9632", "0.02122", "1.191", "2", "20.83", "6", "4764.3"],
          dict(tap="flange", gas="wet", qmax=381821.252, qav=275140.992, normal_density=1.9764,
               humidity=26.3, temperature=148.12, pressure_unit="Kg/cm2", pressure=0.4979,
               compressibility=0.9632, viscosity=0.02122, kappa=1.191, pipe_material="SCPH2",
-              pipe_bore=20.83, plate_material="SUS304", differential_pressure=4764.3)),
+              pipe_bore=20.83, plate_material="SUS304", differential_pressure=4764.3),
+         "solver step: the expansion factor EPS 0.00000 is not above 0"),
     ]
 
     def test_a_failure_carries_the_report_the_program_ends_with(self):
-        for answers, keywords in self.TABLE:
+        for answers, keywords, cause in self.TABLE:
             err, status = run_dialogue(answers)
             with self.assertRaises(orifice.CalculationError) as caught:
                 orifice.size(**keywords)
@@ -206,7 +209,8 @@ class Failures(unittest.TestCase):
             self.assertEqual(list(e.lines), err.strip("\r\n").split("\r\n"))
             self.assertEqual(e.exit_status, status)
             self.assertEqual(e.code, re.search(r"run-time error (\w+):", err).group(1))
-            self.assertEqual(str(e), "\n".join(e.lines))
+            self.assertEqual(e.cause, cause)
+            self.assertEqual(str(e), "\n".join(e.lines + (cause,)))
 
 
 class ManyTags(unittest.TestCase):
@@ -320,6 +324,20 @@ class ReportPage(unittest.TestCase):
         self.assertEqual({tap for tap, _, _ in covered}, {1, 2, 3, 4})
         self.assertLessEqual({(1, 2), (2, 1), (2, 2)}, {(gas, unit) for _, gas, unit in covered})
 
+    def test_joined_pages_are_the_prn_the_batch_writes_for_the_same_tags(self):
+        rows = [dict(zip(CONDITIONS, cells.split(","))) for cells in (
+            "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500",
+            "FT-102,J-1,空気,2,4,500,400,1.25,60,40,1,2.5,1,0.017,1.4,6,80,6,1200",
+            "FT-103,J-2,N2,1,3,2000,1500,1.2506,,-10,2,5000,1,0.0165,1.4,1,150,7,3000")]
+        results, prn = run_batch(rows, report=True)
+        self.assertEqual([r["STATUS"] for r in results], ["ok"] * 3)
+        pages = [orifice.size_row(row, report=True).report_cp932 for row in rows]
+        self.assertEqual(orifice.join_pages(pages), prn)
+        self.assertEqual(orifice.join_pages(iter(pages[:1])), pages[0] + b"\r\n")
+        self.assertEqual(orifice.join_pages([]), b"")
+        with self.assertRaises(TypeError):
+            orifice.join_pages(["not bytes"])
+
 
 class Help(unittest.TestCase):
     def test_help_gives_every_keyword_with_its_unit(self):
@@ -343,9 +361,10 @@ class Help(unittest.TestCase):
         self.assertTrue((package / "py.typed").exists())
         stub = (package / "__init__.pyi").read_text(encoding="utf-8")
         def declared(name):
-            """The names a class of the stub declares, with those of its base in the stub."""
+            """The names a class of the stub declares, attributes and methods, with those of its base
+            in the stub."""
             found = re.search(rf"^class {name}(?:\((\w+)\))?:\n((?:    .*\n)+)", stub, re.M)
-            names = set(re.findall(r"^    (\w+):", found.group(2), re.M))
+            names = set(re.findall(r"^    (?:def )?(\w+)[:(]", found.group(2), re.M))
             return names | declared(found.group(1)) if found.group(1) else names
 
         for cls in (orifice.Result, orifice.Iso2003, orifice.Rating, orifice.Uncertainty,

@@ -168,7 +168,8 @@ class BatchComparison(unittest.TestCase):
             elif status.startswith("failed: "):
                 with self.assertRaises(orifice.CalculationError, msg=f"row {n}") as caught:
                     orifice.size(**keywords_of(row))
-                self.assertEqual("failed: " + " ".join(caught.exception.lines), status)
+                e = caught.exception
+                self.assertEqual("failed: " + " ".join(e.lines) + (f"; {e.cause}" if e.cause else ""), status)
                 self.assertTrue(caught.exception.lines[0].startswith("run-time error " + caught.exception.code))
             elif status.startswith("no bore: "):
                 with self.assertRaises(orifice.NoBoreError, msg=f"row {n}") as caught:

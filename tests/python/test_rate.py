@@ -8,7 +8,9 @@ import unittest
 
 import orifice
 
-from support import BINARY, RESULTS, SOURCE_DIR, keywords_of
+from support import BINARY, CONDITIONS, ISO2003, RESULTS, SOURCE_DIR, keywords_of, run_batch, run_with_numpy
+
+CONDITIONS_AND_RATING = CONDITIONS + ["BORE_INSTALLED", "U_D20", "U_BORE", "U_DP", "U_RHO1"]
 
 FIXTURE = SOURCE_DIR / "tests" / "data" / "installed-plates.csv"
 
@@ -84,8 +86,7 @@ class Refusals(unittest.TestCase):
 
     def test_one_call_each(self):
         cases = [
-            (dict(bore=54.663, qmax=1000, differential_pressure=2500), "BORE_INSTALLED",
-             "a rated row leaves one of DP and QMAX empty"),
+            (dict(bore=54.663, qmax=1000, differential_pressure=2500), "QMAX, DP", "give exactly one"),
             (dict(bore=-3, differential_pressure=2500), "BORE_INSTALLED", "not greater than 0"),
             (dict(bore=100, qmax=1000), "rating", "the bore at T1 is not smaller than the pipe bore"),
             (dict(bore=20, qmax=100000), "rating",
@@ -115,6 +116,106 @@ class Refusals(unittest.TestCase):
     def test_an_unknown_edition(self):
         with self.assertRaises(ValueError):
             orifice.rate(bore=54.663, qmax=1000, edition="1980", **AIR)
+
+
+def plain(cell):
+    """A batch cell as to_dict() gives it: None when empty, a float when a number, else the text."""
+    if cell == "":
+        return None
+    try:
+        return float(cell)
+    except ValueError:
+        return cell
+
+
+class ManyPlates(unittest.TestCase):
+    # Four plates of the tap types; each leaves out the solved one of qmax and
+    # differential_pressure, as None or NaN.
+    NAN = float("nan")
+    PLATES = dict(bore=[54.663, 50.0, 60.0, 45.0], tap=["corner", "flange", "d_and_d2", "vena_contracta"],
+                  qmax=[1000, None, 1200, NAN], differential_pressure=[None, 2500, NAN, 2000])
+    COMMON = {k: v for k, v in AIR.items() if k != "tap"}
+
+    def one_by_one(self, edition="1991"):
+        ratings = []
+        for bore, tap, qmax, dp in zip(*(self.PLATES[k] for k in ("bore", "tap", "qmax", "differential_pressure"))):
+            given = dict(qmax=qmax) if qmax is not None and qmax == qmax else dict(differential_pressure=dp)
+            ratings.append(orifice.rate(bore=bore, tap=tap, edition=edition, errors="keep", **given, **self.COMMON))
+        return ratings
+
+    def test_lists_give_the_ratings_of_one_call_each(self):
+        for edition in ("1991", "2003"):
+            many = orifice.rate(**self.PLATES, **self.COMMON, edition=edition, errors="keep")
+            self.assertIsInstance(many, list)
+            expected = self.one_by_one(edition)
+            self.assertEqual([r.status for r in many], [r.status for r in expected])
+            self.assertEqual([r.solved for r in many if r.ok], [r.solved for r in expected if r.ok])
+            self.assertEqual([r.printed for r in many], [r.printed for r in expected])
+        self.assertEqual([r.solved for r in orifice.rate(**self.PLATES, **self.COMMON)], ["DP", "QMAX", "DP", "QMAX"])
+        self.assertEqual(orifice.rate(bore=[], qmax=[], **AIR), [])
+
+    def test_numpy_arrays_give_the_same_ratings(self):
+        code = f"""
+import numpy, orifice
+nan = numpy.nan
+plates = dict(bore=numpy.array({self.PLATES['bore']}), tap={self.PLATES['tap']},
+              qmax=numpy.array([1000, nan, 1200, nan]), differential_pressure=numpy.array([nan, 2500, nan, 2000]))
+for r in orifice.rate(**plates, **{self.COMMON!r}):
+    print(sorted(r.printed.items()))
+"""
+        out = run_with_numpy(code)
+        if out is None:
+            self.skipTest("numpy is not installed for this interpreter nor for Debian's: skipped")
+        self.assertEqual(out.splitlines(), [str(sorted(r.printed.items())) for r in self.one_by_one()])
+
+    def test_both_or_neither_of_qmax_and_the_dp(self):
+        for given in (dict(qmax=1000, differential_pressure=2500), dict(qmax=None), dict(differential_pressure=self.NAN)):
+            with self.subTest(given=given):
+                with self.assertRaises(orifice.InputError) as caught:
+                    orifice.rate(bore=54.663, **given, **AIR)
+                self.assertEqual(str(caught.exception), "qmax, differential_pressure: give exactly one")
+                kept = orifice.rate(bore=54.663, errors="keep", **given, **AIR)
+                self.assertIsInstance(kept, orifice.Rating)
+                self.assertFalse(kept.ok)
+                self.assertEqual(kept.status, "error: qmax, differential_pressure: give exactly one")
+                self.assertEqual(str(kept.error), "qmax, differential_pressure: give exactly one")
+        with self.assertRaises(orifice.InputError) as caught:
+            orifice.rate(bore=[54.663, 50], qmax=[1000, 900], differential_pressure=[None, 2500], **AIR)
+        self.assertEqual((str(caught.exception), caught.exception.index),
+                         ("qmax[1], differential_pressure[1]: give exactly one", 1))
+
+    def test_to_dict_gives_the_batch_columns(self):
+        # The sized rows of the well-formed file against the batch with --iso2003 --uncertainty.
+        with open(SOURCE_DIR / "tests" / "data" / "spreadsheet" / "well-formed.csv", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        batch, _ = run_batch([{k: row[k] for k in row if k != "NOTE"} for row in rows], "--iso2003", "--uncertainty")
+        texts = ("STATUS", "CHECK", "CHECK_2003", "U_GIVEN")
+        for row, out in zip(rows, batch):
+            d = orifice.size(**keywords_of(row), iso2003=True, uncertainty=True, errors="keep").to_dict()
+            with self.subTest(tag=row["TAGNO"]):
+                must = ["STATUS", *RESULTS, "CHECK"] + ([*ISO2003, "CHECK_2003"] if out["STATUS"] == "ok" else [])
+                self.assertLessEqual(set(must), set(d))
+                self.assertEqual(d, {c: out[c] if c in texts else plain(out[c]) for c in d})
+        # The installed plates, both editions, against the batch's rated rows: a row of size_row,
+        # and a Rating of each edition.
+        for row in batch_rows():
+            d = orifice.size_row({k: row[k] for k in row if k in CONDITIONS_AND_RATING}, iso2003=True,
+                                 uncertainty=True).to_dict()
+            with self.subTest(tag=row["TAGNO"], by="size_row"):
+                self.assertEqual(d, {c: row[c] if c in texts else plain(row[c]) for c in d})
+                self.assertEqual(list(d), [c for c in row if c in d])
+            legacy = rate(row, "1991").to_dict()
+            with self.subTest(tag=row["TAGNO"]):
+                for column in RESULTS + ["DP_RATED", "DP_AV_RATED", "QMAX_RATED"]:
+                    self.assertEqual(legacy[column], plain(row[column]), column)
+                self.assertEqual((legacy["STATUS"], legacy["SOLVED"], legacy["CHECK"]), (row["STATUS"], row["SOLVED"], row["CHECK"]))
+                if row["ITAP"] == "4":
+                    continue
+                iso = rate(row, "2003").to_dict()
+                for column in ["BETA_2003", "BORE_T_2003", "BORE_20_2003", "C_2003", "EPS_2003", "DP_RATED_2003",
+                               "QMAX_RATED_2003", "U_C_2003", "U_EPS_2003", "U_QM_2003"]:
+                    self.assertEqual(iso[column], plain(row[column]), column)
+                self.assertEqual((iso["CHECK_2003"], iso["U_GIVEN"]), (row["CHECK_2003"], row["U_GIVEN"]))
 
 
 if __name__ == "__main__":
