@@ -67,7 +67,7 @@ void answer(Tag& t, State& s, std::optional<std::string_view> installed, const s
         try {
             sizing::size(sized, [](textio::Text) {});
         } catch (const textio::ProgramEnd& e) {
-            t.status = sizing::failed_status(e.report);
+            t.status = sizing::failed_status(e.report, e.cause);
             return;
         }
         if (const std::string why = sizing::no_bore(sized); !why.empty()) {
@@ -248,7 +248,7 @@ int migration(const ReportOptions& options, PageSink* sink) {
             } catch (const textio::ProgramEnd& e) {
                 Tag failed;  // what the rows' answer had found is dropped
                 failed.tagno = std::move(t.tagno);
-                failed.status = sizing::failed_status(e.report);
+                failed.status = sizing::failed_status(e.report, e.cause);
                 failed.row = rows;
                 t = std::move(failed);
             }

@@ -260,7 +260,12 @@ TEST(Migration, ARowWhoseRatingFailsHasItsLineAndTheNextRowIsRated) {
     EXPECT_EQ(m.outcome.status, 1) << m.outcome.err;
     const auto rows = test::read_csv(m.files.at("m.csv"));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(column(rows, 1, "STATUS"), "failed: run-time error M6203: MATH - exp: OVERFLOW error");
+    // As the batch says it of the same conditions sized, which fail at the same step.
+    std::string sized = index.substr(0, index.find("FT-101"));
+    sized.replace(sized.rfind(",52\n"), 4, ",\n");
+    const Ran b = run({"--batch", "idx.csv"}, {{"idx.csv", sized}}, {});
+    EXPECT_EQ(column(rows, 1, "STATUS"), column(test::read_csv(b.outcome.out), 1, "STATUS"));
+    EXPECT_TRUE(column(rows, 1, "STATUS").starts_with("failed: run-time error M6203: MATH - exp: OVERFLOW error"));
     EXPECT_EQ(column(rows, 1, "QMAX_RATED_2003"), "");
     EXPECT_EQ(column(rows, 2, "QMAX_RATED_2003"), "991.45");
 }
