@@ -40,13 +40,13 @@ int main(int argc, char** argv) {
     std::string error;
     switch (parse_options(argc, argv, options, error)) {
         case Command::help:
-            std::fputs(kUsage, stdout);
+            std::fputs(usage().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case Command::version:
             std::fputs("orifice " ORIFICE_VERSION "\n", stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case Command::usage_error:
-            std::fprintf(stderr, "orifice: %s\n%s", error.c_str(), kUsage);
+            std::fprintf(stderr, "orifice: %s\n%s", error.c_str(), usage().c_str());
             return 2;
         case Command::run:
             break;

@@ -1,5 +1,6 @@
 #include "options.hpp"
 #include "batch/workbook.hpp"
+#include "sizing/units.hpp"
 
 #include <getopt.h>
 #include <limits.h>
@@ -83,7 +84,9 @@ bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> wo
 
 }  // namespace
 
-const char* const kUsage =
+namespace {
+
+const char* const kOptions =
     "Usage: orifice [OPTION]...\n"
     "  or:  orifice --batch=FILE [OPTION]...\n"
     "  or:  orifice --pdf=OUT.pdf [FILE]\n"
@@ -121,6 +124,8 @@ const char* const kUsage =
     "  --no-formula-guard    write text cells as read, even those a spreadsheet\n"
     "                        would run as formulas (= + - @ first)\n"
     "  --report              append each sized ok row's report page to PRN\n"
+    "  --result-units=si     also each result that has a unit in SI, after the\n"
+    "                        others, its unit in its header: BORE_20 [m]\n"
     "\n"
     "  --pdf=OUT.pdf [FILE]  the report pages of the printer file FILE (default PRN)\n"
     "                        as a PDF, one A4 page each; no other option\n"
@@ -148,6 +153,41 @@ const char* const kUsage =
     "or windows-31j. Of --help and --version the first given wins, and what follows\n"
     "it is ignored.\n";
 
+}  // namespace
+
+std::string usage() {
+    using Q = sizing::units::Quantity;
+    std::string text = kOptions;
+    text += "\nA batch file's condition may carry its unit in brackets, QMAX [kg/h] (P1's\n"
+            "then decides IPUNIT), BORE_INSTALLED a length's; Sm3/h and kg/Sm3 stand at\n"
+            "15 deg C and 101.325 kPa. The names:\n";
+    const std::pair<const char*, Q> columns[] = {
+        {"QMAX, QAV", Q::flow}, {"P1", Q::pressure}, {"DP", Q::differential}, {"T1", Q::temperature},
+        {"IITA", Q::viscosity}, {"D20", Q::length}, {"GAMMAN", Q::density}};
+    // Each list after its columns, wrapped at a name within 79 columns.
+    constexpr std::size_t kIndent = 13, kWidth = 79;
+    for (const auto& [names, q] : columns) {
+        std::string line = std::string("  ") + names;
+        line.resize(kIndent, ' ');
+        const std::string list = sizing::units::names(q);
+        for (std::size_t at = 0; at < list.size();) {
+            std::size_t end = list.find(", ", at);
+            end = end == std::string::npos ? list.size() : end + 1;  // the name and its comma
+            if (line.size() + (end - at) > kWidth) {
+                while (!line.empty() && line.back() == ' ') line.pop_back();
+                text += line + "\n";
+                line.assign(kIndent, ' ');
+            }
+            line.append(list, at, end - at);
+            if (end < list.size()) line += ' ';
+            at = end + (end < list.size() ? 1 : 0);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line + "\n";
+    }
+    return text;
+}
+
 namespace {
 
 // What the scan saw that the check needs: the names of options that go with another.
@@ -162,8 +202,8 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kDatasheet, kMigration,
-           kMigrationCsv, kThreshold };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kResultUnits, kDatasheet,
+           kMigration, kMigrationCsv, kThreshold };
     static_assert(kThreshold < ' ', "the codes of the long options are no letters of short ones");
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
@@ -173,6 +213,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"sheet", required_argument, nullptr, kSheet},
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
+        {"result-units", required_argument, nullptr, kResultUnits},
         {"separator", required_argument, nullptr, kSeparator},
         {"decimal", required_argument, nullptr, kDecimal},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
@@ -254,6 +295,11 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
             case kReport:
                 options.batch_options.report = true;
                 seen.batch_only = "--report";
+                break;
+            case kResultUnits:
+                if (!choose(optarg, {{"si", true}, {"SI", true}}, "--result-units", options.batch_options.si_results, error))
+                    return Command::usage_error;
+                seen.batch_only = "--result-units";
                 break;
             case kIso2003:
                 options.iso2003 = true;

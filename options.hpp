@@ -36,4 +36,4 @@ enum class Command { run, help, version, usage_error };
 Command parse_options(int argc, char** argv, Options& options, std::string& error);
 
 // The text of --help.
-extern const char* const kUsage;
+std::string usage();

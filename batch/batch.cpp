@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
 #include "textio/replace.hpp"
@@ -46,14 +49,34 @@ const char* iso2003_name(std::size_t k) {
 // The groups of result columns that may follow the block, in their order: in a file with a
 // BORE_INSTALLED column the question and the legacy rating, before the 2003 columns; with them
 // the 2003 rating; with --uncertainty the 2003 uncertainty and the instruments given.
-enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kGroups };
+enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kSiGroup, kSiRatedGroup, kGroups };
 const std::vector<std::string> kGroupNames[kGroups] = {
     {"SOLVED", "DP_RATED", "DP_AV_RATED", "QMAX_RATED"},
     {},  // the 2003 block, by iso2003_name
     {"DP_RATED_2003", "QMAX_RATED_2003"},
     {"U_C_2003", "U_EPS_2003", "U_QM_2003", "U_GIVEN"},
+    {},  // the SI columns, by si_columns
+    {},
 };
+// With --result-units=si, last: each result that has a unit, in SI, "BORE_20 [m]"; in a file
+// with a BORE_INSTALLED column the rated ones after them.
+std::vector<const char*> si_results(bool rated) {
+    std::vector<const char*> columns;
+    if (rated) {
+        for (const char* column : sizing::kRatedNames)
+            if (sizing::result_quantity(column)) columns.push_back(column);
+    } else {
+        for (const sizing::Quantity& q : sizing::kQuantities)
+            if (sizing::result_quantity(q.column)) columns.push_back(q.column);
+    }
+    return columns;
+}
 std::vector<std::string> group_names(Group g) {
+    if (g == kSiGroup || g == kSiRatedGroup) {
+        std::vector<std::string> names;
+        for (const char* column : si_results(g == kSiRatedGroup)) names.push_back(sizing::si_column(column));
+        return names;
+    }
     if (g != kIso2003Group) return kGroupNames[g];
     std::vector<std::string> names;
     for (std::size_t k = 0; k < kIso2003; ++k) names.emplace_back(iso2003_name(k));
@@ -73,7 +96,9 @@ sizing::CellForm cell_form(Encoding e, char separator) {
 // program are to be dropped.
 struct Header {
     std::array<std::optional<std::size_t>, kFields> at;
+    sizing::Units units;  // of the conditions whose names carry a unit in brackets
     std::optional<std::size_t> bore;                      // BORE_INSTALLED
+    const sizing::units::Unit* bore_unit = nullptr;       // BORE_INSTALLED [in]
     std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
     std::array<std::optional<std::size_t>, 3> pipe;         // PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE
     std::size_t fields = 0;
@@ -91,7 +116,7 @@ struct Header {
 // The conditions that a header names, its candidate separator scored by them.
 int known_names(const Row& row) {
     int known = 0;
-    for (std::string_view name : row.fields()) known += sizing::field_named(name).has_value();
+    for (std::string_view name : row.fields()) known += sizing::field_named(sizing::column_name(name).name).has_value();
     return known;
 }
 
@@ -125,11 +150,24 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
         at = i;
         return std::string();
     };
+    // A condition's name may carry its unit in brackets, "QMAX [kg/h]", as may BORE_INSTALLED
+    // (a length).
+    const auto unit = [&](sizing::Field f, const sizing::ColumnName& n, const sizing::units::Unit*& u) {
+        if (!n.bracketed) return std::string();
+        const std::string why = sizing::column_unit(f, n.unit, u);
+        return why.empty() ? why : "the column " + std::string(n.name) + " [" + std::string(n.unit) + "]: " + why;
+    };
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (!h.kept(i)) continue;
         std::string twice;
-        if (const auto c = sizing::field_named(row[i])) twice = take(h.at[*c], i, kFieldNames[*c]);
-        else if (sizing::is_named(row[i], kBoreColumn)) twice = take(h.bore, i, kBoreColumn);
+        const sizing::ColumnName n = sizing::column_name(row[i]);
+        if (const auto c = sizing::field_named(n.name)) {
+            if (std::string e = unit(*c, n, h.units.of[*c]); !e.empty()) return e;
+            twice = take(h.at[*c], i, kFieldNames[*c]);
+        } else if (sizing::is_named(n.name, kBoreColumn)) {
+            if (std::string e = unit(sizing::D20, n, h.bore_unit); !e.empty()) return e;
+            twice = take(h.bore, i, kBoreColumn);
+        }
         for (std::size_t k = 0; k < h.instruments.size() && uncertainty; ++k)
             if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         for (std::size_t k = 0; k < h.pipe.size(); ++k)
@@ -141,7 +179,9 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
     // A file that names its pipes may do without D20: a row without a pipe then lacks it.
     const bool pipes = h.pipe[0] && h.pipe[1];
     for (int c = 0; c < kFields; ++c) {
-        if (h.at[c] || c == sizing::PHAI || (c == sizing::D20 && pipes)) continue;
+        // A unit of P1 decides IPUNIT.
+        if (h.at[c] || c == sizing::PHAI || (c == sizing::D20 && pipes) || (c == sizing::IPUNIT && h.units.of[sizing::P1]))
+            continue;
         (missing += count++ ? ", " : "") += kFieldNames[c];
     }
     if (count == 0) return {};
@@ -213,7 +253,7 @@ std::string read_row(const Row& row, const Header& h, const sizing::CellForm& fo
         c.pipe[k] = cell(h.pipe[k]);
         c.pipe_unread[k] = kind_refused(kind(h.pipe[k]));
     }
-    const auto refused = sizing::read_row(c, form, s, a);
+    const auto refused = sizing::read_row(c, form, s, a, h.units, h.bore_unit);
     return refused ? refused->status() : std::string();
 }
 
@@ -504,6 +544,7 @@ public:
     int run() {
         if (const std::optional<int> status = open()) return *status;
         if (const std::optional<int> status = header()) return *status;
+        decide_decimal_mark();
         rows();
         return summary();
     }
@@ -551,13 +592,11 @@ private:
             if (!sheet_) return fail("cannot read " + in_name_ + ": " + e);
             return std::nullopt;
         }
+        // A regular file can be read again from where the batch began it.
+        struct stat in_st {};
+        if (fstat(in_.fd, &in_st) == 0 && S_ISREG(in_st.st_mode)) in_start_ = ::lseek(in_.fd, 0, SEEK_CUR);
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
-        Dialect dialect;
-        dialect.encoding = options_.input_encoding;
-        dialect.separator = options_.separator;
-        dialect.score = known_names;
-        dialect.skip_empty = true;
         // What is held goes out before a read, which may wait: a list fed by a pipe has its
         // results and pages while its writer pauses.
         reader_.emplace(
@@ -565,8 +604,18 @@ private:
                 flush();
                 return source_->read(buf, n);
             },
-            dialect);
+            dialect(options_.separator));
         return std::nullopt;
+    }
+
+    // How the input's records are read, the separator given (0: found from the header).
+    Dialect dialect(char separator) const {
+        Dialect d;
+        d.encoding = options_.input_encoding;
+        d.separator = separator;
+        d.score = known_names;
+        d.skip_empty = true;
+        return d;
     }
 
     bool read_whole(Row& r) {
@@ -657,7 +706,8 @@ private:
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
         const bool groups[kGroups] = {header_.bore.has_value(), options_.iso2003, options_.iso2003 && header_.bore,
-                                      options_.uncertainty};
+                                      options_.uncertainty, options_.si_results,
+                                      options_.si_results && header_.bore};
         for (int g = 0; g < kGroups; ++g)
             if (groups[g])
                 for (const std::string& name : group_names(Group(g))) writer_->field(name);
@@ -704,13 +754,49 @@ private:
     // Whether a status is that of a row whose results are written: ok, or sized without a plate.
     static bool has_results(const Status& status) { return status.kind == Status::ok || status.kind == Status::no_bore; }
 
-    // The decimal mark of the results from the row at hand on: the one asked for; or a comma
-    // once a row of a semicolon or tab file has had a number cell read with a decimal comma.
+    // Whether a row has a number cell of the conditions read with a decimal comma.
+    bool has_decimal_comma(const Row& r) const {
+        if (r.too_long) return false;
+        for (std::size_t i = 0; i < r.size() && i < header_.fields; ++i)
+            if (header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(r[i]), separator())) return true;
+        return false;
+    }
+
+    // A semicolon or tab file that can be read twice has the mark of all its results decided
+    // before the first is written: it is read through once, by the rules its rows are read by,
+    // up to its first number cell with a decimal comma. A read that fails leaves the decision
+    // to the rows.
+    void decide_decimal_mark() {
+        if (options_.decimal || sheet_ || separator() == ',' || in_start_ < 0) return;
+        off_t at = in_start_;
+        bool failed = false;
+        Reader again(
+            [&](char* buf, std::size_t n) -> std::size_t {
+                for (;;) {
+                    const ssize_t got = ::pread(in_.fd, buf, n, at);
+                    if (got >= 0) {
+                        at += got;
+                        return static_cast<std::size_t>(got);
+                    }
+                    if (errno != EINTR || textio::caught_signal() != 0) {
+                        failed = true;
+                        return 0;
+                    }
+                }
+            },
+            dialect(separator()));
+        Row r;
+        if (!again.next(r)) return;  // the header
+        while (!decimal_comma_ && textio::caught_signal() == 0 && again.next(r)) decimal_comma_ = has_decimal_comma(r);
+        decided_ = decimal_comma_ || (!failed && textio::caught_signal() == 0);
+    }
+
+    // The decimal mark of the results from the row at hand on: the one asked for; the one
+    // decided for the whole file; or a comma once a row of a semicolon or tab file has had a
+    // number cell read with a decimal comma.
     char decimal_mark() {
         if (options_.decimal) return options_.decimal;
-        if (!decimal_comma_ && !row_.too_long)
-            for (std::size_t i = 0; i < row_.size() && i < header_.fields && !decimal_comma_; ++i)
-                decimal_comma_ = header_.kept(i) && header_.number(i) && sizing::decimal_comma(cell(row_[i]), separator());
+        if (!decided_ && !decimal_comma_) decimal_comma_ = has_decimal_comma(row_);
         return decimal_comma_ ? ',' : '.';
     }
 
@@ -757,6 +843,30 @@ private:
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer_->field("");
         if (options_.uncertainty) uncertainty_fields(*writer_, u);
+        if (options_.si_results) si_fields(is_ok, s, a);
+    }
+
+    // The SI columns: each shown result converted from its legacy unit, as the shortest decimal
+    // of the float nearest it (the results are single precision).
+    void si_fields(bool is_ok, const State& s, const Answer& a) {
+        const auto write_si = [&](const char* column, std::optional<double> v) {
+            if (!is_ok || !v) return writer_->field(std::string_view());
+            const sizing::units::Unit& to = sizing::units::si(*sizing::result_quantity(column));
+            const float si = static_cast<float>(sizing::result_in(column, *v, to, s, {}));
+            char text[32];
+            writer_->field(std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, si).ptr - text)));
+        };
+        for (const char* column : si_results(false)) {
+            const auto q = std::find_if(sizing::kQuantities.begin(), sizing::kQuantities.end(),
+                                        [&](const sizing::Quantity& k) { return std::string_view(k.column) == column; });
+            const bool shown = a.rated ? sizing::shown(s, *q, a.rating) : sizing::shown(s, *q);
+            write_si(column, shown ? std::optional<double>(s.*q->value) : std::nullopt);
+        }
+        if (!header_.bore) return;
+        const auto& numbers = a.rating.numbers;
+        for (const char* column : si_results(true))
+            for (int k = 0; k < sizing::kRatedNumbers; ++k)
+                if (std::string_view(sizing::kRatedNames[k]) == column) write_si(column, a.rated ? numbers[k] : std::nullopt);
     }
 
     // The report page of a sized row, held, as the dialogue prints it with or without a plate. A
@@ -890,7 +1000,9 @@ private:
     std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
     std::string check_, text_;                      // of the row at hand
+    off_t in_start_ = -1;                           // of a regular input: where its bytes began
     bool decimal_comma_ = false;                    // a row has had a number with a decimal comma
+    bool decided_ = false;                          // decimal_comma_ holds for the whole file
     sizing::FieldBytes field_;
 };
 

@@ -16,12 +16,14 @@ struct Options {
     std::string output;                           // the file of results, empty: standard output
     Encoding input_encoding = Encoding::unknown;  // forced, or decided by the file
     char separator = 0;                           // , ; or TAB; 0: found from the header
-    char decimal = 0;  // the results' decimal mark, '.' or ','; 0: a comma from the first row of a
-                       // semicolon or tab file that has a number cell read with a decimal comma on
+    char decimal = 0;  // the results' decimal mark, '.' or ','; 0: a comma in a semicolon or tab
+                       // file that has a number cell read with a decimal comma: in every row of a
+                       // regular file, from that row on in one read once
     bool formula_guard = true;                    // text cells that would be formulas get a '
     bool report = false;                          // each ok row's report page appended to PRN
     bool iso2003 = false;                         // the ISO 5167-2:2003 columns after CHECK
     bool uncertainty = false;                     // with iso2003: the 2003 uncertainty columns
+    bool si_results = false;                      // --result-units=si: the results in SI, last
     enum class Format { by_name, csv, xlsx };
     Format output_format = Format::by_name;       // by_name: a workbook when output ends in .xlsx
     std::string sheet;                            // of a workbook input; empty: the first

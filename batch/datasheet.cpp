@@ -150,26 +150,27 @@ constexpr Line kRated[] = {
 // The columns that the page shows otherwise: the status, the check messages, the pipe bore.
 constexpr const char* kShownApart[] = {"STATUS", "CHECK", "CHECK_2003", "PIPE_T"};
 
-// The conditions as typed, and beside them in the units of sizing/units.hpp where they differ.
+// The conditions as typed, and beside them in the units of sizing/units.hpp: the unit converted to
+// (by its quantity's table) where the page shows one.
 struct Condition {
     sizing::Field field;
     const char* label;
-    const char* unit;                     // as typed
-    std::optional<sizing::units::Quantity> quantity;  // converted
-    const char* shown;                    // the unit converted to
+    const char* shown;  // the unit converted to, or nullptr
 };
 constexpr Condition kConditions[] = {
-    {sizing::QMAX, "Maximum flow (dry gas)", "Nm3/h", std::nullopt, nullptr},
-    {sizing::QAV, "Average flow (dry gas)", "Nm3/h", std::nullopt, nullptr},
-    {sizing::GAMMAN, "Normal density", "kg/Nm3", std::nullopt, nullptr},
-    {sizing::PHAI, "Relative humidity", "%", std::nullopt, nullptr},
-    {sizing::T1, "Temperature T1", "deg C", sizing::units::Quantity::temperature, "degC"},
-    {sizing::P1, "Pressure P1", nullptr, sizing::units::Quantity::pressure, "kPa a"},
-    {sizing::DP, "Differential pressure at QMAX", "mmH2O", sizing::units::Quantity::pressure, "kPa"},
-    {sizing::K, "Compressibility factor", "", std::nullopt, nullptr},
-    {sizing::IITA, "Viscosity", "cP", sizing::units::Quantity::viscosity, "mPa s"},
-    {sizing::KAPPA, "Ratio of specific heats κ", "", std::nullopt, nullptr},
+    {sizing::QMAX, "Maximum flow (dry gas)", "kg/h"},
+    {sizing::QAV, "Average flow (dry gas)", "kg/h"},
+    {sizing::GAMMAN, "Normal density", nullptr},
+    {sizing::PHAI, "Relative humidity", nullptr},
+    {sizing::T1, "Temperature T1", "degC"},
+    {sizing::P1, "Pressure P1", "kPa a"},
+    {sizing::DP, "Differential pressure at QMAX", "kPa"},
+    {sizing::K, "Compressibility factor", nullptr},
+    {sizing::IITA, "Viscosity", "mPa s"},
+    {sizing::KAPPA, "Ratio of specific heats κ", nullptr},
 };
+// The units of the fields that have none in sizing/units.hpp.
+constexpr std::pair<sizing::Field, const char*> kPlainUnits[] = {{sizing::PHAI, "%"}};
 
 constexpr const char* kTaps[] = {"corner taps", "D and D/2 taps", "flange taps", "vena-contracta taps"};
 constexpr const char* kMaterials[] = {"SS41P", "SCPH2", "FC20", "SUS410", "SUS310", "SUS304", "SUS316", "HC", "TITAN"};
@@ -226,29 +227,33 @@ std::vector<std::string> messages(const std::string& cell) {
     return out;
 }
 
-void conditions(std::string& out, const Record& r) {
+// The row's gas as the sizing formed it, for a mass flow; none where the row was not sized again.
+void conditions(std::string& out, const Record& r, const std::optional<sizing::units::Gas>& gas) {
+    namespace units = sizing::units;
     add(out, 'H', {"Process conditions"});
     add(out, 'C', {"l34", "r18", "l14", "r18", "l16"});
     add(out, 'B', {"Condition", "As typed", "Unit", "Converted", "Unit"});
     add(out, 'R', {"Gas", word(r.condition(sizing::IGAS), std::array{"dry", "wet"}.data(), 2), "", "", ""});
+    char* end = nullptr;
+    const std::string code = r.condition(sizing::IPUNIT);
+    const long ipunit = std::strtol(code.c_str(), &end, 10);
     for (const Condition& c : kConditions) {
         const std::string typed = r.condition(c.field);
         if (typed.empty() && c.field == sizing::PHAI) continue;
-        std::string unit = c.unit ? c.unit : "";
-        std::string converted;
-        float value = 0;
-        const bool read = sizing::read_real(c.field, typed, value) == nullptr;
-        if (c.field == sizing::P1) {
-            const std::string code = r.condition(sizing::IPUNIT);
-            unit = code == "1" ? "kg/cm2 g" : code == "2" ? "mmH2O g" : "IPUNIT " + code;
+        const auto quantity = sizing::quantity_of(c.field);
+        std::string unit, converted;
+        if (c.field == sizing::P1 && !(ipunit == 1 || ipunit == 2)) {
+            unit = "IPUNIT " + code;
+        } else if (quantity) {
+            const units::Unit& from = sizing::legacy_unit(c.field, static_cast<std::int32_t>(ipunit));
+            unit = from.name;
+            float value = 0;
+            const units::Unit* to = c.shown ? units::find(*quantity, c.shown) : nullptr;
+            if (to && sizing::read_real(c.field, typed, value) == nullptr && (!units::needs_gas(*to) || gas))
+                converted = number(units::convert(value, from, *to, {}, gas.value_or(units::Gas{})));
         }
-        if (c.quantity && read) {
-            // A differential pressure converts by the unit's factor alone, not its atmosphere.
-            const std::string from = c.field == sizing::DP ? "mmH2O a" : c.field == sizing::T1 ? "degC" : unit;
-            const std::string to = c.field == sizing::DP ? "kPa a" : c.shown;
-            const auto u = sizing::units::unit_named(*c.quantity, from), v = sizing::units::unit_named(*c.quantity, to);
-            if (u && v) converted = number(v->in_unit(u->si(value)));
-        }
+        for (const auto& [f, name] : kPlainUnits)
+            if (f == c.field) unit = name;
         add(out, 'R', {c.label, typed, unit, converted, converted.empty() ? "" : c.shown});
     }
 }
@@ -300,7 +305,8 @@ void table(std::string& out, const Record& r, const char* heading, std::span<con
 
 // The page of one record.
 void page(std::string& out, const Record& r, const std::vector<std::string>& names, std::size_t index,
-          std::size_t count, const ReportOptions& o, const parts::Date& date) {
+          std::size_t count, const ReportOptions& o, const parts::Date& date,
+          const std::optional<sizing::units::Gas>& gas) {
     add(out, 'P');
     add(out, 'T', {"Flow element data sheet: square-edged orifice plate",
                    "page " + std::to_string(index) + " of " + std::to_string(count)});
@@ -315,7 +321,7 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
         add(out, 'L', {status});
         if (const auto iso = r["CHECK_2003"]; iso && !iso->empty()) add(out, 'L', {"2003: " + *iso});
     } else {
-        conditions(out, r);
+        conditions(out, r, gas);
         element(out, r);
         table(out, r, "Calculation", kCalculation, o.batch.iso2003);
         table(out, r, "Rated point", kRated, o.batch.iso2003);
@@ -350,51 +356,60 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
     add(out, 'F', {"Input row " + std::to_string(index) + " of " + file, o.program});
 }
 
-// The 2003 Re_D and pressure loss of each row, from the input read beside the results: each row
-// sized or rated again through sizing/ as the batch answers it, the 2003 bore's or rating's own
-// figures taken. Nothing for a workbook, nor where the row has no 2003 result.
-class Own2003 {
+// What the page shows that the results do not hold, from the input read beside them: each row
+// sized or rated again through sizing/ as the batch answers it, its gas (GAMMAN, GDRY, GAMMA1:
+// a flow's mass) and its 2003 bore's or rating's Re_D and pressure loss taken. Nothing for
+// standard input or a workbook.
+class Own {
 public:
-    explicit Own2003(const Options& o) {
-        if (!o.iso2003 || o.input == "-" || workbook_name(o.input)) return;
+    explicit Own(const Options& o) : iso2003_(o.iso2003) {
+        if (o.input == "-" || workbook_name(o.input)) return;
         fd_ = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return;
         reader_.emplace(fd_source(fd_, error_), parts::dialect(o));
         if (reader_->next(row_)) columns_.emplace(row_);
     }
-    ~Own2003() {
+    ~Own() {
         if (fd_ >= 0) ::close(fd_);
     }
-    Own2003(const Own2003&) = delete;
-    Own2003& operator=(const Own2003&) = delete;
+    Own(const Own&) = delete;
+    Own& operator=(const Own&) = delete;
 
-    // The next row's figures, printed as the batch prints REDMX and PL; empty where there are none.
-    std::pair<std::string, std::string> next(bool ok) {
-        if (!columns_ || !reader_->next(row_) || !ok || row_.size() != columns_->fields) return {};
+    // The next row's figures: the gas of its sizing or rating, and with --iso2003 the 2003 Re_D
+    // and pressure loss, printed as the batch prints REDMX and PL; none where there are none.
+    struct Figures {
+        std::optional<sizing::units::Gas> gas;
+        std::string re, pl;
+    };
+    Figures next(bool sized) {
+        Figures out;
+        if (!columns_ || !reader_->next(row_) || !sized || row_.size() != columns_->fields) return out;
         State s;
         sizing::Question q;
         const auto noop = [](textio::Text) {};
         try {
-            if (sizing::read_row(columns_->cells(row_, true), parts::cell_form(*reader_), s, q)) return {};
+            if (sizing::read_row(columns_->cells(row_, true), parts::cell_form(*reader_), s, q)) return out;
             if (!q.rated) {
                 sizing::size(s, noop);
-                const sizing::Iso2003 r = sizing::iso2003(s);
-                if (!r.found()) return {};
-                return {figure(r.ReD, printed::REDMX.d), figure(r.pl, printed::PL.d)};
+                out.gas = sizing::units::Gas{s.GAMMAN, s.GDRY, s.GAMMA1};
+                const sizing::Iso2003 r = iso2003_ ? sizing::iso2003(s) : sizing::Iso2003{};
+                if (r.found()) out.re = figure(r.ReD, printed::REDMX.d), out.pl = figure(r.pl, printed::PL.d);
+                return out;
             }
             sizing::rate(s, q.bore, q.solved, noop);
-            const sizing::Rating2003 r = sizing::rate_2003(s, q.bore, q.solved);
-            if (!r.rated()) return {};
-            return {figure(r.ReD, printed::REDMX.d), figure(r.pl, printed::PL.d)};
+            out.gas = sizing::units::Gas{s.GAMMAN, s.GDRY, s.GAMMA1};
+            const sizing::Rating2003 r = iso2003_ ? sizing::rate_2003(s, q.bore, q.solved) : sizing::Rating2003{};
+            if (r.rated()) out.re = figure(r.ReD, printed::REDMX.d), out.pl = figure(r.pl, printed::PL.d);
         } catch (const textio::ProgramEnd&) {
-            return {};
         }
+        return out;
     }
 
 private:
     static std::string figure(double v, int decimals) {
         return std::isfinite(v) ? textio::format_fixed(v, decimals) : std::string();
     }
+    bool iso2003_ = false;
     int fd_ = -1, error_ = 0;
     std::optional<Reader> reader_;
     Row row_;
@@ -463,16 +478,17 @@ int datasheets(const ReportOptions& options, PageSink& sink) {
     add(pages.lines(), 'M', {"date", date.stamp});
     add(pages.lines(), 'M', {"subject", "Data sheets of " + options.batch.input});
     std::size_t index = 0;
-    Own2003 own(options.batch);
+    Own own(options.batch);
     read_results(results, encoding, [&](std::vector<std::string> names, std::vector<std::string> cells) {
         const Record results(names, cells);
-        const auto [re, pl] = own.next(results["STATUS"] == "ok");
+        const std::string status = results["STATUS"].value_or("");
+        const auto figures = own.next(status == "ok" || status.starts_with("no bore"));
         names.insert(names.end(), {"*RE_D_2003", "*PL_2003"});
-        cells.insert(cells.end(), {re, pl});
+        cells.insert(cells.end(), {figures.re, figures.pl});
         const Record r(names, cells);
         const std::string tag = r.condition(sizing::TAGNO);
         if (index == 0) add(pages.lines(), 'M', {"title", "Data sheets: " + tag + (count > 1 ? ", ..." : "")});
-        page(pages.lines(), r, names, ++index, count, options, date);
+        page(pages.lines(), r, names, ++index, count, options, date, figures.gas);
         pages.flush();
     });
     ::close(results);

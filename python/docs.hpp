@@ -20,7 +20,7 @@ with the digits of the program's printed report.
 A float is taken as the decimal that repr() writes, rounded once to the program's single
 precision as its F10.0 field rounds a typed answer: 1.293 means what typing 1.293 means.)";
 
-constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, flow_unit=None, dp_unit=None, temperature_unit=None, viscosity_unit=None, length_unit=None, density_unit=None, units=None, base=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 --
 
 Sizes the orifice bore of one tag, or of many in one call, and returns a Result (a list of
@@ -33,7 +33,8 @@ The conditions, each with the batch column that holds it (the field an InputErro
     qav                    QAV    average flow, Nm3/h at 0 deg C and 1 atm, > 0 (may exceed qmax)
     normal_density         GAMMAN density at 0 deg C and 1 atm, Kg/Nm3, > 0
     temperature            T1     deg C, any value
-    pressure_unit          IPUNIT "Kg/cm2" 1 (Kg/cm2 gauge) or "mmH2O" 2 (mmH2O gauge)
+    pressure_unit          IPUNIT "Kg/cm2" 1 (Kg/cm2 gauge) or "mmH2O" 2 (mmH2O gauge), or a
+                                  unit of P1 that decides it: "bar g", "kPa a" (see Units)
     pressure               P1     gauge pressure in pressure_unit, any value
     compressibility        K      compressibility factor, > 0
     viscosity              IITA   cP, > 0
@@ -54,6 +55,23 @@ The conditions, each with the batch column that holds it (the field an InputErro
                                   pipe_bore too the two agree within 0.005 mm; orifice --pipes
                                   lists the tables (a list of tuples: one pipe a tag)
 Names of codes are taken in any letter case. A number is a float or an int (numpy's too).
+
+Units: each real above is in its legacy unit unless a keyword names another, by name in any
+letter case; the value is converted in double to the legacy unit, then read as a float is. The
+Result's floats are then in the same units (the bores and pipe in length_unit, PL and PD in
+dp_unit, QCAL in flow_unit), its printed fields the report's digits always.
+    flow_unit        qmax, qav: mass flows of the gas as it flows (kg/h, kg/s, t/h), Sm3/h at
+                     the base, or m3/h at the flowing conditions
+    dp_unit          differential_pressure
+    temperature_unit temperature
+    viscosity_unit   viscosity
+    length_unit      pipe_bore (and the bore of rate())
+    density_unit     normal_density: kg/Sm3 at the base, or the molar mass kg/kmol
+    units            "SI": kg/s, Pa a, Pa, K, Pa s, m, kg/m3 for all; the keywords above then
+                     change theirs, and pressure_unit may be left out
+    base             (deg C, kPa absolute) of Sm3/h and kg/Sm3, (15, 101.325) by default
+The names of the units close this text; an unknown one raises InputError, its field the
+keyword.
 
 Options:
     report     True: Result.report holds the report page, as the dialogue prints it
@@ -123,7 +141,7 @@ Attributes: reason, the rule with the field and its value as the report prints t
 1") and an empty line; code empty and exit_status 0, since the program does not stop; index, the
 tag's index in a call of many, or None.)";
 
-constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, flow_unit=None, dp_unit=None, temperature_unit=None, viscosity_unit=None, length_unit=None, density_unit=None, units=None, base=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
 
 Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
 conditions of size(), and returns a Rating. Give exactly one of qmax and differential_pressure,

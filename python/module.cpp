@@ -213,6 +213,31 @@ void put_code(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
     c.*member = static_cast<Code>(static_cast<int>(code));
 }
 
+// The name of a unit, handed on for the library to accept or refuse.
+template <auto member>
+void put_unit(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (!PyUnicode_Check(item.object.ptr())) type_error(k, index, "a str", item.object);
+    c.units.*member = py::reinterpret_borrow<py::str>(item.object.ptr()).cast<std::string>();
+}
+
+// IPUNIT by its code or its names, "Kg/cm2" and "mmH2O"; any other text is a unit of P1 that
+// decides it ("bar g", "kPa a").
+void put_pressure_unit(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
+    if (PyUnicode_Check(item.object.ptr())) {
+        const std::string given = py::reinterpret_borrow<py::str>(item.object.ptr());
+        const bool code_name = std::any_of(k.names.begin(), k.names.end(), [&](const Name& n) {
+            return given.size() == std::strlen(n.name) &&
+                   std::equal(given.begin(), given.end(), n.name,
+                              [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+        });
+        if (!code_name) {
+            c.units.pressure = given;
+            return;
+        }
+    }
+    put_code<&orifice::Conditions::pressure_unit>(c, item, k, index);
+}
+
 // A pipe as a tuple of str: (standard, size, schedule), or (standard, size) for SGP, whose
 // schedule may be None too.
 void put_pipe(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssize_t index) {
@@ -238,6 +263,7 @@ void put_pipe(orifice::Conditions& c, const Item& item, const Keyword& k, Py_ssi
 }
 
 using C = orifice::Conditions;
+using U = orifice::Units;
 constexpr Kind text = Kind::text, real = Kind::real, code = Kind::code;
 
 const std::vector<Name> materials = {{"SS41P", 1}, {"SCPH2", 2}, {"FC20", 3}, {"SUS410", 4}, {"SUS310", 5},
@@ -255,7 +281,7 @@ const std::vector<Keyword> keywords = {
     {"normal_density", "GAMMAN", real, true, put_real<&C::normal_density>, {}},
     {"humidity", "PHAI", real, false, put_real<&C::humidity>, {}},
     {"temperature", "T1", real, true, put_real<&C::temperature>, {}},
-    {"pressure_unit", "IPUNIT", code, true, put_code<&C::pressure_unit>, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
+    {"pressure_unit", "IPUNIT", code, true, put_pressure_unit, {{"Kg/cm2", 1}, {"mmH2O", 2}}},
     {"pressure", "P1", real, true, put_real<&C::pressure>, {}},
     {"compressibility", "K", real, true, put_real<&C::compressibility>, {}},
     {"viscosity", "IITA", real, true, put_real<&C::viscosity>, {}},
@@ -265,6 +291,13 @@ const std::vector<Keyword> keywords = {
     {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
     {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
     {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
+    // The units of the reals, by name; a refusal's field is the keyword itself.
+    {"flow_unit", "", text, false, put_unit<&U::flow>, {}},
+    {"dp_unit", "", text, false, put_unit<&U::differential_pressure>, {}},
+    {"temperature_unit", "", text, false, put_unit<&U::temperature>, {}},
+    {"viscosity_unit", "", text, false, put_unit<&U::viscosity>, {}},
+    {"length_unit", "", text, false, put_unit<&U::length>, {}},
+    {"density_unit", "", text, false, put_unit<&U::density>, {}},
 };
 constexpr std::size_t kHumidity = 8;
 std::size_t keyword_index(std::string_view name) {
@@ -285,10 +318,35 @@ constexpr const char* kBoreColumn = "BORE_INSTALLED";
 // The keyword that gives a column, or nullptr.
 const char* keyword_of_column(const std::string& column) {
     for (const Keyword& k : keywords)
-        if (column == k.column) return k.name;
+        if (*k.column && column == k.column) return k.name;
     for (std::size_t n = 0; n < std::size(instrument_columns); ++n)
         if (column == instrument_columns[n]) return instrument_names[n];
     return column == kBoreColumn ? kBore : nullptr;
+}
+
+// Whether a call must give the keyword: with units= the pressure's unit is given by it.
+bool required(std::size_t i, bool pipe, const py::object& units) {
+    return needed(i, pipe) && !(units && !units.is_none() && std::strcmp(keywords[i].name, "pressure_unit") == 0);
+}
+
+// The conditions that the options units= and base= start a call's tags from: units="SI" sets
+// the SI unit of every quantity, base=(deg C, kPa absolute) the base of a standard volume; the
+// keywords of a unit then change theirs.
+orifice::Conditions start_of(const py::object& units, const py::object& base) {
+    orifice::Conditions c;
+    if (units && !units.is_none()) {
+        const std::string name = py::str(units);
+        if (name != "SI" && name != "si") throw py::value_error("units: \"SI\" or None, not \"" + name + "\"");
+        c.units = orifice::si_units();
+    }
+    if (base && !base.is_none()) {
+        if (!PySequence_Check(base.ptr()) || PyUnicode_Check(base.ptr()) || PyObject_Length(base.ptr()) != 2)
+            throw py::type_error("base: (temperature in deg C, pressure in kPa absolute)");
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(base);
+        c.units.base_temperature = pair[0].cast<double>();
+        c.units.base_pressure = pair[1].cast<double>();
+    }
+    return c;
 }
 
 py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
@@ -403,7 +461,9 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
         if ((optional >> i & 1) && left_out(item)) continue;
         // None leaves a condition that has a default at it (a text empty, a gas dry).
         if (!item.number && (!item.object || item.object.is_none())) {
-            if (needed(i, values[kPipe].given())) type_error(keywords[i], index, "a value", item.object);
+            // A pressure's unit that units= gave stands for pressure_unit.
+            const bool given_by_units = std::strcmp(keywords[i].name, "pressure_unit") == 0 && !c.units.pressure.empty();
+            if (needed(i, values[kPipe].given()) && !given_by_units) type_error(keywords[i], index, "a value", item.object);
             continue;
         }
         keywords[i].put(c, item, keywords[i], index);
@@ -416,6 +476,7 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
 // interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
 // and may size at once. Each result is made in the place that the Python object then owns.
 py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
+    const orifice::Conditions start = start_of(arguments[keywords.size() + 4], arguments[keywords.size() + 5]);
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
@@ -434,7 +495,7 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     constexpr Py_ssize_t kChunk = 256;  // tags sized between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
     // What is given once is taken once.
-    orifice::Conditions common;
+    orifice::Conditions common = start;
     const bool common_humidity = take_conditions(common, values, false, 0, -1);
     std::vector<orifice::Conditions> conditions;
     std::vector<std::unique_ptr<orifice::Result>> results;
@@ -584,10 +645,10 @@ py::object rate(std::vector<py::object>& arguments) {
     const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
     const unsigned optional = 1u << qmax | 1u << dp | 1u << qav;
     const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
-    for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (needed(i, !missing(kPipe)) && !(optional >> i & 1) && missing(i))
-            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+        if (required(i, !missing(kPipe), option(4)) && !(optional >> i & 1) && missing(i))
+            throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
@@ -616,7 +677,7 @@ py::object rate(std::vector<py::object>& arguments) {
     const Py_ssize_t count = tags < 0 ? 1 : tags;
     constexpr Py_ssize_t kChunk = 256;  // tags rated between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
-    orifice::Conditions common;
+    orifice::Conditions common = start_of(option(4), option(5));
     const bool common_humidity = take_conditions(common, values, false, 0, -1, optional);
     struct Plate {
         orifice::Conditions conditions;
@@ -789,7 +850,7 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
             lower(col.name).c_str(),
             [value = col.value](const Owner& r) -> py::object {
                 const orifice::Value& v = r.results.*value;
-                return has_results(r.status) && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return has_results(r.status) && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             doc(col.name).c_str());
 }
@@ -799,7 +860,7 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
 // state and reads it back, so that the two never disagree. The state is the module's version
 // and the members' bytes; a state of another version, or cut short, is refused.
 
-template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown); }
+template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown), f(x.in_units); }
 template <class F> void members(orifice::Results& x, F&& f) {
     for (const orifice::Column& col : orifice::kColumns) f(x.*col.value);
 }
@@ -1026,7 +1087,7 @@ PYBIND11_MODULE(_orifice, m) {
             name,
             [value = value](const orifice::Rating& r) -> py::object {
                 const orifice::Value& v = r.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             (std::string(column) + " (its _2003 column for the 2003 edition); None where not solved").c_str());
     def_results(rating, [](const char* column) { return std::string(column) + " at the rated point; None where a rating has none"; });
@@ -1109,7 +1170,7 @@ PYBIND11_MODULE(_orifice, m) {
             name,
             [value = value](const orifice::Result& r) -> py::object {
                 const orifice::Value& v = r.*value;
-                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.value)) : py::none();
+                return r.status == orifice::Status::ok && v.shown ? py::object(py::float_(v.in_units)) : py::none();
             },
             (std::string(column) + " of a row that size_row rates; None where not solved").c_str());
     result.def_property_readonly(
@@ -1230,30 +1291,33 @@ PYBIND11_MODULE(_orifice, m) {
         py::arg("pressure"), py::arg("temperature"), py::arg("pressure_unit") = "MPa a", py::arg("temperature_unit") = "K",
         steam_properties_doc);
 
+    // The help of size() and rate() ends with the names of the units, from the library's table.
+    static const std::string size_help = size_doc + ("\n\nThe names of the units:\n" + orifice::unit_names());
+    static const std::string rate_help = rate_doc + ("\n\nThe units as for size(), by the same keywords:\n" + orifice::unit_names());
     // size() and rate(): the keywords are taken by the routines above, then the options.
-    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty"});
-    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty"});
+    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base"});
+    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base"});
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
             const std::vector<py::object> arguments = arguments_of("size", size_names, positional, named);
             const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
-            for (std::size_t i = 0; i < keywords.size(); ++i)
-                if (needed(i, !missing(kPipe)) && missing(i))
-                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
+            for (std::size_t i = 0; i < keywords.size(); ++i)
+                if (required(i, !missing(kPipe), option(4)) && missing(i))
+                    throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
             instruments_of(arguments, options);
             return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
         },
-        size_doc);
+        size_help.c_str());
     m.def(
         "rate",
         [](py::args positional, py::kwargs named) -> py::object {
             std::vector<py::object> arguments = arguments_of("rate", rate_names, positional, named);
             return rate(arguments);
         },
-        rate_doc);
+        rate_help.c_str());
     m.def(
         "join_pages",
         [](py::iterable pages) {
@@ -1276,8 +1340,8 @@ PYBIND11_MODULE(_orifice, m) {
     // the module and their name, as multiprocessing sends them, which pybind11's functions (bound
     // to a capsule) do not allow. Each calls its pybind11 function, kept for the life of the process.
     static PyMethodDef functions[] = {
-        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_doc},
-        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_doc},
+        {"size", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<0>)), METH_VARARGS | METH_KEYWORDS, size_help.c_str()},
+        {"rate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<1>)), METH_VARARGS | METH_KEYWORDS, rate_help.c_str()},
         {"size_row", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call<2>)), METH_VARARGS | METH_KEYWORDS,
          size_row_doc},
     };

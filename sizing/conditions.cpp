@@ -2,6 +2,7 @@
 #include "materials/materials.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/units.hpp"
 
 #include <strings.h>
 
@@ -234,7 +235,61 @@ std::string Refusal::text() const { return std::string(kFieldNames[field]) + ": 
 
 std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, unsigned may_be_empty,
                                        unsigned numbers) {
+    return read_conditions(cells, form, s, Units{}, may_be_empty, numbers);
+}
+
+namespace {
+
+// The cell of a real given in a unit as a double, read in full: the cell's rules of a real but
+// the 10-character cut of the F10.0 field, which the legacy unit's value has and a value in
+// another unit has not. A form that F10.0 reads and a double's reader does not (an exponent
+// letter D) is taken as the float that F10.0 reads.
+const char* read_unit_cell(std::string_view cell, const CellForm& form, bool number, double& v) {
+    std::string copy;
+    std::string_view decimal = trimmed(cell);
+    if (decimal.empty()) return "empty";
+    if (!number) {
+        if (full_width_number(decimal, form.text)) return kFullWidth;
+        decimal = decimal_point(decimal, form.separator, copy);
+        if (decimal.find(',') != std::string_view::npos) return "a comma ends the number early";
+    }
+    if (decimal.size() > 1 && decimal.front() == '+') decimal.remove_prefix(1);
+    const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), v);
+    if (error == std::errc() && end == decimal.data() + decimal.size()) return nullptr;
+    constexpr Rule kAny = {nullptr, any_value, ""};
+    float as_real = 0;
+    if (const char* why = read_decimal(kAny, decimal, as_real)) return why;
+    v = as_real;
+    return nullptr;
+}
+
+}  // namespace
+
+const char* read_cell_in(Field f, std::string_view cell, const CellForm& form, bool number, const units::Unit& u,
+                         float& real) {
+    double given = 0;
+    if (const char* why = read_unit_cell(cell, form, number, given)) return why;
+    return read_double(f, units::convert(given, u, legacy_unit(f, PressureUnit::kg_cm2)), real);
+}
+
+ColumnName column_name(std::string_view column) {
+    column = trimmed(column);
+    const std::size_t open = column.find('[');
+    if (column.empty() || column.back() != ']' || open == std::string_view::npos) return {column, {}, false};
+    return {trimmed(column.substr(0, open)), trimmed(column.substr(open + 1, column.size() - open - 2)), true};
+}
+
+std::string column_unit(Field f, std::string_view unit, const units::Unit*& u) {
+    const auto q = quantity_of(f);
+    if (!q) return "takes no unit";
+    u = units::find(*q, unit);
+    return u ? std::string() : units::unknown(*q);
+}
+
+std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form, State& s, const Units& units,
+                                       unsigned may_be_empty, unsigned numbers) {
     std::optional<Refusal> refused;
+    LaterFlows later;
     // Each reader returns false, with the refusal, when its condition is not accepted.
     const auto fail = [&](Field f, const char* reason) {
         refused = Refusal{f, reason};
@@ -254,11 +309,23 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
             v = 0;
             return true;
         }
+        if (units.of[f]) {
+            double given = 0;
+            const char* reason = read_unit_cell(cell(f), form, numbers & bit(f), given);
+            if (!reason) reason = read_given(f, given, units, s, v, later);
+            return !reason || fail(f, reason);
+        }
         const char* reason = numbers & bit(f) ? read_number(f, cell(f), v) : read_real(f, cell(f), v, form);
         return !reason || fail(f, reason);
     };
+    // A unit on P1 decides IPUNIT: its column is then not read.
+    const auto pressure_unit = [&] {
+        if (!units.of[P1]) return code(IPUNIT, s.IPUNIT);
+        s.IPUNIT = ipunit_of(*units.of[P1]);
+        return true;
+    };
     for (int f = 0; f < kFields; ++f)
-        if (!cells[f] && f != PHAI) return Refusal{Field(f), "no such column"};
+        if (!cells[f] && f != PHAI && !(f == IPUNIT && units.of[P1])) return Refusal{Field(f), "no such column"};
     if (!text(TAGNO, s.TAGNO) || !text(SEIBAN, s.SEIBAN) || !text(FLUID, s.FLUID)) return refused;
     if (!code(IGAS, s.IGAS) || !code(ITAP, s.ITAP)) return refused;
     if (!real(QMAX, s.QMAX) || !real(QAV, s.QAV) || !real(GAMMAN, s.GAMMAN)) return refused;
@@ -266,14 +333,19 @@ std::optional<Refusal> read_conditions(const Cells& cells, const CellForm& form,
         if (!cells[PHAI]) return Refusal{PHAI, "no such column, and the gas is wet"};
         if (!real(PHAI, s.PHAI)) return refused;
     }
-    if (!real(T1, s.T1) || !code(IPUNIT, s.IPUNIT) || !real(P1, s.P1)) return refused;
+    if (!real(T1, s.T1) || !pressure_unit() || !real(P1, s.P1)) return refused;
     if (!real(K, s.K) || !real(IITA, s.IITA) || !real(KAPPA, s.KAPPA)) return refused;
     if (!code(IMATP, s.IMATP) || !real(D20, s.D20) || !code(IMATO, s.IMATO)) return refused;
     if (!real(DP, s.DP)) return refused;
-    return std::nullopt;
+    return flow_step(s, units, later);
 }
 
 std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q) {
+    return read_row(cells, form, s, q, Units{}, nullptr);
+}
+
+std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form, State& s, Question& q,
+                                    const Units& units, const units::Unit* bore_unit) {
     const auto blank = [](std::optional<std::string_view> cell) { return !cell || trimmed(*cell).empty(); };
     if (cells.bore_unread) return CellRefusal{kBoreColumn, cells.bore_unread};
     q.rated = !blank(cells.bore);
@@ -296,7 +368,7 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
         conditions[D20] = std::string_view();
         may_be_empty |= bit(D20);
     }
-    if (const auto refused = read_conditions(conditions, form, s, may_be_empty, cells.numbers))
+    if (const auto refused = read_conditions(conditions, form, s, units, may_be_empty, cells.numbers))
         return CellRefusal{kFieldNames[refused->field], refused->reason};
     if (piped) {
         const auto cell = [&](std::size_t k) { return cells.pipe[k].value_or(std::string_view()); };
@@ -304,7 +376,9 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
         if (!why.empty()) return CellRefusal{pipes::kField, std::move(why)};
     }
     if (q.rated)
-        if (const char* why = cells.bore_number ? read_number(D20, *cells.bore, q.bore) : read_bore(*cells.bore, q.bore, form))
+        if (const char* why = bore_unit          ? read_cell_in(D20, *cells.bore, form, cells.bore_number, *bore_unit, q.bore)
+                              : cells.bore_number ? read_number(D20, *cells.bore, q.bore)
+                                                  : read_bore(*cells.bore, q.bore, form))
             return CellRefusal{kBoreColumn, why};
     std::optional<double>* const given[] = {&q.instruments.D, &q.instruments.d, &q.instruments.dp, &q.instruments.rho1};
     for (std::size_t k = 0; k < cells.instruments.size(); ++k) {

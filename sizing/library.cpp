@@ -48,12 +48,22 @@ const std::string& message_utf8(const textio::Text& m) {
     return it->second;
 }
 
-// The conditions into s, each by the rule of its question, then the pipe, which gives D20 when
-// pipe_bore is 0; the first refusal, if any, and the pipe's check message in `check`. A real of
-// a field in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
-std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, std::string& pipe_check,
-                                       unsigned may_be_zero = 0) {
+// The units of the conditions by their names; the refusal of an unknown one.
+std::optional<sizing::CellRefusal> units_of(const Units& u, sizing::Units& units) {
+    const sizing::UnitNames names{u.flow, u.pressure, u.differential_pressure, u.temperature, u.viscosity,
+                                  u.length, u.density, {u.base_temperature, u.base_pressure}};
+    if (const auto q = sizing::units_named(names, units)) return sizing::CellRefusal{sizing::keyword(*q), sizing::units::unknown(*q)};
+    return std::nullopt;
+}
+
+// The conditions into s, each by the rule of its question, a real in its unit of `units`, then
+// the pipe, which gives D20 when pipe_bore is 0, then the flows given as a mass or an actual
+// volume; the first refusal, if any, and the pipe's check message in `check`. A real of a field
+// in `may_be_zero` (sizing::bit) that is 0 is left 0: not given.
+std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, const sizing::Units& units,
+                                        std::string& pipe_check, unsigned may_be_zero = 0) {
     std::optional<sizing::CellRefusal> refused;
+    sizing::LaterFlows later;
     const auto check = [&](sizing::Field f, const char* reason) {
         if (reason) refused = sizing::CellRefusal{sizing::kFieldNames[f], reason};
         return !reason;
@@ -68,22 +78,30 @@ std::optional<sizing::CellRefusal> read(const Conditions& c, State& s, std::stri
     };
     const auto real = [&](sizing::Field f, double v, float& to) {
         if ((may_be_zero & sizing::bit(f)) && v == 0) return true;
-        return check(f, sizing::read_double(f, v, to));
+        return check(f, sizing::read_given(f, v, units, s, to, later));
+    };
+    // A unit of P1 decides IPUNIT.
+    const auto pressure_unit = [&] {
+        if (!units.of[sizing::P1]) return code(sizing::IPUNIT, c.pressure_unit, s.IPUNIT);
+        s.IPUNIT = sizing::ipunit_of(*units.of[sizing::P1]);
+        return true;
     };
     using namespace sizing;
     if (!text(TAGNO, c.tag_no, s.TAGNO) || !text(SEIBAN, c.seiban, s.SEIBAN) || !text(FLUID, c.fluid, s.FLUID) ||
         !code(IGAS, c.gas, s.IGAS) || !code(ITAP, c.tap, s.ITAP) || !real(QMAX, c.qmax, s.QMAX) ||
         !real(QAV, c.qav, s.QAV) || !real(GAMMAN, c.normal_density, s.GAMMAN) ||
         (s.IGAS == ::Gas::wet && !real(PHAI, c.humidity, s.PHAI)) || !real(T1, c.temperature, s.T1) ||
-        !code(IPUNIT, c.pressure_unit, s.IPUNIT) || !real(P1, c.pressure, s.P1) ||
+        !pressure_unit() || !real(P1, c.pressure, s.P1) ||
         !real(K, c.compressibility, s.K) || !real(IITA, c.viscosity, s.IITA) || !real(KAPPA, c.kappa, s.KAPPA) ||
         !code(IMATP, c.pipe_material, s.IMATP) || !real(D20, c.pipe_bore, s.D20) ||
         !code(IMATO, c.plate_material, s.IMATO) || !real(DP, c.differential_pressure, s.DP))
         return refused;
-    if (!c.pipe) return std::nullopt;
-    std::string why = sizing::pipes::bore({c.pipe->standard, c.pipe->size, c.pipe->schedule}, c.pipe_bore != 0, s.D20,
-                                          pipe_check);
-    if (!why.empty()) return sizing::CellRefusal{sizing::pipes::kField, std::move(why)};
+    if (c.pipe) {
+        std::string why = sizing::pipes::bore({c.pipe->standard, c.pipe->size, c.pipe->schedule}, c.pipe_bore != 0,
+                                              s.D20, pipe_check);
+        if (!why.empty()) return sizing::CellRefusal{sizing::pipes::kField, std::move(why)};
+    }
+    if (const auto r = flow_step(s, units, later)) return CellRefusal{kFieldNames[r->field], r->reason};
     return std::nullopt;
 }
 
@@ -94,8 +112,6 @@ Result refused(const sizing::CellRefusal& r) {
     result.refusal = {r.column, r.reason};
     return result;
 }
-
-Result refused(const sizing::Refusal& r) { return refused(sizing::CellRefusal{sizing::kFieldNames[r.field], r.reason}); }
 
 // The failure of an orderly stop, with the number of its report.
 void failed(const textio::ProgramEnd& e, Result& result) {
@@ -164,8 +180,9 @@ Iso2003 iso2003_of(const State& s, const Options& options) {
     return out;
 }
 
-// A tag whose conditions are all in s, sized; `pipe_check` the first message of its check.
-Result sized(State& s, const Options& options, const std::string& pipe_check = {}) {
+// A tag whose conditions are all in s, sized; `pipe_check` the first message of its check; its
+// results in `units` beside the legacy ones.
+Result sized(State& s, const Options& options, const std::string& pipe_check = {}, const sizing::Units& units = {}) {
     Result result;
     if (!pipe_check.empty()) result.check.push_back(pipe_check);
     try {
@@ -181,10 +198,12 @@ Result sized(State& s, const Options& options, const std::string& pipe_check = {
     result.status = result.no_bore.empty() ? Status::ok : Status::no_bore;
     result.status_text = result.no_bore.empty() ? "ok" : sizing::no_bore_status(result.no_bore);
     sizing::FieldBytes field;
+    const bool in_units = units.any();
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = result.results.*kColumns[k].value;
         v.value = s.*q.value;
+        v.in_units = in_units ? sizing::result_in(q.column, v.value, units, s) : v.value;
         v.shown = sizing::shown(s, q);
         // Appended to the empty string: one copy into its own bytes, without assign's checks.
         if (v.shown) v.printed.append(sizing::printed(s, q, field));
@@ -197,9 +216,10 @@ Result sized(State& s, const Options& options, const std::string& pipe_check = {
     return result;
 }
 
-Value shown_value(double v, std::string printed) {
+Value shown_value(double v, std::string printed, double in_units) {
     Value out;
     out.value = v;
+    out.in_units = in_units;
     out.printed = std::move(printed);
     out.shown = true;
     return out;
@@ -209,31 +229,36 @@ Value shown_value(double v, std::string printed) {
 Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax_rated : r.dp_rated; }
 
 // The legacy rating's values, printed as the batch's rated row.
-void rated_1991(State& s, const sizing::Rating& rating, Rating& out) {
+void rated_1991(State& s, const sizing::Rating& rating, const sizing::Units& units, Rating& out) {
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
         v.shown = sizing::shown(s, q, rating);
-        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q));
+        if (v.shown) v = shown_value(s.*q.value, sizing::printed_rated(s, q), sizing::result_in(q.column, s.*q.value, units, s));
     }
     Value* const rated[sizing::kRatedNumbers] = {&out.dp_rated, &out.dp_av_rated, &out.qmax_rated};
     for (int k = 0; k < sizing::kRatedNumbers; ++k)
-        if (const std::optional<double>& n = rating.numbers[k]) *rated[k] = shown_value(*n, sizing::printed_rated(*n));
+        if (const std::optional<double>& n = rating.numbers[k])
+            *rated[k] = shown_value(*n, sizing::printed_rated(*n), sizing::result_in(sizing::kRatedNames[k], *n, units, s));
 }
 
 // The 2003 rating's values, printed as the batch's 2003 columns.
-void rated_2003(const sizing::Rating2003& r, float bore, const Options& options, Rating& out) {
+void rated_2003(const State& s, const sizing::Rating2003& r, float bore, const Options& options,
+                const sizing::Units& units, Rating& out) {
     if (r.rated()) {
-        const auto number = [](double v, int decimals) { return shown_value(v, textio::format_fixed(v, decimals)); };
+        // Each in the unit of the call as the column of the same name.
+        const auto number = [&](double v, int decimals, const char* column = "") {
+            return shown_value(v, textio::format_fixed(v, decimals), sizing::result_in(column, v, units, s));
+        };
         using namespace sizing;
         out.results.beta = number(r.beta, kIso2003Decimals[BETA_2003]);
         out.results.c = number(r.C, kIso2003Decimals[C_2003]);
         out.results.eps = number(r.eps, kIso2003Decimals[EPS_2003]);
-        out.results.bore_t = number(r.bore_t, kIso2003Decimals[BORE_T_2003]);
-        out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003]);
+        out.results.bore_t = number(r.bore_t, kIso2003Decimals[BORE_T_2003], "BORE_T");
+        out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003], "BORE_20");
         out.results.redmx = number(r.ReD, printed::REDMX.d);
-        out.results.pl = number(r.pl, printed::PL.d);
-        solved_value(out, r.solved) = number(r.value, kRatedField.d);
+        out.results.pl = number(r.pl, printed::PL.d, "PL");
+        solved_value(out, r.solved) = number(r.value, kRatedField.d, r.solved == Solved::qmax ? "QMAX_RATED" : "DP_RATED");
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
     if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
@@ -254,10 +279,15 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
     std::string pipe_check;
-    if (const auto r = read(c, s, pipe_check, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
-        return rating_refused(r->column, r->reason);
+    sizing::Units units;
+    if (auto r = units_of(c.units, units)) return rating_refused(std::move(r->column), std::move(r->reason));
+    if (auto r = read(c, s, units, pipe_check, sizing::bit(solved_field) | sizing::bit(sizing::QAV)))
+        return rating_refused(std::move(r->column), std::move(r->reason));
+    // The bore in the length unit, as D20 is.
     float d20 = 0;
-    if (const char* why = sizing::read_double(sizing::D20, bore, d20)) return rating_refused("BORE_INSTALLED", why);
+    sizing::LaterFlows none;
+    if (const char* why = sizing::read_given(sizing::D20, bore, units, s, d20, none))
+        return rating_refused("BORE_INSTALLED", why);
     if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
     Rating out;
     if (!pipe_check.empty()) out.check.push_back(pipe_check);
@@ -266,12 +296,12 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
         const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
         if (const char* why = sizing::rating_refusal(rating.why)) return rating_refused("rating", why);
         out.check = std::move(check);
-        rated_1991(s, rating, out);
+        rated_1991(s, rating, units, out);
     } else {
         sizing::rating_steps(s);
         const sizing::Rating2003 rating = sizing::rate_2003(s, d20, solved, instruments_of(options));
         if (const char* why = sizing::rating_refusal(rating.why)) return rating_refused("rating", why);
-        rated_2003(rating, d20, options, out);
+        rated_2003(s, rating, d20, options, units, out);
     }
     out.status = Status::ok;
     out.status_text = "ok";
@@ -282,7 +312,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 
 // A row that the batch rates, as its rated row: the legacy rating with its range check; with
 // iso2003 the 2003 rating on the same state, as the batch's 2003 columns of the row.
-Result rated_row(State& s, const sizing::Question& q, const Options& options) {
+Result rated_row(State& s, const sizing::Question& q, const Options& options, const sizing::Units& units) {
     Result result;
     if (!q.pipe_check.empty()) result.check.push_back(q.pipe_check);
     sizing::Rating rating;
@@ -303,7 +333,7 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
     result.status_text = "ok";
     result.solved = sizing::kSolvedNames[int(q.solved)];
     Rating legacy;
-    rated_1991(s, rating, legacy);
+    rated_1991(s, rating, units, legacy);
     result.results = legacy.results;
     result.dp_rated = legacy.dp_rated;
     result.dp_av_rated = legacy.dp_av_rated;
@@ -320,7 +350,8 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
             out.printed[k] = textio::format_fixed(numbers[k].second, sizing::kIso2003Decimals[k]);
         }
         Value& solved = q.solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
-        solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d));
+        solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d),
+                             sizing::result_in(q.solved == sizing::Solved::qmax ? "QMAX_RATED" : "DP_RATED", r.value, units, s));
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
     if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
@@ -329,14 +360,41 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options) {
 
 }  // namespace
 
+Units si_units() {
+    using sizing::units::Quantity;
+    const auto name = [](Quantity q) { return std::string(sizing::units::si(q).name); };
+    Units u;
+    u.flow = name(Quantity::flow);
+    u.pressure = name(Quantity::pressure);
+    u.differential_pressure = name(Quantity::differential);
+    u.temperature = name(Quantity::temperature);
+    u.viscosity = name(Quantity::viscosity);
+    u.length = name(Quantity::length);
+    u.density = name(Quantity::density);
+    return u;
+}
+
+std::string unit_names() {
+    using Q = sizing::units::Quantity;
+    std::string out;
+    for (Q q : {Q::flow, Q::pressure, Q::differential, Q::temperature, Q::viscosity, Q::length, Q::density}) {
+        std::string keyword = sizing::keyword(q);
+        keyword.resize(std::max<std::size_t>(keyword.size() + 1, 17), ' ');
+        out += "    " + keyword + sizing::units::names(q) + "\n";
+    }
+    return out;
+}
+
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
 Result size(const Conditions& conditions, const Options& options) {
     try {
         State s;
         std::string pipe_check;
-        if (const auto r = read(conditions, s, pipe_check)) return refused(*r);
+        sizing::Units units;
+        if (auto r = units_of(conditions.units, units)) return refused(*r);
+        if (auto r = read(conditions, s, units, pipe_check)) return refused(*r);
         if (const auto r = refused_instrument(options)) return refused(*r);
-        return sized(s, options, pipe_check);
+        return sized(s, options, pipe_check, units);
     } catch (const textio::ProgramEnd& e) {
         Result result;
         failed(e, result);
@@ -372,11 +430,24 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
         sizing::RowCells row;
         // A cell by its column; a number as the shortest decimal that reads back as it, a key in
         // both maps the number.
-        const auto take = [&](const std::string& name, std::string_view cell, bool number) {
+        // A condition's or the bore's name may carry its unit in brackets, as the batch's header.
+        sizing::Units units;
+        const sizing::units::Unit* bore_unit = nullptr;
+        std::optional<sizing::CellRefusal> unknown;
+        const auto unit = [&](sizing::Field f, const sizing::ColumnName& n, const sizing::units::Unit*& u) {
+            if (!n.bracketed || unknown) return;
+            if (std::string why = sizing::column_unit(f, n.unit, u); !why.empty())
+                unknown = sizing::CellRefusal{std::string(n.name) + " [" + std::string(n.unit) + "]", why};
+        };
+        const auto take = [&](const std::string& column, std::string_view cell, bool number) {
+            const sizing::ColumnName n = sizing::column_name(column);
+            const std::string_view name = n.name;
             if (const auto f = sizing::field_named(name)) {
+                unit(*f, n, units.of[*f]);
                 row.conditions[*f] = cell;
                 row.numbers = number ? row.numbers | sizing::bit(*f) : row.numbers & ~sizing::bit(*f);
             } else if (sizing::is_named(name, sizing::kBoreColumn)) {
+                unit(sizing::D20, n, bore_unit);
                 row.bore = cell;
                 row.bore_number = number;
             }
@@ -395,11 +466,12 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
         }
         State s;
         sizing::Question q;
-        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q)) return refused(*r);
+        if (unknown) return refused(*unknown);
+        if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q, units, bore_unit)) return refused(*r);
         Options with_row = options;
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
-        if (q.rated) return rated_row(s, q, with_row);
-        Result result = sized(s, with_row, q.pipe_check);
+        if (q.rated) return rated_row(s, q, with_row, units);
+        Result result = sized(s, with_row, q.pipe_check, units);
         if (result.status == Status::ok || result.status == Status::no_bore)
             result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
         return result;

@@ -129,8 +129,9 @@ TEST(Datasheet, EachPageHoldsEveryResultOfItsRowWithTheBatchsDigitsAndItsCheckMe
     EXPECT_NE(first.files.at(pages[3]).find("縮流タップは ISO 5167-2:2003 の対象外です"), std::string::npos);
     EXPECT_NE(first.files.at(pages[5]).find("NO BORE: "), std::string::npos) << first.files.at(pages[5]);
     // The conditions beside them in SI's multiples: 2500 mmH2O = 2500 x 9.80665 Pa = 24.5166 kPa;
-    // 1000 mmH2O g = (1000 + 10332) x 9.80665 Pa = 111.129 kPa a; 0.018 cP = 0.018 mPa s.
-    for (const char* converted : {"24.5166 kPa", "111.129 kPa a", "0.018 mPa s"})
+    // 1000 mmH2O g = (1000 + 10332) x 9.80665 Pa = 111.129 kPa a; 0.018 cP = 0.018 mPa s; a dry
+    // gas's 1000 Nm3/h x 1.293 kg/Nm3 = 1293 kg/h.
+    for (const char* converted : {"24.5166 kPa", "111.129 kPa a", "0.018 mPa s", "1293 kg/h"})
         EXPECT_NE(first.files.at(pages[0]).find(converted), std::string::npos) << converted;
     // The 2003 column's own figures for FT-101, by hand: Re_D = 4 qm / (pi D mu) with
     // qm = 1000 x 1.293 / 3600 kg/s, D = 0.1 m, mu = 0.018E-3 Pa s: 254058.47; the pressure loss of

@@ -2,6 +2,7 @@
 // conversion of one well-formed file gives its results cell for cell, or its stated reason; and
 // text cells that a spreadsheet would run as formulas are guarded, and read back as typed.
 #include <algorithm>
+#include <fstream>
 
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
@@ -140,6 +141,70 @@ TEST(Spreadsheet, DecimalCommasGoOutWhereTheyCameIn) {
     // The results run again: the same bytes.
     const std::string once = batch_of("semicolon-decimal-comma.csv").out;
     EXPECT_EQ(test::run_program(once, s).out, once);
+}
+
+// A semicolon file decides its results' decimal mark for all its rows when it can be read twice:
+// rows of whole numbers before a row with a decimal comma get commas too. Read from a pipe, the
+// rows decide it as they come. --decimal overrides both. Every result number, its mark made a
+// point, is that of the same conditions in a comma file.
+TEST(Spreadsheet, ARegularFileDecidesItsDecimalMarkForEveryRow) {
+    const Cells reference = cells(test::run_program(kHeader + "FT,J,AIR" + kConditions + "\n", {.args = {"--batch", "-"}}).out, ',');
+    ASSERT_EQ(reference.size(), 2u);
+    const std::size_t status = 20, check = reference[0].size() - 1;
+    ASSERT_EQ(reference[0][status], "STATUS");
+    ASSERT_EQ(reference[0][check], "CHECK");
+    ASSERT_EQ(reference[1][status], "ok");
+
+    std::string header = kHeader;
+    std::replace(header.begin(), header.end(), ',', ';');
+    // GAMMAN 1.293, K 0.018 and KAPPA 1.4 as whole numbers with exponents, then with decimal commas.
+    const std::string whole = "J;AIR;1;1;1000;800;1293E-3;;20;2;1000;1;18E-3;14E-1;1;100;1;2500;\n";
+    const std::string comma = "J;AIR;1;1;1000;800;1,293;;20;2;1000;1;0,018;1,4;1;100;1;2500;\n";
+    const std::string later_comma = header + "FT-1;" + whole + "FT-2;" + whole + "FT-3;" + comma;
+    const std::string no_comma = header + "FT-1;" + whole + "FT-2;" + whole;
+    const struct {
+        const std::string& input;
+        bool pipe;
+        const char* decimal;  // the option, or nullptr
+        std::string marks;    // of the results of each row
+    } cases[] = {
+        {later_comma, false, nullptr, ",,,"}, {later_comma, true, nullptr, "..,"},
+        {no_comma, false, nullptr, ".."},     {no_comma, true, nullptr, ".."},
+        {later_comma, false, "--decimal=point", "..."}, {later_comma, true, "--decimal=point", "..."},
+        {no_comma, false, "--decimal=comma", ",,"},     {no_comma, true, "--decimal=comma", ",,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pipe ? "pipe " : "file ") + (c.decimal ? c.decimal : "") + " " + c.marks);
+        test::Spawn s;
+        if (c.pipe) {
+            s.args = {"--batch", "-"};
+            s.stdin_pipe = true;
+        } else {
+            s.args = {"--batch", "in.csv"};
+            s.prepare = [&](const std::string& dir) { std::ofstream(dir + "/in.csv", std::ios::binary) << c.input; };
+        }
+        if (c.decimal) s.args.push_back(c.decimal);
+        const test::Outcome o = test::run_program(c.pipe ? c.input : "", s);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const Cells got = cells(o.out, ';');
+        ASSERT_EQ(got.size(), c.marks.size() + 1);
+        EXPECT_EQ(got[0], reference[0]);
+        for (std::size_t r = 1; r < got.size(); ++r) {
+            const char mark = c.marks[r - 1], other = mark == ',' ? '.' : ',';
+            for (std::size_t k = status + 1; k < check; ++k) {
+                std::string read_back = got[r][k];
+                EXPECT_EQ(read_back.find(other), std::string::npos) << got[r][0] << " " << got[0][k] << " " << read_back;
+                std::replace(read_back.begin(), read_back.end(), ',', '.');
+                EXPECT_EQ(read_back, reference[1][k]) << got[r][0] << " " << got[0][k];
+            }
+        }
+    }
+    // BORE_T and BORE_20 of the first row of whole numbers, 54.663 mm, with the file's comma.
+    test::Spawn s;
+    s.args = {"--batch", "-"};
+    const std::string first = test::run_program(later_comma, s).out;
+    EXPECT_NE(first.find("\nFT-1;J;AIR;1;1;1000;800;1293E-3;;20;2;1000;1;18E-3;14E-1;1;100;1;2500;;ok;1,3214;"), std::string::npos);
+    EXPECT_NE(first.find(";100,000;54,663;54,663;"), std::string::npos) << first;
 }
 
 TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {

@@ -25,6 +25,37 @@ enum class PressureUnit { kg_cm2 = 1, mmH2O = 2 };  // gauge pressure in Kg/cm2 
 enum class Material { SS41P = 1, SCPH2 = 2, FC20 = 3, SUS410 = 4, SUS310 = 5, SUS304 = 6,
                       SUS316 = 7, HC = 8, TITAN = 9 };
 
+// The units of the conditions, by name in any letter case (docs/units.md lists them all); each
+// defaults to the legacy unit. A value given in another unit is converted in double to the
+// legacy unit, then read as a double is. An unknown name is refused: Refusal.field the unit's
+// keyword ("flow_unit", "pressure_unit", "dp_unit", "temperature_unit", "viscosity_unit",
+// "length_unit", "density_unit"), the rule the list of the accepted names.
+struct Units {
+    // QMAX and QAV (and the results QCAL, QMAX_RATED): "Nm3/h", "Sm3/h" at the base, the mass
+    // flow of the gas as it flows "kg/h", "kg/s", "t/h", or "m3/h" at the flowing conditions.
+    std::string flow = "Nm3/h";
+    // P1: empty, the legacy's pressure_unit below; or "kg/cm2", "mmH2O", "Pa", "kPa", "MPa",
+    // "bar", "psi", each with " g" (gauge, against 10332 mmH2O) or " a" (absolute), deciding it.
+    std::string pressure;
+    // DP (and PL, PD, DP_RATED): "mmH2O", "Pa", "kPa", "mbar", "bar", "psi", "inH2O".
+    std::string differential_pressure = "mmH2O";
+    std::string temperature = "degC";  // T1: "degC", "K", "degF"
+    std::string viscosity = "cP";      // IITA: "cP", "mPa s", "Pa s", "uPa s"
+    // D20 and a rating's bore (and the bores and tap positions of the results): "mm", "m", "in".
+    std::string length = "mm";
+    // GAMMAN: "kg/Nm3", "kg/Sm3" at the base, or the molar mass "kg/kmol".
+    std::string density = "kg/Nm3";
+    // The base of a standard volume: deg C and kPa absolute.
+    double base_temperature = 15;
+    double base_pressure = 101.325;
+};
+
+// The SI unit of every quantity: "kg/s" (a mass flow), "Pa a", "Pa", "K", "Pa s", "m" and
+// "kg/m3" (GAMMAN: the density at 0 deg C and 10332 mmH2O in kg/m3).
+Units si_units();
+// The accepted names of each unit, a line each: the keyword ("flow_unit", ...) and the names.
+std::string unit_names();
+
 // A pipe named by its standard, nominal size and schedule, as `orifice --pipes` lists the tables:
 // JIS G 3452 (SGP), JIS G 3454 (STPG), JIS G 3459 (SUS-TP), ASME B36.10M and B36.19M. Names are
 // matched in any letter case, blanks around them ignored; a pipe that its table lacks is refused.
@@ -62,6 +93,7 @@ struct Conditions {
     // tables that rests on one source is used, and the check begins with "PIPE: JIS G 3454 400A
     // Sch40 rests on one source".
     std::optional<Pipe> pipe;
+    Units units;  // the units of the reals above; the comments name the legacy ones
 };
 
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
@@ -128,6 +160,10 @@ struct Value {
     double value = 0;
     std::string printed;
     bool shown = false;
+    // The value in the unit of the call (Conditions::units: a length in its length unit, a
+    // differential pressure in its DP unit, a flow in its flow unit); `value` where that is the
+    // legacy unit or the result has no unit.
+    double in_units = 0;
 };
 
 // The results, in the order of the batch form's columns.
