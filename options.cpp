@@ -82,6 +82,20 @@ bool choose(const char* arg, std::initializer_list<std::pair<const char*, T>> wo
     return false;
 }
 
+// The number of --jobs: decimal digits, at most batch::kMostJobs.
+bool jobs(const char* arg, unsigned& n, std::string& error) {
+    unsigned long v = 0;
+    const char* p = arg;
+    for (; *p >= '0' && *p <= '9' && v <= batch::kMostJobs; ++p) v = v * 10 + static_cast<unsigned long>(*p - '0');
+    if (p == arg || *p != '\0' || v > batch::kMostJobs) {
+        error = std::string("invalid argument '") + arg + "' for '--jobs': a number of threads from 0 to " +
+                std::to_string(batch::kMostJobs);
+        return false;
+    }
+    n = static_cast<unsigned>(v);
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -126,6 +140,8 @@ const char* const kOptions =
     "  --report              append each sized ok row's report page to PRN\n"
     "  --result-units=si     also each result that has a unit in SI, after the\n"
     "                        others, its unit in its header: BORE_20 [m]\n"
+    "  --jobs=N              size the rows on N threads (default 1; 0: one for each\n"
+    "                        core this process may run on), written in their order\n"
     "\n"
     "  --pdf=OUT.pdf [FILE]  the report pages of the printer file FILE (default PRN)\n"
     "                        as a PDF, one A4 page each; no other option\n"
@@ -202,8 +218,8 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kResultUnits, kDatasheet,
-           kMigration, kMigrationCsv, kThreshold };
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kResultUnits, kJobs,
+           kDatasheet, kMigration, kMigrationCsv, kThreshold };
     static_assert(kThreshold < ' ', "the codes of the long options are no letters of short ones");
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
@@ -214,6 +230,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"input-encoding", required_argument, nullptr, kInputEncoding},
         {"report", no_argument, nullptr, kReport},
         {"result-units", required_argument, nullptr, kResultUnits},
+        {"jobs", required_argument, nullptr, kJobs},
         {"separator", required_argument, nullptr, kSeparator},
         {"decimal", required_argument, nullptr, kDecimal},
         {"no-formula-guard", no_argument, nullptr, kNoFormulaGuard},
@@ -300,6 +317,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 if (!choose(optarg, {{"si", true}, {"SI", true}}, "--result-units", options.batch_options.si_results, error))
                     return Command::usage_error;
                 seen.batch_only = "--result-units";
+                break;
+            case kJobs:
+                if (!jobs(optarg, options.batch_options.jobs, error)) return Command::usage_error;
+                seen.batch_only = "--jobs";
                 break;
             case kIso2003:
                 options.iso2003 = true;

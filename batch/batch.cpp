@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
+#include "sizing/workers.hpp"
 #include "textio/console.hpp"
 #include "textio/devices.hpp"
 #include "textio/replace.hpp"
@@ -535,6 +538,106 @@ struct Descriptor {
     }
 };
 
+// The rows that a chunk holds at most, and the bytes of their fields: the rows are read a chunk
+// at a time, and only the rows of the chunks in flight are held.
+constexpr std::size_t kChunkRows = 256;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+// The records of a chunk's rows, formed on the thread that sizes them and written out in order
+// on the batch's own: for CSV results the bytes of the records, as the results' writer writes
+// them; for a workbook the calls that put their cells, made there.
+class Formed final : public Records {
+public:
+    Formed(bool csv, char separator, bool formula_guard) {
+        if (!csv) return;
+        csv_ = std::make_unique<Writer>(
+            [this](const char* p, std::size_t n) {
+                bytes_.append(p, n);
+                return 0;
+            },
+            false, separator, formula_guard);
+        csv_->follows_output();
+    }
+    bool csv() const { return csv_ != nullptr; }
+
+    void field(std::string_view b) override { csv_ ? csv_->field(b) : call(kField, b); }
+    void text(std::string_view b) override { csv_ ? csv_->text(b) : call(kText, b); }
+    void number(std::string_view b) override { csv_ ? csv_->number(b) : call(kNumber, b); }
+    void figure(std::string_view b) override { csv_ ? csv_->figure(b) : call(kFigure, b); }
+    void decimal_mark(char mark) override { csv_ ? csv_->decimal_mark(mark) : call(kDecimal, std::string_view(&mark, 1)); }
+    void end_record() override {
+        if (csv_) {
+            csv_->end_record();
+            csv_->flush();
+        }
+        ends_.push_back(bytes_.size());
+    }
+    bool flush() override { return true; }
+    int error() const override { return 0; }
+
+    // Record k of those formed: its bytes to sink, or its cells to out.
+    void put(std::size_t k, const Sink& sink) const { sink(bytes_.data() + begin(k), ends_[k] - begin(k)); }
+    void put(std::size_t k, Records& out) const {
+        for (std::size_t at = begin(k); at < ends_[k];) {
+            const char kind = bytes_[at];
+            std::uint32_t n;
+            std::memcpy(&n, bytes_.data() + at + 1, sizeof n);
+            const std::string_view b(bytes_.data() + at + 1 + sizeof n, n);
+            at += 1 + sizeof n + n;
+            if (kind == kField) out.field(b);
+            else if (kind == kText) out.text(b);
+            else if (kind == kNumber) out.number(b);
+            else if (kind == kFigure) out.figure(b);
+            else out.decimal_mark(b[0]);
+        }
+    }
+
+    // Forgets the records; the room of a chunk of long rows is given back.
+    void clear() {
+        bytes_.clear();
+        ends_.clear();
+        if (bytes_.capacity() > 4 * kChunkBytes) bytes_.shrink_to_fit();
+    }
+
+private:
+    enum : char { kField, kText, kNumber, kFigure, kDecimal };
+    std::size_t begin(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
+    // A cell: its kind, its length (a cell is at most a row's 1 MiB) and its bytes.
+    void call(char kind, std::string_view b) {
+        const auto n = static_cast<std::uint32_t>(b.size());
+        bytes_ += kind;
+        bytes_.append(reinterpret_cast<const char*>(&n), sizeof n);
+        bytes_.append(b);
+    }
+
+    std::unique_ptr<Writer> csv_;
+    std::string bytes_;
+    std::vector<std::size_t> ends_;  // of the records in bytes_
+};
+
+// What the sizing of a row leaves for the writing of its record and page.
+struct Sized {
+    Encoding encoding = Encoding::unknown;  // of the input, once the row was read
+    char decimal = '.';                     // of the results, once the row was read
+    Status status;
+    State state;  // for its page
+    bool rated = false;
+};
+
+// Rows read one after another, sized together on one thread, then written in order; the check
+// messages, texts and printed fields of the row being sized are the chunk's own.
+struct Chunk {
+    Chunk(bool csv, char separator, bool formula_guard) : records(csv, separator, formula_guard) {}
+    std::vector<Row> rows = std::vector<Row>(kChunkRows);
+    std::vector<Sized> sized = std::vector<Sized>(kChunkRows);
+    std::size_t first = 0, end = 0;  // the rows read and not yet written
+    bool handed = false;             // to the workers, rows first to end
+    std::uint64_t job = 0;
+    Formed records;                  // of the rows handed, from first
+    std::string check, text;
+    sizing::FieldBytes field;
+};
+
 // One batch in its steps: the files opened, the header read and written, the rows, the summary.
 // A step that ends the batch early gives its exit status.
 class Batch {
@@ -581,7 +684,7 @@ private:
         if (workbook_out) {
             std::string e;
             auto book = open_workbook(results_.path(), options_, in_name_, in_.fd,
-                                      [this] { return encoding() == Encoding::cp932; }, e);
+                                      [this] { return writing_ == Encoding::cp932; }, e);
             if (!book) return fail(e);
             workbook_ = book.get();
             writer_ = std::move(book);
@@ -597,11 +700,17 @@ private:
         if (fstat(in_.fd, &in_st) == 0 && S_ISREG(in_st.st_mode)) in_start_ = ::lseek(in_.fd, 0, SEEK_CUR);
         // A read cut short by a termination signal is no end of the input.
         source_ = textio::descriptor_source(in_.fd);
-        // What is held goes out before a read, which may wait: a list fed by a pipe has its
-        // results and pages while its writer pauses.
+        // Every row read goes out before a read that would wait, with its page: a list fed by a
+        // pipe has its results and pages while its writer pauses. Once the batch has stopped,
+        // nothing more is read.
         reader_.emplace(
-            [this](char* buf, std::size_t n) {
-                flush();
+            [this](char* buf, std::size_t n) -> std::size_t {
+                pollfd p{in_.fd, POLLIN, 0};
+                if (::poll(&p, 1, 0) == 0) {
+                    write_all();
+                    flush();
+                }
+                if (stopped()) return 0;
                 return source_->read(buf, n);
             },
             dialect(options_.separator));
@@ -622,9 +731,12 @@ private:
         return (sheet_ ? sheet_->next(r) : reader_->next(r)) && failure().empty() && textio::caught_signal() == 0;
     }
     std::string failure() const { return sheet_ ? sheet_->failure() : source_->failure(); }
-    // A workbook's texts are UTF-8, and its results CSV with commas.
+    // A workbook's texts are UTF-8, and its results CSV with commas. The encoding is the one
+    // decided by the rows read so far.
     Encoding encoding() const { return sheet_ ? Encoding::utf8 : reader_->encoding(); }
     char separator() const { return sheet_ ? ',' : reader_->separator(); }
+    // The batch stops: a write failed, or PRN.
+    bool stopped() const { return results_.error() != 0 || !printer_report_.empty(); }
 
     // A cell as read, less the guard of an earlier output when the results are guarded; a
     // workbook's cells are never guarded.
@@ -632,9 +744,9 @@ private:
 
     // A cell that reads as a number by the rule of a real that takes any value (T1), with the
     // decimal comma of a file of semicolons or tabs: a spreadsheet takes it for a number.
-    bool number_cell(std::string_view c) const {
+    bool number_cell(std::string_view c, Encoding e) const {
         float v;
-        return sizing::read_real(sizing::T1, c, v, cell_form(encoding(), separator())) == nullptr;
+        return sizing::read_real(sizing::T1, c, v, cell_form(e, separator_)) == nullptr;
     }
 
     void record_done() {
@@ -699,6 +811,8 @@ private:
         }
         if (const std::string e = read_header(row_, header_, options_.uncertainty); !e.empty())
             return fail(in_name_ + ": " + e);
+        separator_ = separator();
+        writing_ = encoding();
         if (!writer_)
             writer_ = std::make_unique<Writer>(results_.sink(), !sheet_ && reader_->bom(), separator(),
                                                options_.formula_guard);
@@ -715,27 +829,26 @@ private:
         return std::nullopt;
     }
 
-    // The status of the row at hand, its conditions in s: its refusal, or the outcome of its
-    // sizing or rating, whose check messages go to check_.
-    Status answer(State& s, Answer& a) {
+    // The status of a row read when the input had the encoding e, its conditions in s: its
+    // refusal, or the outcome of its sizing or rating, whose check messages go to check. Runs on
+    // the workers: it reads only what the header set.
+    Status answer(const Row& row, Encoding e, State& s, Answer& a, std::string& check) const {
         std::string error;
-        if (row_.too_long) {
+        if (row.too_long) {
             error = "error: row: longer than 1 MiB";
-        } else if (row_.unterminated_quote) {
-            error = "error: row: unterminated quote, opened on line " + std::to_string(row_.quote_line);
-            quote_line_ = row_.quote_line;
-            quote_lines_ = row_.quote_lines;
-        } else if (row_.size() != header_.fields) {
-            error = "error: row: " + std::to_string(row_.size()) + " fields, the header has " +
+        } else if (row.unterminated_quote) {
+            error = "error: row: unterminated quote, opened on line " + std::to_string(row.quote_line);
+        } else if (row.size() != header_.fields) {
+            error = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                     std::to_string(header_.fields);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
-            error = read_row(row_, header_, cell_form(encoding(), separator()), s, a, guarded);
+            error = read_row(row, header_, cell_form(e, separator_), s, a, guarded);
         }
         if (!error.empty()) return {Status::error, std::move(error)};
-        check_ = a.pipe_check;  // first, before the range check's
+        check = a.pipe_check;  // first, before the range check's
         try {
-            const auto message = [&](textio::Text m) { join(check_, m); };
+            const auto message = [&](textio::Text m) { join(check, m); };
             if (!a.rated) {
                 sizing::size(s, message);
                 const std::string why = sizing::no_bore(s);
@@ -800,61 +913,62 @@ private:
         return decimal_comma_ ? ',' : '.';
     }
 
-    // The record of the row at hand: its cells (a short row padded with empty fields, a long one
-    // without its extra fields, of a row too long to keep only the status), then its results, which
-    // a sizing without a plate has too.
-    void write(const Status& status, State& s, const Answer& a) {
-        const bool is_ok = has_results(status);
-        writer_->decimal_mark(decimal_mark());
+    // The record of a row into out: its cells (a short row padded with empty fields, a long one
+    // without its extra fields, of a row too long to keep only the status), then its results,
+    // which a sizing without a plate has too. Runs on the workers, with the chunk's own scratch.
+    void write(const Row& row, const Sized& z, State& s, const Answer& a, Chunk& c, Records& out) const {
+        const Encoding e = z.encoding;
+        const bool is_ok = has_results(z.status);
+        out.decimal_mark(z.decimal);
         for (std::size_t i = 0; i < header_.fields; ++i) {
             if (!header_.kept(i)) continue;
-            const std::string_view c = i < row_.size() && !row_.too_long ? row_[i] : std::string_view();
+            const std::string_view v = i < row.size() && !row.too_long ? row[i] : std::string_view();
             // A workbook's number (a date's among them: its serial day) stays a number.
-            const CellKind kind = row_.too_long ? CellKind::text : row_.kind(i);
-            if (kind == CellKind::number || kind == CellKind::date) writer_->number(c);
-            else if (header_.number(i) && !sheet_ && number_cell(c)) writer_->field(c);
-            else writer_->text(cell(c));
+            const CellKind kind = row.too_long ? CellKind::text : row.kind(i);
+            if (kind == CellKind::number || kind == CellKind::date) out.number(v);
+            else if (header_.number(i) && !sheet_ && number_cell(v, e)) out.field(v);
+            else out.text(cell(v));
         }
-        writer_->text(status.text);
+        out.text(z.status.text);
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            if (!is_ok || !shown) writer_->field(std::string_view());
-            else if (a.rated) writer_->figure(sizing::printed_rated(s, q));
-            else writer_->figure(sizing::printed(s, q, field_));
+            if (!is_ok || !shown) out.field(std::string_view());
+            else if (a.rated) out.figure(sizing::printed_rated(s, q));
+            else out.figure(sizing::printed(s, q, c.field));
         }
         // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
         const auto text_field = [&](const std::string& cp932) {
-            if (encoding() != Encoding::cp932 && !cp932.empty()) {
-                textio::cp932_to_utf8(cp932, text_);
-                writer_->text(text_);
+            if (e != Encoding::cp932 && !cp932.empty()) {
+                textio::cp932_to_utf8(cp932, c.text);
+                out.text(c.text);
             } else {
-                writer_->text(cp932);
+                out.text(cp932);
             }
         };
-        text_field(check_);
+        text_field(c.check);
         if (header_.bore) {
-            writer_->field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
+            out.field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
             for (const std::optional<double>& n : a.rating.numbers)
-                writer_->figure(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
+                out.figure(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
         std::optional<sizing::Uncertainty> u;
-        if (options_.iso2003) u = iso2003_fields(*writer_, is_ok, s, a, check_, text_field);
+        if (options_.iso2003) u = iso2003_fields(out, is_ok, s, a, c.check, text_field);
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
-            for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) writer_->field("");
-        if (options_.uncertainty) uncertainty_fields(*writer_, u);
-        if (options_.si_results) si_fields(is_ok, s, a);
+            for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) out.field("");
+        if (options_.uncertainty) uncertainty_fields(out, u);
+        if (options_.si_results) si_fields(is_ok, s, a, out);
     }
 
     // The SI columns: each shown result converted from its legacy unit, as the shortest decimal
     // of the float nearest it (the results are single precision).
-    void si_fields(bool is_ok, const State& s, const Answer& a) {
+    void si_fields(bool is_ok, const State& s, const Answer& a, Records& out) const {
         const auto write_si = [&](const char* column, std::optional<double> v) {
-            if (!is_ok || !v) return writer_->field(std::string_view());
+            if (!is_ok || !v) return out.field(std::string_view());
             const sizing::units::Unit& to = sizing::units::si(*sizing::result_quantity(column));
             const float si = static_cast<float>(sizing::result_in(column, *v, to, s, {}));
             char text[32];
-            writer_->field(std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, si).ptr - text)));
+            out.field(std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, si).ptr - text)));
         };
         for (const char* column : si_results(false)) {
             const auto q = std::find_if(sizing::kQuantities.begin(), sizing::kQuantities.end(),
@@ -890,35 +1004,124 @@ private:
     // The rows held at most before they are written out, with their pages.
     static constexpr std::size_t kHeldRows = 256;
 
+    // The rows of a chunk, each sized as it was read (its encoding then), on a worker.
+    void size_chunk(Chunk& c) const {
+        for (std::size_t i = c.first; i < c.end; ++i) {
+            Sized& z = c.sized[i];
+            z.state = State();
+            Answer a;
+            c.check.clear();
+            z.status = answer(c.rows[i], z.encoding, z.state, a, c.check);
+            z.rated = a.rated;
+            write(c.rows[i], z, z.state, a, c, c.records);
+            c.records.end_record();
+        }
+    }
+
+    // The rows of a chunk, read until it is full or the input ends (false then, or when the
+    // batch stops).
+    bool read_chunk(Chunk& c) {
+        c.first = c.end = 0;
+        std::size_t bytes = 0;
+        reading_ = &c;
+        bool more = true;
+        while (more && c.end < kChunkRows && bytes < kChunkBytes) {
+            more = read_whole(row_) && !stopped();
+            if (!more) break;
+            c.rows[c.end] = row_;
+            c.sized[c.end].encoding = encoding();
+            c.sized[c.end].decimal = decimal_mark();
+            for (std::string_view f : row_.fields()) bytes += f.size() + 1;
+            ++c.end;
+        }
+        reading_ = nullptr;
+        return more;
+    }
+
+    // The rows of a chunk not yet handed to the workers, handed.
+    void hand(Chunk& c) {
+        if (c.end == c.first || c.handed) return;
+        c.handed = true;
+        c.job = workers_->hand([this, &c] { size_chunk(c); });
+        flight_.push_back(&c);
+    }
+
+    // The chunk handed first, once sized, written row by row in order; once the batch has
+    // stopped, dropped.
+    void write_first() {
+        Chunk& c = *flight_.front();
+        flight_.pop_front();
+        workers_->wait(c.job);
+        for (std::size_t i = c.first, k = 0; i < c.end && !stopped(); ++i, ++k) written(c, i, k);
+        c.records.clear();
+        c.first = c.end;
+        c.handed = false;
+    }
+
+    // Every row read so far written: the rows of the chunk that is being read too, handed first.
+    void write_all() {
+        if (!workers_) return;
+        if (reading_) hand(*reading_);
+        while (!flight_.empty()) write_first();
+    }
+
+    // Row i of a chunk written, its k-th record: the counts, its record, its page, the flush.
+    void written(Chunk& c, std::size_t i, std::size_t k) {
+        const Row& row = c.rows[i];
+        Sized& z = c.sized[i];
+        if (row.unterminated_quote) {
+            quote_line_ = row.quote_line;
+            quote_lines_ = row.quote_lines;
+        }
+        const Counts before = counts();
+        ++rows_;
+        const Status& status = z.status;
+        std::uint64_t& counted = status.kind == Status::ok        ? ok_
+                                 : status.kind == Status::no_bore ? no_bores_
+                                 : status.kind == Status::error   ? errors_
+                                                                  : failures_;
+        ++counted;
+        writing_ = z.encoding;
+        if (c.records.csv()) {
+            c.records.put(k, results_.sink());
+            results_.record_done();
+        } else {
+            c.records.put(k, *writer_);
+            record_done();
+        }
+        // A row's page goes out after its record: PRN holds no page of a row that the
+        // results lack. The report page is a sizing's: a rated row has none.
+        const bool paged = has_results(status) && io_ && !z.rated;
+        if (!paged || page(z.state, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
+        if (results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) flush();
+        progress_.row(rows_);
+    }
+
     void rows() {
         // The printer, when the report pages are asked for: one text layer for the whole batch,
         // so that PRN holds what one dialogue session printing these pages would leave.
         printer_only_.open_printer = [this](std::string& why) { return pages_.open(why); };
         if (options_.report) io_.emplace(printer_only_);
-        Progress progress;
-        while (results_.error() == 0 && printer_report_.empty() && read_whole(row_)) {
-            if (results_.error() != 0 || !printer_report_.empty()) break;  // the write before the read failed
-            const Counts before = counts();
-            ++rows_;
-            State s;
-            Answer a;
-            check_.clear();
-            const Status status = answer(s, a);
-            std::uint64_t& counted = status.kind == Status::ok        ? ok_
-                                     : status.kind == Status::no_bore ? no_bores_
-                                     : status.kind == Status::error   ? errors_
-                                                                      : failures_;
-            ++counted;
-            write(status, s, a);
-            record_done();
-            // A row's page goes out after its record: PRN holds no page of a row that the
-            // results lack. The report page is a sizing's: a rated row has none.
-            const bool paged = has_results(status) && io_ && !a.rated;
-            if (!paged || page(s, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
-            if ((results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) && !flush()) break;
-            progress.row(rows_);
+        // One thread: the rows are sized on this one, a chunk at a time. More: a chunk for each
+        // of them and as many again are read ahead, so that none waits while a chunk is written.
+        const unsigned jobs = options_.jobs == 0 ? sizing::cores() : options_.jobs;
+        chunks_.clear();
+        for (unsigned k = 0; k < (jobs == 1 ? 1 : 2 * jobs); ++k)
+            chunks_.push_back(std::make_unique<Chunk>(!workbook_, separator_, options_.formula_guard));
+        workers_ = std::make_unique<sizing::Workers>(jobs == 1 ? 0 : jobs);
+        for (std::size_t next = 0; !stopped(); ++next) {
+            Chunk& c = *chunks_[next % chunks_.size()];
+            while (c.handed) write_first();
+            if (stopped()) break;
+            const bool more = read_chunk(c);
+            hand(c);
+            // The chunks sized by now are written at once, so that the results keep up.
+            while (!flight_.empty() && workers_->ended(flight_.front()->job)) write_first();
+            if (!more) break;
         }
-        progress.clear();
+        while (!flight_.empty()) write_first();
+        workers_.reset();
+        progress_.clear();
         flush();
         if (io_) {
             try {
@@ -993,17 +1196,22 @@ private:
     Pages pages_;  // held, of the rows held; outlives the text layer, which writes to it
     std::optional<textio::Io> io_;
 
-    Row row_;  // at hand
+    Row row_;  // the header, then each row as it is read
+    char separator_ = ',';        // of the results, from the header on
+    Encoding writing_ = Encoding::unknown;  // of the row whose record is written
+    Progress progress_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::deque<Chunk*> flight_;   // the chunks handed to the workers, the first handed first
+    Chunk* reading_ = nullptr;    // the chunk whose rows are being read
+    std::unique_ptr<sizing::Workers> workers_;  // after the chunks, which its jobs use
     std::uint64_t rows_ = 0, ok_ = 0, errors_ = 0, failures_ = 0, no_bores_ = 0;
     std::uint64_t quote_line_ = 0, quote_lines_ = 0;  // of an unterminated quote
     std::uint64_t first_page_ = 0, last_page_ = 0;  // the rows whose pages went to PRN
     std::vector<Held> held_;
     std::string printer_report_;                    // of a PRN that failed
-    std::string check_, text_;                      // of the row at hand
     off_t in_start_ = -1;                           // of a regular input: where its bytes began
-    bool decimal_comma_ = false;                    // a row has had a number with a decimal comma
+    bool decimal_comma_ = false;                    // a row read has had a number with a decimal comma
     bool decided_ = false;                          // decimal_comma_ holds for the whole file
-    sizing::FieldBytes field_;
 };
 
 }  // namespace

@@ -27,7 +27,11 @@ struct Options {
     enum class Format { by_name, csv, xlsx };
     Format output_format = Format::by_name;       // by_name: a workbook when output ends in .xlsx
     std::string sheet;                            // of a workbook input; empty: the first
+    unsigned jobs = 1;                            // threads that size the rows; 0: one a core
 };
+
+// The most threads that --jobs takes.
+constexpr unsigned kMostJobs = 1024;
 
 // The report page of one calculation, as the dialogue writes it to unit s.IOUT.
 using ReportPage = void (*)(textio::Io& io, State& s);

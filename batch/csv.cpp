@@ -286,6 +286,28 @@ void Reader::start() {
     set_stops();
 }
 
+Row& Row::operator=(const Row& other) {
+    if (this == &other) return *this;
+    number = other.number;
+    line = other.line;
+    unterminated_quote = other.unterminated_quote;
+    quote_line = other.quote_line;
+    quote_lines = other.quote_lines;
+    stray_quote = other.stray_quote;
+    too_long = other.too_long;
+    long_field = other.long_field;
+    const std::size_t used = other.marks_.empty() ? 0 : other.marks_.back().end;
+    bytes_.assign(other.bytes_.data(), used);
+    // The room of a long row read before is not kept for the short ones after it.
+    if (bytes_.capacity() > 64 * 1024 && bytes_.capacity() > 2 * used) bytes_.shrink_to_fit();
+    marks_ = other.marks_;
+    kinds_ = other.kinds_;
+    fields_.resize(other.fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        fields_[i] = std::string_view(bytes_.data() + (other.fields_[i].data() - other.bytes_.data()), other.fields_[i].size());
+    return *this;
+}
+
 void Row::begin_cells() {
     bytes_.clear();
     marks_.clear();

@@ -35,6 +35,11 @@ enum class CellKind : std::uint8_t { text, number, date, boolean, formula_withou
 // The views point into the row's own storage and stay valid until the row is read into again.
 class Row {
 public:
+    Row() = default;
+    // A copy holds the fields' bytes alone, however much room the row read into had.
+    Row(const Row& other) { *this = other; }
+    Row& operator=(const Row& other);
+
     std::size_t size() const { return fields_.size(); }
     std::string_view operator[](std::size_t i) const { return fields_[i]; }
     const std::vector<std::string_view>& fields() const { return fields_; }
@@ -218,6 +223,8 @@ public:
     void figure(std::string_view bytes) override;
     void decimal_mark(char mark) override { decimal_ = mark; }
     void end_record() override;
+    // The records follow others written elsewhere: no field of this writer opens the output.
+    void follows_output() { first_field_of_output_ = false; }
     // A whole record.
     void record(std::span<const std::string_view> fields);
     void record(std::initializer_list<std::string_view> fields);

@@ -1,7 +1,10 @@
-"""The Python module's benchmarks, each on one thread (bench/python.sh runs them):
+"""The Python module's benchmarks, each on one thread but many's THREADS (bench/python.sh and
+bench/jobs.sh run them):
 
     python_bench.py one REPS           orifice.size, one tag a call, per tap type: ns a call
-    python_bench.py many REPS TAGS     orifice.size of TAGS tags in one call: tags per second
+    python_bench.py many REPS TAGS [THREADS]
+                                       orifice.size of TAGS tags in one call (on THREADS
+                                       threads, default 1): tags per second
     python_bench.py peer REPS          the peer's ISO 5167 bore solve (fluids): ns a solve
 
 Each prints one line a measurement, "name median", the median over REPS repetitions. The
@@ -32,14 +35,14 @@ def one(reps):
         print(f"one/ITAP:{tap} {per_call(lambda: orifice.size(**keywords), reps):.0f}")
 
 
-def many(reps, tags):
+def many(reps, tags, threads=1):
     import orifice
     # The worked example over the four tap types, one after the other.
     keywords = dict(AIR, tap=[1 + i % 4 for i in range(tags)])
     rates = []
     for _ in range(reps):
         start = time.perf_counter()
-        results = orifice.size(**keywords)
+        results = orifice.size(**keywords, threads=threads)
         rates.append(tags / (time.perf_counter() - start))
         del results
     print(f"many {statistics.median(rates):.0f}")
@@ -63,6 +66,6 @@ def peer(reps):
 if __name__ == "__main__":
     what, reps = sys.argv[1], int(sys.argv[2])
     if what == "many":
-        many(reps, int(sys.argv[3]))
+        many(reps, int(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) > 4 else 1)
     else:
         {"one": one, "peer": peer}[what](reps)

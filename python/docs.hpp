@@ -20,7 +20,7 @@ with the digits of the program's printed report.
 A float is taken as the decimal that repr() writes, rounded once to the program's single
 precision as its F10.0 field rounds a typed answer: 1.293 means what typing 1.293 means.)";
 
-constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, flow_unit=None, dp_unit=None, temperature_unit=None, viscosity_unit=None, length_unit=None, density_unit=None, units=None, base=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* size_doc = R"(size(*, tap, qmax, qav, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, flow_unit=None, dp_unit=None, temperature_unit=None, viscosity_unit=None, length_unit=None, density_unit=None, units=None, base=None, report=False, iso2003=False, uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise', threads=1)
 --
 
 Sizes the orifice bore of one tag, or of many in one call, and returns a Result (a list of
@@ -87,7 +87,9 @@ Options:
 Many tags in one call: give any of the conditions as a sequence (a list, a tuple, a numpy array),
 all of one length; a condition given once holds for every tag. The tags are sized in order with
 the interpreter's lock released, and the list of Results keeps their order. With errors="raise"
-the first tag that is not ok raises, its index in the error's attribute index.
+the first tag that is not ok raises, its index in the error's attribute index. threads=N sizes
+them on N threads, 256 tags at a time (0: one thread a core the process may run on), with the
+same Results in the same order; Ctrl-C stops the call between two chunks of 256 tags.
 
 size(conditions), with one dict of these keywords, is size(**conditions): multiprocessing's
 Pool.map(orifice.size, dicts) sizes each dict in its own process; the Results pickle.)";
@@ -141,7 +143,7 @@ Attributes: reason, the rule with the field and its value as the report prints t
 1") and an empty line; code empty and exit_status 0, since the program does not stop; index, the
 tag's index in a call of many, or None.)";
 
-constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, flow_unit=None, dp_unit=None, temperature_unit=None, viscosity_unit=None, length_unit=None, density_unit=None, units=None, base=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise')
+constexpr const char* rate_doc = R"(rate(*, bore, tap, qmax=None, qav=None, normal_density, temperature, pressure_unit, pressure, compressibility, viscosity, kappa, pipe_material, pipe_bore, plate_material, differential_pressure=None, gas='dry', humidity=None, tag_no='', seiban='', fluid='', pipe=None, flow_unit=None, dp_unit=None, temperature_unit=None, viscosity_unit=None, length_unit=None, density_unit=None, units=None, base=None, edition='1991', uncertainty=False, u_pipe_bore=None, u_bore=None, u_differential_pressure=None, u_density=None, errors='raise', threads=1)
 
 Rates the installed plate of bore `bore` (mm at 20 deg C, the batch's BORE_INSTALLED) for the
 conditions of size(), and returns a Rating. Give exactly one of qmax and differential_pressure,
@@ -150,7 +152,8 @@ DP at qmax is solved (and at qav, when qav is given); without qmax the flow at
 differential_pressure. Both or neither: InputError "qmax, differential_pressure: give exactly
 one". As in size(), any condition and the bore may be a sequence (a list, a tuple, a numpy array)
 to rate many plates in one call, the others holding for all: a list of Ratings in the same order,
-rated with the interpreter's lock released; each plate gives exactly one of the two.
+rated with the interpreter's lock released; each plate gives exactly one of the two. threads=N
+rates them on N threads, as size() sizes its tags.
 
     edition    "1991": the equations of this program's sizing, solved to convergence, with C (or
                ALPHA) at the Reynolds number of the flow rated and EPS at the DP rated;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -472,10 +473,44 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
     return humidity;
 }
 
-// Sizes one tag or many, a chunk at a time: the conditions of a chunk are taken with the
-// interpreter held; the chunk is sized without it, so that other Python threads run meanwhile
-// and may size at once. Each result is made in the place that the Python object then owns.
-py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error) {
+// The tags of a many-tag call, a chunk of them at a time: take(chunk, from, n) takes the
+// conditions of tags from to from + n with the interpreter held; work(chunk) sizes or rates them
+// without it, so that other Python threads run meanwhile and may size at once; give(chunk) makes
+// their results with the interpreter held, the chunks in their order. On one thread the chunks
+// are worked on this one; on more, chunks are worked side by side while this thread takes the
+// next chunks and gives those before (a chunk for each thread and as many again in flight).
+// Ctrl-C ends the call between two chunks.
+constexpr Py_ssize_t kChunk = 256;
+template <class Chunk, class Take, class Work, class Give>
+void in_chunks(Py_ssize_t count, unsigned threads, Take take, Work work, Give give) {
+    threads = static_cast<unsigned>(std::min<Py_ssize_t>(threads, (count + kChunk - 1) / kChunk));
+    std::vector<Chunk> chunks(threads <= 1 ? 1 : 2 * threads);
+    std::deque<std::pair<Chunk*, std::uint64_t>> flight;  // the chunks handed over, and their jobs
+    orifice::Workers workers(threads <= 1 ? 0 : threads);  // after the chunks, which its jobs use
+    const auto finish = [&] {
+        const auto [c, job] = flight.front();
+        flight.pop_front();
+        {
+            py::gil_scoped_release unlocked;
+            workers.wait(job);
+        }
+        give(*c);
+    };
+    for (Py_ssize_t from = 0, k = 0; from < count; from += kChunk, ++k) {
+        Chunk& c = chunks[static_cast<std::size_t>(k) % chunks.size()];
+        if (flight.size() == chunks.size()) finish();
+        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+        take(c, from, static_cast<std::size_t>(std::min(kChunk, count - from)));
+        py::gil_scoped_release unlocked;
+        flight.emplace_back(&c, workers.hand([&c, &work] { work(c); }));
+    }
+    while (!flight.empty()) finish();
+}
+
+// Sizes one tag or many, in chunks (in_chunks); each result is made in the place that the Python
+// object then owns.
+py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error,
+                unsigned threads) {
     const orifice::Conditions start = start_of(arguments[keywords.size() + 4], arguments[keywords.size() + 5]);
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
@@ -492,39 +527,45 @@ py::object size(const std::vector<py::object>& arguments, const orifice::Options
     }
 
     const Py_ssize_t count = tags < 0 ? 1 : tags;
-    constexpr Py_ssize_t kChunk = 256;  // tags sized between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
+    py::object one;
     // What is given once is taken once.
     orifice::Conditions common = start;
     const bool common_humidity = take_conditions(common, values, false, 0, -1);
-    std::vector<orifice::Conditions> conditions;
-    std::vector<std::unique_ptr<orifice::Result>> results;
-    for (Py_ssize_t from = 0; from < count; from += kChunk) {
-        // Ctrl-C ends a long call between two chunks.
-        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
-        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
-        conditions.assign(n, common);
-        for (std::size_t t = 0; t < n; ++t) {
-            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
-            const bool humidity = take_conditions(conditions[t], values, true, index, index) || common_humidity;
-            // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
-            if (conditions[t].gas == orifice::Gas::wet && !humidity)
-                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
-        }
-        results.resize(n);
-        {
-            py::gil_scoped_release unlocked;
-            for (std::size_t t = 0; t < n; ++t) results[t].reset(new orifice::Result(orifice::size(conditions[t], options)));
-        }
-        for (std::size_t t = 0; t < n; ++t) {
-            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
-            if (on_error == Errors::raise && results[t]->status != orifice::Status::ok)
-                raise(error_of(*results[t], true, index));
-            py::object result = py::cast(results[t].release(), py::return_value_policy::take_ownership);
-            if (tags < 0) return result;
-            PyList_SET_ITEM(list.ptr(), index, result.release().ptr());
-        }
-    }
+    struct Chunk {
+        Py_ssize_t from = 0;
+        std::vector<orifice::Conditions> conditions;
+        std::vector<std::unique_ptr<orifice::Result>> results;
+    };
+    in_chunks<Chunk>(
+        count, threads,
+        [&](Chunk& c, Py_ssize_t from, std::size_t n) {
+            c.from = from;
+            c.conditions.assign(n, common);
+            for (std::size_t t = 0; t < n; ++t) {
+                const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+                const bool humidity = take_conditions(c.conditions[t], values, true, index, index) || common_humidity;
+                // A wet gas has no default humidity: the batch refuses a wet row without PHAI too.
+                if (c.conditions[t].gas == orifice::Gas::wet && !humidity)
+                    raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+            }
+            c.results.resize(n);
+        },
+        [&options](Chunk& c) {
+            for (std::size_t t = 0; t < c.results.size(); ++t)
+                c.results[t].reset(new orifice::Result(orifice::size(c.conditions[t], options)));
+        },
+        [&](Chunk& c) {
+            for (std::size_t t = 0; t < c.results.size(); ++t) {
+                const Py_ssize_t index = tags < 0 ? -1 : c.from + static_cast<Py_ssize_t>(t);
+                if (on_error == Errors::raise && c.results[t]->status != orifice::Status::ok)
+                    raise(error_of(*c.results[t], true, index));
+                py::object result = py::cast(c.results[t].release(), py::return_value_policy::take_ownership);
+                if (tags < 0) one = std::move(result);
+                else PyList_SET_ITEM(list.ptr(), index, result.release().ptr());
+            }
+        });
+    if (tags < 0) return one;
     return list;
 }
 
@@ -622,6 +663,19 @@ void instruments_of(const std::vector<py::object>& arguments, orifice::Options& 
     }
 }
 
+// The threads keyword: an int from 0 (one a core the process may run on) to 1024; 1 when not
+// given.
+unsigned threads_of(const py::object& o) {
+    if (!o || o.is_none()) return 1;
+    if (!PyLong_Check(o.ptr()) || PyBool_Check(o.ptr()))
+        throw py::type_error(std::string("threads: an int, not ") + Py_TYPE(o.ptr())->tp_name);
+    int overflow = 0;
+    const long n = PyLong_AsLongAndOverflow(o.ptr(), &overflow);
+    if (overflow != 0 || n < 0 || n > 1024)
+        throw py::value_error("threads: from 0 (one a core) to 1024, not " + py::repr(o).cast<std::string>());
+    return n == 0 ? orifice::cores() : static_cast<unsigned>(n);
+}
+
 // The error of a rating that is not ok, None for an ok one.
 py::object error_of(const orifice::Rating& r, Py_ssize_t index = -1) {
     if (r.status == orifice::Status::refused && r.refusal.field == kQmaxOrDp) return make_exactly_one_error(index);
@@ -634,9 +688,8 @@ py::object error_of(const orifice::Rating& r, Py_ssize_t index = -1) {
 
 // rate(): one plate or many, as size() takes them. Of qmax and differential_pressure each tag
 // gives exactly one (the other left out: not given, None or NaN), which decides what is solved;
-// a qav left out is none (no DP at QAV). The conditions of a chunk are taken with the
-// interpreter held, and the chunk is rated without it.
-py::object rate(std::vector<py::object>& arguments) {
+// a qav left out is none (no DP at QAV). The plates are rated in chunks (in_chunks).
+py::object rate(std::vector<py::object>& arguments, unsigned threads) {
     const auto at = [&](const char* name) {
         for (std::size_t i = 0; i < keywords.size(); ++i)
             if (std::strcmp(keywords[i].name, name) == 0) return i;
@@ -675,8 +728,8 @@ py::object rate(std::vector<py::object>& arguments) {
     }
 
     const Py_ssize_t count = tags < 0 ? 1 : tags;
-    constexpr Py_ssize_t kChunk = 256;  // tags rated between two looks for Ctrl-C
     py::list list(tags < 0 ? 0 : tags);
+    py::object one;
     orifice::Conditions common = start_of(option(4), option(5));
     const bool common_humidity = take_conditions(common, values, false, 0, -1, optional);
     struct Plate {
@@ -685,49 +738,55 @@ py::object rate(std::vector<py::object>& arguments) {
         bool exactly_one = true;  // of qmax and differential_pressure
         orifice::Solve solve = orifice::Solve::dp;
     };
-    std::vector<Plate> plates;
-    std::vector<std::unique_ptr<orifice::Rating>> ratings;
-    for (Py_ssize_t from = 0; from < count; from += kChunk) {
-        if (from > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
-        const std::size_t n = static_cast<std::size_t>(std::min(kChunk, count - from));
-        plates.assign(n, Plate{common});
-        for (std::size_t t = 0; t < n; ++t) {
-            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
-            const Py_ssize_t i = tags < 0 ? 0 : index;
-            Plate& p = plates[t];
-            const bool humidity = take_conditions(p.conditions, values, true, i, index, optional) || common_humidity;
-            if (p.conditions.gas == orifice::Gas::wet && !humidity)
-                raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
-            const bool no_qmax = left_out(values[qmax].item(i)), no_dp = left_out(values[dp].item(i));
-            p.exactly_one = no_qmax != no_dp;
-            p.solve = no_qmax ? orifice::Solve::qmax : orifice::Solve::dp;
-            const Item bore = bores.item(i);
-            p.bore = bore.number ? *bore.number : number_of(bore.object, kBore, kBoreColumn, index);
-        }
-        ratings.resize(n);
-        {
-            py::gil_scoped_release unlocked;
+    struct Chunk {
+        Py_ssize_t from = 0;
+        std::vector<Plate> plates;
+        std::vector<std::unique_ptr<orifice::Rating>> ratings;
+    };
+    in_chunks<Chunk>(
+        count, threads,
+        [&](Chunk& c, Py_ssize_t from, std::size_t n) {
+            c.from = from;
+            c.plates.assign(n, Plate{common});
             for (std::size_t t = 0; t < n; ++t) {
-                const Plate& p = plates[t];
+                const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
+                const Py_ssize_t i = tags < 0 ? 0 : index;
+                Plate& p = c.plates[t];
+                const bool humidity = take_conditions(p.conditions, values, true, i, index, optional) || common_humidity;
+                if (p.conditions.gas == orifice::Gas::wet && !humidity)
+                    raise(make_input_error("PHAI", "no value, and the gas is wet", "humidity", index));
+                const bool no_qmax = left_out(values[qmax].item(i)), no_dp = left_out(values[dp].item(i));
+                p.exactly_one = no_qmax != no_dp;
+                p.solve = no_qmax ? orifice::Solve::qmax : orifice::Solve::dp;
+                const Item bore = bores.item(i);
+                p.bore = bore.number ? *bore.number : number_of(bore.object, kBore, kBoreColumn, index);
+            }
+            c.ratings.resize(n);
+        },
+        [&](Chunk& c) {
+            for (std::size_t t = 0; t < c.plates.size(); ++t) {
+                const Plate& p = c.plates[t];
                 if (p.exactly_one) {
-                    ratings[t].reset(new orifice::Rating(orifice::rate(p.conditions, p.bore, p.solve, rated_by, options)));
+                    c.ratings[t].reset(new orifice::Rating(orifice::rate(p.conditions, p.bore, p.solve, rated_by, options)));
                     continue;
                 }
-                ratings[t].reset(new orifice::Rating());
-                ratings[t]->status_text = std::string("error: qmax, differential_pressure: ") + kExactlyOne;
-                ratings[t]->refusal = {kQmaxOrDp, kExactlyOne};
-                ratings[t]->edition = rated_by;
+                c.ratings[t].reset(new orifice::Rating());
+                c.ratings[t]->status_text = std::string("error: qmax, differential_pressure: ") + kExactlyOne;
+                c.ratings[t]->refusal = {kQmaxOrDp, kExactlyOne};
+                c.ratings[t]->edition = rated_by;
             }
-        }
-        for (std::size_t t = 0; t < n; ++t) {
-            const Py_ssize_t index = tags < 0 ? -1 : from + static_cast<Py_ssize_t>(t);
-            if (on_error == Errors::raise && ratings[t]->status != orifice::Status::ok)
-                raise(error_of(*ratings[t], index));
-            py::object rating = py::cast(ratings[t].release(), py::return_value_policy::take_ownership);
-            if (tags < 0) return rating;
-            PyList_SET_ITEM(list.ptr(), index, rating.release().ptr());
-        }
-    }
+        },
+        [&](Chunk& c) {
+            for (std::size_t t = 0; t < c.ratings.size(); ++t) {
+                const Py_ssize_t index = tags < 0 ? -1 : c.from + static_cast<Py_ssize_t>(t);
+                if (on_error == Errors::raise && c.ratings[t]->status != orifice::Status::ok)
+                    raise(error_of(*c.ratings[t], index));
+                py::object rating = py::cast(c.ratings[t].release(), py::return_value_policy::take_ownership);
+                if (tags < 0) one = std::move(rating);
+                else PyList_SET_ITEM(list.ptr(), index, rating.release().ptr());
+            }
+        });
+    if (tags < 0) return one;
     return list;
 }
 
@@ -1295,8 +1354,8 @@ PYBIND11_MODULE(_orifice, m) {
     static const std::string size_help = size_doc + ("\n\nThe names of the units:\n" + orifice::unit_names());
     static const std::string rate_help = rate_doc + ("\n\nThe units as for size(), by the same keywords:\n" + orifice::unit_names());
     // size() and rate(): the keywords are taken by the routines above, then the options.
-    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base"});
-    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base"});
+    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base", "threads"});
+    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base", "threads"});
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
@@ -1308,14 +1367,15 @@ PYBIND11_MODULE(_orifice, m) {
                     throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
             instruments_of(arguments, options);
-            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise);
+            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise,
+                        threads_of(option(6)));
         },
         size_help.c_str());
     m.def(
         "rate",
         [](py::args positional, py::kwargs named) -> py::object {
             std::vector<py::object> arguments = arguments_of("rate", rate_names, positional, named);
-            return rate(arguments);
+            return rate(arguments, threads_of(arguments[keywords.size() + 6]));
         },
         rate_help.c_str());
     m.def(

@@ -10,6 +10,7 @@
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
+#include "sizing/workers.hpp"
 #include "textio/console.hpp"
 
 namespace orifice {
@@ -517,5 +518,16 @@ SteamProperties steam_properties(double pressure, double temperature, const Stea
     out.t_sat = s.t_sat;
     return out;
 }
+
+struct Workers::Threads : sizing::Workers {
+    using sizing::Workers::Workers;
+};
+
+Workers::Workers(unsigned threads) : threads_(std::make_unique<Threads>(threads)) {}
+Workers::~Workers() = default;
+std::uint64_t Workers::hand(std::function<void()> job) { return threads_->hand(std::move(job)); }
+void Workers::wait(std::uint64_t n) { threads_->wait(n); }
+
+unsigned cores() { return sizing::cores(); }
 
 }  // namespace orifice

@@ -2,7 +2,8 @@
 // that goes away, a full device, a file-size limit, signals, a device or a FIFO as the results,
 // a PRN that cannot take the pages, closed and non-blocking standard streams, and inputs that end
 // the batch before its first row. A failed write stops the batch at once; the old results file
-// is replaced whole or left as it was; standard output ends on a whole record.
+// is replaced whole or left as it was; standard output ends on a whole record. Each fault is
+// run on one thread and again on four (--jobs 4), which must give the same.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -104,10 +105,20 @@ const std::string kPreamble =
     "pages() { for i in $(seq 400); do [ \"$(tr -cd '\\f' < PRN 2>/dev/null | wc -c)\" -ge \"$1\" ] && return; "
     "sleep 0.05; done; }\n";
 
-// Runs the script under bash in dir, and returns its exit status.
-int bash(const std::string& dir, const std::string& big, const std::string& script) {
+// The programs that the faults are run on: the built program, and the same on four threads,
+// through a script in dir that runs it with --jobs 4 (in its place: exec keeps the process).
+std::vector<std::string> programs(const std::string& dir) {
+    const std::string jobs = dir + "/orifice-jobs-4";
+    std::ofstream(jobs) << "#!/bin/sh\nexec '" << ORIFICE_BINARY << "' --jobs 4 \"$@\"\n";
+    chmod(jobs.c_str(), 0755);
+    return {ORIFICE_BINARY, jobs};
+}
+
+// Runs the script under bash in dir, with $ORIFICE the program, and returns its exit status.
+int bash(const std::string& dir, const std::string& big, const std::string& script,
+         const std::string& orifice = ORIFICE_BINARY) {
     const std::string all = kPreamble + script;
-    const std::string program = std::string("ORIFICE=") + ORIFICE_BINARY, input = "BIG=" + big;
+    const std::string program = "ORIFICE=" + orifice, input = "BIG=" + big;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     env.push_back(const_cast<char*>(program.c_str()));
@@ -357,26 +368,29 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
         {"a directory against an existing --output", nullptr, "\"$ORIFICE\" --batch . --output old.csv 2>err", 2,
          "orifice: cannot read .: Is a directory\n", unchanged(kInputs)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        char dir_templ[] = "/tmp/orifice-batch-fault-XXXXXX";
-        const std::string dir = mkdtemp(dir_templ);
-        write(dir + "/s.csv", conditions(3));
-        write(dir + "/k1.csv", conditions(1000));
-        write(dir + "/e.csv", kHeader + "\n" + kShortRow + "FT-1" + kConditions + "\nFT-2" + kConditions + "\n");
-        write(dir + "/old.csv", kOld);
-        if (c.prepare) c.prepare(dir);
-        EXPECT_EQ(bash(dir, big, c.script), c.status);
-        const std::string err = read(dir + "/err");
-        if (c.err_is_prefix) {
-            EXPECT_EQ(err.substr(0, c.err.size()), c.err);
-        } else {
-            EXPECT_EQ(err, c.err);
+    for (const std::string& program : programs(shared)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(program);
+            SCOPED_TRACE(c.fault);
+            char dir_templ[] = "/tmp/orifice-batch-fault-XXXXXX";
+            const std::string dir = mkdtemp(dir_templ);
+            write(dir + "/s.csv", conditions(3));
+            write(dir + "/k1.csv", conditions(1000));
+            write(dir + "/e.csv", kHeader + "\n" + kShortRow + "FT-1" + kConditions + "\nFT-2" + kConditions + "\n");
+            write(dir + "/old.csv", kOld);
+            if (c.prepare) c.prepare(dir);
+            EXPECT_EQ(bash(dir, big, c.script, program), c.status);
+            const std::string err = read(dir + "/err");
+            if (c.err_is_prefix) {
+                EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+            } else {
+                EXPECT_EQ(err, c.err);
+            }
+            c.check(dir);
+            std::error_code ec;
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(dir, ec);
         }
-        c.check(dir);
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
     }
     std::error_code ec;
     fs::remove_all(shared, ec);
@@ -391,14 +405,19 @@ TEST(BatchFaults, APrnThatReachesItsLimitMidBufferKeepsItsWholePages) {
     char templ[] = "/tmp/orifice-batch-prn-limit-XXXXXX";
     const std::string dir = mkdtemp(templ);
     write(dir + "/k1.csv", conditions(1000));
-    EXPECT_EQ(bash(dir, "", "ulimit -f 100; \"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err"), 2);
-    EXPECT_EQ(read(dir + "/err"), printer_failure("cannot write: File too large") +
-                                      "39 rows: 39 ok, 0 errors, 0 failed; stopped by PRN after row 39 "
-                                      "(the last page written: row 39)\n");
-    EXPECT_TRUE(read(dir + "/old.csv") == results(39));
-    const std::string prn = read(dir + "/PRN");
-    EXPECT_TRUE(pages_of_first_rows(prn, 39));
-    EXPECT_EQ(prn.size(), 100267u + 2);  // and the line end of the last page
+    for (const std::string& program : programs(dir)) {
+        SCOPED_TRACE(program);
+        std::error_code gone;
+        fs::remove(dir + "/PRN", gone);
+        EXPECT_EQ(bash(dir, "", "ulimit -f 100; \"$ORIFICE\" --batch k1.csv --report --output old.csv 2>err", program), 2);
+        EXPECT_EQ(read(dir + "/err"), printer_failure("cannot write: File too large") +
+                                          "39 rows: 39 ok, 0 errors, 0 failed; stopped by PRN after row 39 "
+                                          "(the last page written: row 39)\n");
+        EXPECT_TRUE(read(dir + "/old.csv") == results(39));
+        const std::string prn = read(dir + "/PRN");
+        EXPECT_TRUE(pages_of_first_rows(prn, 39));
+        EXPECT_EQ(prn.size(), 100267u + 2);  // and the line end of the last page
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 extern char** environ;
@@ -339,6 +340,34 @@ std::string output_of(const std::string& command) {
         pclose(p);
     }
     return out;
+}
+
+std::string random_conditions(int rows, unsigned seed) {
+    std::mt19937 random(seed);
+    const auto draw = [&](int from, int to) { return from + static_cast<int>(random() % static_cast<unsigned>(to - from + 1)); };
+    std::string csv = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,"
+                      "BORE_INSTALLED\n";
+    for (int i = 0; i < rows; ++i) {
+        const int gas = draw(1, 2), unit = draw(1, 2), q = draw(100, 5100), d20 = draw(50, 550);
+        const std::string tag = i % 97 == 5 ? "=FT-" + std::to_string(i) : "FT-" + std::to_string(i);
+        const std::string fluid = i > rows / 3 && i % 5 == 0 ? "\"" + sjis("空気, 乾") + "\""
+                                  : i % 7 == 0                 ? "\"N2, \"\"dry\"\"\""
+                                                               : "AIR";
+        const bool rated = i % 4 == 1, dp_solved = i % 8 == 1;
+        std::vector<std::string> cells = {
+            tag, "J-" + std::to_string(i % 97), fluid, std::to_string(gas),
+            std::to_string(i % 60 == 3 ? 7 : draw(1, 4)),
+            rated && !dp_solved ? "" : std::to_string(q), std::to_string(q * draw(50, 100) / 100 + 1), "1.293",
+            gas == 2 ? std::to_string(draw(0, 100)) : "", std::to_string(draw(-20, 180)), std::to_string(unit),
+            unit == 1 ? std::to_string(draw(0, 1000) / 100.0).substr(0, 5) : std::to_string(draw(0, 20000)), "1",
+            "0.018", "1.4", std::to_string(draw(1, 9)), std::to_string(d20), std::to_string(draw(1, 9)),
+            rated && dp_solved ? "" : std::to_string(draw(200, 5200)),
+            rated ? std::to_string(d20 * draw(20, 70) / 100.0).substr(0, 6) : ""};
+        if (i % 50 == 7) cells.resize(14);  // a short row
+        for (std::size_t k = 0; k < cells.size(); ++k) (csv += k ? "," : "") += cells[k];
+        csv += "\n";
+    }
+    return csv;
 }
 
 }  // namespace test

@@ -77,6 +77,13 @@ Outcome run_program(std::string_view input, const Spawn& options = {});
 std::map<std::string, std::string> report_numbers(const std::string& page);
 // What a shell command writes on its standard output.
 std::string output_of(const std::string& command);
+// A batch input of `rows` rows drawn from `seed`, the same for the same two: sized and rated rows
+// (BORE_INSTALLED given with DP or QMAX empty), dry and wet gas, every tap type, both pressure
+// units, refused and short rows, quoted cells and a formula among the texts, and from a third of
+// the way on CP932 texts, which decide the file's encoding there (the messages of the rows
+// before it are UTF-8, those after it CP932).
+std::string random_conditions(int rows, unsigned seed);
+
 // The records of a CSV file as the batch form reads them.
 std::vector<std::vector<std::string>> read_csv(const std::string& bytes);
 

@@ -297,6 +297,15 @@ TEST(Terminal, CommandLine) {
         {{"--report"}, 2, false, true, "", "orifice: '--report' goes with '--batch'\n"},
         {{"--input-encoding=utf-8"}, 2, false, true, "",
          "orifice: '--input-encoding' goes with '--batch'\n"},
+        {{"--jobs=4"}, 2, false, true, "", "orifice: '--jobs' goes with '--batch'\n"},
+        // A number of threads: decimal digits, 0 to 1024.
+        {{"--batch=-", "--jobs=four"}, 2, false, true, "",
+         "orifice: invalid argument 'four' for '--jobs': a number of threads from 0 to 1024\n"},
+        {{"--batch=-", "--jobs=-1"}, 2, false, true, "", "invalid argument '-1' for '--jobs'"},
+        {{"--batch=-", "--jobs=1025"}, 2, false, true, "", "invalid argument '1025' for '--jobs'"},
+        {{"--batch=-", "--jobs=99999999999999999999"}, 2, false, true, "",
+         "invalid argument '99999999999999999999' for '--jobs'"},
+        {{"--batch=-", "--jobs="}, 2, false, true, "", "invalid argument '' for '--jobs'"},
     };
     for (const CommandLine& c : cases) {
         test::Spawn s;

@@ -1,9 +1,12 @@
 // Several threads sizing at once: eight threads, each with its own mix of rows in its own order,
-// failing rows among them, give every row exactly what one thread gives it. Built on its own, so
-// that ThreadSanitizer can run it (the tsan preset).
+// failing rows among them, give every row exactly what one thread gives it; and the batch on
+// eight threads writes what it writes on one. Built on its own, so that ThreadSanitizer can run
+// it (the tsan preset), the program it runs built so too.
 #include <gtest/gtest.h>
 
 #include <orifice/orifice.hpp>
+
+#include "tests/support.hpp"
 
 #include <map>
 #include <thread>
@@ -94,6 +97,23 @@ TEST(Threads, EightThreadsGiveWhatOneThreadGives) {
             ASSERT_EQ(s.substr(hash + 1), alone[k]) << "thread " << t << ", row " << k + 1;
         }
     }
+}
+
+// The rows of a random file, with every kind of row, through the batch's threads (under
+// ThreadSanitizer a race would end the program with status 66 and its report).
+TEST(Threads, TheBatchOnEightThreadsWritesWhatItWritesOnOne) {
+    const std::string input = test::random_conditions(3000, 8);
+    const auto run = [&](const char* jobs) {
+        test::Spawn s;
+        s.args = {"--batch", "-", "--report", "--iso2003", "--jobs", jobs};
+        return test::run_program(input, s);
+    };
+    const test::Outcome one = run("1"), eight = run("8");
+    EXPECT_EQ(one.status, 1) << one.err;
+    EXPECT_EQ(eight.status, 1) << eight.err;
+    EXPECT_EQ(eight.err, one.err);
+    EXPECT_TRUE(eight.out == one.out);
+    EXPECT_TRUE(eight.prn == one.prn);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 // Linked as orifice::orifice (find_package(orifice CONFIG)).
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -345,5 +348,29 @@ struct SteamProperties {
 };
 
 SteamProperties steam_properties(double pressure, double temperature, const SteamUnits& units = {});
+
+// Threads that run jobs side by side for one caller, as a many-tag call of the Python module on
+// threads=N sizes its chunks of tags: each job runs on whichever thread is free, and the caller
+// waits for each by its number, in the order it handed them over, to take the results in order.
+// With no thread a job runs at once, on the caller's thread, when it is handed over. The threads
+// block the asynchronous signals, so that Ctrl-C and the like reach the caller.
+class Workers {
+public:
+    explicit Workers(unsigned threads);
+    ~Workers();  // waits for the jobs handed over
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    // The job's number: 0 for the first, then one more each.
+    std::uint64_t hand(std::function<void()> job);
+    // Until job n has run; what it threw is thrown here.
+    void wait(std::uint64_t n);
+
+private:
+    struct Threads;
+    std::unique_ptr<Threads> threads_;
+};
+
+// The cores this process may run on (its affinity), at least 1.
+unsigned cores();
 
 }  // namespace orifice

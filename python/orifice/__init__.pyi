@@ -112,7 +112,7 @@ def size(  # type: ignore[misc]
          report: bool = False, iso2003: bool = False, uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
-         errors: Errors = "raise") -> Result: ...
+         errors: Errors = "raise", threads: int = 1) -> Result: ...
 @overload
 def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number, Many],
          normal_density: Union[Number, Many], temperature: Union[Number, Many],
@@ -131,7 +131,8 @@ def size(*, tap: Union[Code, Many], qmax: Union[Number, Many], qav: Union[Number
          base: Optional[tuple[Number, Number]] = None, report: bool = False,
          iso2003: bool = False, uncertainty: bool = False, u_pipe_bore: Optional[Number] = None,
          u_bore: Optional[Number] = None, u_differential_pressure: Optional[Number] = None,
-         u_density: Optional[Number] = None, errors: Errors = "raise") -> list[Result]: ...
+         u_density: Optional[Number] = None, errors: Errors = "raise",
+         threads: int = 1) -> list[Result]: ...
 
 @overload
 def size(conditions: dict[str, Any], /) -> Union[Result, list[Result]]: ...
@@ -171,7 +172,7 @@ def rate(  # type: ignore[misc]
          edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
-         errors: Errors = "raise") -> Rating: ...
+         errors: Errors = "raise", threads: int = 1) -> Rating: ...
 @overload
 def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
          normal_density: Union[Number, Many], temperature: Union[Number, Many],
@@ -192,7 +193,7 @@ def rate(*, bore: Union[Number, Many], tap: Union[Code, Many],
          edition: Literal["1991", "2003"] = "1991", uncertainty: bool = False,
          u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
          u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
-         errors: Errors = "raise") -> list[Rating]: ...
+         errors: Errors = "raise", threads: int = 1) -> list[Rating]: ...
 
 class SteamProperties:
     density: float  # kg/m3

@@ -279,6 +279,49 @@ class ManyTags(unittest.TestCase):
         for n in range(8):
             self.assertEqual(got[n], expected, n)
 
+    def test_a_call_on_threads_gives_what_one_thread_gives_in_order(self):
+        # 3,000 tags: more chunks of 256 than four or eight threads hold in flight; the low flows
+        # and the refused tap 7 (an input error) among them.
+        flows = [100.0 + 7 * (i % 500) for i in range(3000)]
+        taps = [7 if i % 611 == 5 else 1 + i % 4 for i in range(3000)]
+        def outcome(**options):
+            results = orifice.size(**dict(AIR, qmax=flows, tap=taps, tag_no=[f"FT-{i}" for i in range(3000)]),
+                                   errors="keep", report=True, iso2003=True, **options)
+            return [(r.status, r.printed, r.check, r.report, r.iso2003 and r.iso2003.printed) for r in results]
+
+        one = outcome()
+        self.assertEqual({status.split(":")[0] for status, _, _, _, _ in one}, {"ok", "failed", "error"})
+        for threads in (4, 8, 0):
+            self.assertEqual(outcome(threads=threads), one, threads)
+        # errors="raise": the first tag that is not ok raises, as on one thread.
+        with self.assertRaises(orifice.CalculationError) as alone:
+            orifice.size(**dict(AIR, qmax=flows[3:], tap=taps[3:]))
+        with self.assertRaises(orifice.CalculationError) as many:
+            orifice.size(**dict(AIR, qmax=flows[3:], tap=taps[3:]), threads=8)
+        self.assertEqual(many.exception.index, alone.exception.index)
+        self.assertEqual(orifice.size(**AIR, threads=4).printed, AIR_PRINTED)
+        for wrong, error in ((-1, ValueError), (1025, ValueError), (2.0, TypeError), (True, TypeError)):
+            with self.assertRaises(error, msg=wrong):
+                orifice.size(**AIR, threads=wrong)
+
+    def test_rate_on_threads_gives_what_one_thread_gives_in_order(self):
+        # 3,000 plates, DP solved and QMAX solved in turn, a bore too wide for its pipe among them
+        # (an error) and low flows that fail.
+        n = 3000
+        flows = [100.0 + 7 * (i % 500) if i % 2 else None for i in range(n)]
+        dps = [None if i % 2 else 500.0 + i for i in range(n)]
+        bores = [120.0 if i % 733 == 9 else 30.0 + i % 40 for i in range(n)]
+        plain = {k: v for k, v in AIR.items() if k not in ("qmax", "differential_pressure")}
+        def outcome(**options):
+            ratings = orifice.rate(**plain, qmax=flows, differential_pressure=dps, bore=bores, errors="keep", **options)
+            return [(r.status, r.solved, r.printed, r.check) for r in ratings]
+
+        one = outcome()
+        self.assertTrue({status.split(":")[0] for status, _, _, _ in one} >= {"ok", "error"})
+        self.assertEqual({solved for _, solved, _, _ in one}, {"DP", "QMAX"})
+        for threads in (4, 8):
+            self.assertEqual(outcome(threads=threads), one, threads)
+
 
 class ReportPage(unittest.TestCase):
     """The report page against the PRN of the golden sessions that print one report of answers
