@@ -624,6 +624,12 @@ struct Sized {
     bool rated = false;
 };
 
+// The last text of a column (CHECK, CHECK_2003) converted to UTF-8; utf8 when it converted.
+struct Converted {
+    std::string cp932, text;
+    bool utf8 = false;
+};
+
 // Rows read one after another, sized together on one thread, then written in order; the check
 // messages, texts and printed fields of the row being sized are the chunk's own.
 struct Chunk {
@@ -635,6 +641,7 @@ struct Chunk {
     std::uint64_t job = 0;
     Formed records;                  // of the rows handed, from first
     std::string check, text;
+    Converted converted[2];
     sizing::FieldBytes field;
 };
 
@@ -937,23 +944,29 @@ private:
             else if (a.rated) out.figure(sizing::printed_rated(s, q));
             else out.figure(sizing::printed(s, q, c.field));
         }
-        // The texts in the output's encoding: the input's, UTF-8 while no row has decided it.
-        const auto text_field = [&](const std::string& cp932) {
+        // The texts in the output's encoding: the input's, UTF-8 while no row has decided it. A
+        // column's messages repeat from row to row: the last one converted is kept with its UTF-8.
+        const auto text_field = [&](const std::string& cp932, Converted& last) {
             if (e != Encoding::cp932 && !cp932.empty()) {
-                textio::cp932_to_utf8(cp932, c.text);
-                out.text(c.text);
+                if (!last.utf8 || last.cp932 != cp932) {
+                    last.utf8 = textio::cp932_to_utf8(cp932, c.text);
+                    last.cp932 = cp932;
+                    if (last.utf8) last.text = c.text;
+                }
+                out.text(last.utf8 ? last.text : c.text);
             } else {
                 out.text(cp932);
             }
         };
-        text_field(c.check);
+        text_field(c.check, c.converted[0]);
         if (header_.bore) {
             out.field(is_ok ? sizing::kSolvedNames[int(a.solved)] : "");
             for (const std::optional<double>& n : a.rating.numbers)
                 out.figure(is_ok && a.rated && n ? sizing::printed_rated(*n) : std::string());
         }
         std::optional<sizing::Uncertainty> u;
-        if (options_.iso2003) u = iso2003_fields(out, is_ok, s, a, c.check, text_field);
+        if (options_.iso2003)
+            u = iso2003_fields(out, is_ok, s, a, c.check, [&](const std::string& t) { text_field(t, c.converted[1]); });
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) out.field("");
         if (options_.uncertainty) uncertainty_fields(out, u);

@@ -3,6 +3,7 @@
 #include "calc/iso2003.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -63,7 +64,33 @@ struct Terms {
     double lean;       // 0.011 (0.75 - b) (2.8 - D / 25.4) for D < 71.12 mm, else 0
 };
 
-Terms terms_at(const Fixed& f, double beta) {
+// The grid of the search: beta = (i + 1) / 100, i = 0 .. 98, that is 0.01 .. 0.99.
+constexpr int grid_last = 98;
+double grid(int i) { return (i + 1) / 100.0; }
+
+// b^3.5, b^1.3 and the M2'^1.1 of D and D/2 taps (L2' = 0.47) at the grid points, formed once
+// by the same calls as terms_at's: the search takes them at most of its points on every solve.
+struct GridPowers {
+    double P35, P13, P11_d_and_d2;
+};
+constexpr double kL2DandD2 = 0.47;
+
+const GridPowers& grid_powers(int i) {
+    static const auto table = [] {
+        std::array<GridPowers, grid_last + 1> t{};
+        for (int k = 0; k <= grid_last; ++k) {
+            const double beta = grid(k);
+            t[k] = {std::pow(beta, 3.5), std::pow(beta, 1.3), std::pow(2 * kL2DandD2 / (1 - beta), 1.1)};
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(i)];
+}
+
+// The terms at beta, from the table when beta is a grid point (g). For corner taps M2' is 0, and
+// so is its term of eq. (4) whatever b^1.3 is, as long as b^1.3 is finite (b positive and finite):
+// neither power is formed then, M2'^1.1 = 0 as pow gives it.
+Terms terms_at(const Fixed& f, double beta, const GridPowers* g = nullptr) {
     Terms t;
     t.beta2 = beta * beta;
     t.beta4 = t.beta2 * t.beta2;
@@ -71,9 +98,10 @@ Terms terms_at(const Fixed& f, double beta) {
     t.A = std::pow(19000 * beta / f.ReD, 0.8);
     t.M2 = 2 * f.L2 / (1 - beta);
     t.P07 = std::pow(1e6 * beta / f.ReD, 0.7);
-    t.P35 = std::pow(beta, 3.5);
-    t.P11 = std::pow(t.M2, 1.1);
-    t.P13 = std::pow(beta, 1.3);
+    t.P35 = g ? g->P35 : std::pow(beta, 3.5);
+    const bool no_m2 = t.M2 == 0 && beta > 0 && beta < std::numeric_limits<double>::infinity();
+    t.P11 = no_m2 ? 0 : g && f.L2 == kL2DandD2 ? g->P11_d_and_d2 : std::pow(t.M2, 1.1);
+    t.P13 = no_m2 ? 0 : g ? g->P13 : std::pow(beta, 1.3);
     t.lean = f.D_mm < 71.12 ? 0.011 * (0.75 - beta) * (2.8 - f.D_mm / kInch) : 0;
     return t;
 }
@@ -146,10 +174,6 @@ struct Bracket {
     double lo, f_lo, hi, f_hi;
 };
 
-// The grid of the search: beta = (i + 1) / 100, i = 0 .. 98, that is 0.01 .. 0.99.
-constexpr int grid_last = 98;
-double grid(int i) { return (i + 1) / 100.0; }
-
 // The first grid interval in which the flow rises through qm, by evaluating the grid from 0.01.
 // With a low pressure ratio eps falls below zero toward beta 0.99, so the flow can rise and fall
 // again and the ends of [0.01, 0.99] alone say nothing; a crossing on the falling side is no bore.
@@ -179,15 +203,19 @@ NoBore scan(const Residual& f, Bracket& br) {
 struct Range {
     double lo, hi;
 };
+// fmin and fmax as the C library defines them, a NaN giving way to the other operand, but inline
+// (the library's are calls); of two zeros either may come back, which no bound below tells apart.
+double least(double a, double b) { return a < b || b != b ? a : b; }
+double greatest(double a, double b) { return a > b || b != b ? a : b; }
 Range span(double a, double b) { return a < b ? Range{a, b} : Range{b, a}; }
 Range operator+(Range x, Range y) { return {x.lo + y.lo, x.hi + y.hi}; }
 Range operator-(Range x, Range y) { return {x.lo - y.hi, x.hi - y.lo}; }
 Range operator*(Range x, Range y) {
     const double p[] = {x.lo * y.lo, x.lo * y.hi, x.hi * y.lo, x.hi * y.hi};
-    return {std::fmin(std::fmin(p[0], p[1]), std::fmin(p[2], p[3])), std::fmax(std::fmax(p[0], p[1]), std::fmax(p[2], p[3]))};
+    return {least(least(p[0], p[1]), least(p[2], p[3])), greatest(greatest(p[0], p[1]), greatest(p[2], p[3]))};
 }
 Range widened(Range x, double by) { return {x.lo - by, x.hi + by}; }
-double magnitude(Range x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
+double magnitude(Range x) { return greatest(std::fabs(x.lo), std::fabs(x.hi)); }
 
 // The first grid crossing found from the shape of eq. (1) instead of the whole grid. With C = 0.6
 // and eps = 1 the flow is 0.6 (pi/4) D^2 sqrt(2 dp rho1) b^2 / sqrt(1 - b^4), which gives a first
@@ -223,7 +251,7 @@ private:
         if (known_[i]) return finite(f_[i]);
         if (++evaluations_ > budget) return false;
         const double beta = grid(i);
-        terms_[i] = terms_at(flow_.fixed, beta);
+        terms_[i] = terms_at(flow_.fixed, beta, &grid_powers(i));
         f_[i] = flow_.qm(beta, terms_[i], coefficient(flow_.fixed, terms_[i]), expansibility_at(flow_.fixed, beta)) - qm_;
         known_[i] = true;
         return finite(f_[i]);
@@ -312,7 +340,7 @@ private:
         // M2' - 0.8 M2'^1.1 is concave, largest at M2' = (1 / 0.88)^10.
         static const double top = std::pow(1 / 0.88, 10), top_u = top - 0.8 * std::pow(top, 1.1);
         Range u = span(a.M2 - 0.8 * a.P11, b.M2 - 0.8 * b.P11);
-        if (a.M2 <= top && top <= b.M2) u.hi = std::fmax(u.hi, top_u);
+        if (a.M2 <= top && top <= b.M2) u.hi = greatest(u.hi, top_u);
         const Range parts[] = {
             span(0.0261 * a.beta2, 0.0261 * b.beta2),
             Range{0, 0} - span(0.216 * a.beta8, 0.216 * b.beta8),
@@ -333,9 +361,9 @@ private:
         constexpr double margin = 1e-9;
         C = widened(C, margin * size);
         const double ea = expansibility_at(f, grid(i)), eb = expansibility_at(f, grid(j));
-        const Range eps = widened(span(ea, eb), margin * (1 + std::fmax(std::fabs(1 - ea), std::fabs(1 - eb))));
+        const Range eps = widened(span(ea, eb), margin * (1 + greatest(std::fabs(1 - ea), std::fabs(1 - eb))));
         const double ha = flow_.qm(grid(i), a, 1, 1), hb = flow_.qm(grid(j), b, 1, 1);
-        const Range h = widened(span(ha, hb), margin * std::fmax(ha, hb));
+        const Range h = widened(span(ha, hb), margin * greatest(ha, hb));
         const Range flow = C * eps * h;
         if (!finite(flow.lo) || !finite(flow.hi)) return false;
         return below ? flow.hi + margin * magnitude(flow) < qm_ : flow.lo - margin * magnitude(flow) >= qm_;
@@ -429,8 +457,9 @@ Bore solve(const Conditions& c) {
 
     b.beta = beta;
     b.d = beta * c.D;
-    b.C = discharge_coefficient(c.taps, D_mm, beta, ReD);
-    b.eps = expansibility(beta, c.p1, p2, c.kappa);
+    // C and eps as discharge_coefficient and expansibility form them, from the search's fixed terms.
+    b.C = coefficient(flow.fixed, terms_at(flow.fixed, beta));
+    b.eps = expansibility_at(flow.fixed, beta);
     if (!finite(b.d) || !finite(b.C) || !finite(b.eps)) b.no_bore = NoBore::not_finite;
     return b;
 }

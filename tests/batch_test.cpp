@@ -302,7 +302,9 @@ TEST(Batch, ASizingWithoutAPlateIsNoBore) {
         EXPECT_EQ(numbers.at(cases[i].field), cases[i].value);
         EXPECT_EQ(out[i + 1][19], std::string("no bore: ") + cases[i].field + " " + cases[i].value + " " + cases[i].rule);
         EXPECT_EQ(out[i + 1][20 + 6], numbers.at("BETA")) << "the legacy fields are written";
-        if (cases[i].alpha_overflows) EXPECT_EQ(numbers.at("ALPHA"), "********");
+        if (cases[i].alpha_overflows) {
+            EXPECT_EQ(numbers.at("ALPHA"), "********");
+        }
     }
     EXPECT_EQ(out[std::size(cases) + 1][19], "ok");
     EXPECT_EQ(out[std::size(cases) + 2][19], "error: QMAX: not greater than 0");

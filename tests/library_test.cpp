@@ -326,7 +326,9 @@ TEST(Library, RealsAndCodesOfTheConditions) {
         const double bore = orifice::size(ok).results.bore_20.value;  // the plate of the sizing
         const orifice::Rating rated = orifice::rate(ok, bore, orifice::Solve::dp, orifice::Edition::iso_2003, options);
         EXPECT_EQ(rated.status_text, c.status);
-        if (sized.status != orifice::Status::ok) EXPECT_EQ(sized.refusal.field, "U_BORE");
+        if (sized.status != orifice::Status::ok) {
+            EXPECT_EQ(sized.refusal.field, "U_BORE");
+        }
     }
 }
 

@@ -1,7 +1,11 @@
 // The text layer: number output and input, records and their advances, PAUSE, STOP and the
 // orderly stops.
+#include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "textio/console.hpp"
 #include "tests/support.hpp"
@@ -51,6 +55,44 @@ TEST(FixedPoint, EveryPrintedValueReadsBackToItsDigits) {
         ASSERT_EQ(parse_real(shown, 12, back), Conv::ok) << shown;
         EXPECT_EQ(format_f(back, 12, 3), shown);
         EXPECT_LE(std::fabs(back - v), std::fabs(v) * 1e-6f + 0.0005f) << shown;
+    }
+}
+
+// %.df of a double, against printf's own digits (the C library's exact expansion, rounded to
+// the nearest, ties to even) and against hand-written fields.
+TEST(FixedPoint, ADoubleAsPrintfWritesIt) {
+    const struct {
+        double v;
+        int d;
+        const char* shown;
+    } cases[] = {
+        {0.5, 0, "0"},        {1.5, 0, "2"},          {2.5, 0, "2"},  // exact ties go to the even digit
+        {0.125, 2, "0.12"},   {0.375, 2, "0.38"},     {-0.0, 3, "-0.000"},
+        {-0.0004, 3, "-0.000"}, {0.1, 6, "0.100000"}, {0.7, 20, "0.69999999999999995559"},
+        {999.99995, 4, "1000.0000"},  // the double is 999.99995000000001255..., above the tie
+        {0.99999996, 7, "1.0000000"}, {123456789012.0, 4, "123456789012.0000"},
+        {1e22, 1, "10000000000000000000000.0"}, {4.9e-324, 6, "0.000000"},
+        {INFINITY, 3, "inf"}, {-INFINITY, 3, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_fixed(c.v, c.d), c.shown) << c.v << " %." << c.d << "f";
+    // Random bits, values from 2^-140 to 2^20 and points next to dyadic ties, at 0 to 13 decimals.
+    std::uint64_t x = 88172645463325252u;
+    const auto next = [&] { return x ^= x << 13, x ^= x >> 7, x ^= x << 17; };
+    for (int i = 0; i < 300000; ++i) {
+        const int d = static_cast<int>(next() % 14);
+        double v = 0;
+        switch (next() % 3) {
+            case 0: v = std::bit_cast<double>(next()); break;
+            case 1: v = std::ldexp(static_cast<double>(next() >> 11), static_cast<int>(next() % 160) - 192); break;
+            default: {
+                const double tie = std::ldexp(static_cast<double>(next() % 2000000), -static_cast<int>(next() % 30));
+                v = next() % 3 == 0 ? tie : std::nextafter(tie, next() % 2 ? 1e300 : -1e300);
+            }
+        }
+        if (next() % 2) v = -v;
+        char want[400];
+        std::snprintf(want, sizeof want, "%.*f", d, v);
+        ASSERT_EQ(format_fixed(v, d), want) << std::hexfloat << v << " %." << d << "f";
     }
 }
 

@@ -145,9 +145,12 @@ std::string_view compose_short(float v, int d, Composed& out) {
     char* at = digits_before(out.end(), whole, d);
     *--at = '.';
     if (whole > 0) {
-        int n = 1;
-        while (n < 8 && whole >= kTens[n]) ++n;
-        at = digits_before(at, whole, n);
+        // The integer digits two at a time while two or more are left (at most 7 in all).
+        for (; whole >= 10; whole /= 100) {
+            at -= 2;
+            std::memcpy(at, &kPairs[2 * (whole % 100)], 2);
+        }
+        if (whole > 0) *--at = static_cast<char>('0' + whole);
     } else if (d == 0) {
         *--at = '0';
     }
@@ -225,7 +228,55 @@ std::string format_f(float v, int w, int d) {
     return std::string(field, format_f(v, w, d, field));
 }
 
+namespace {
+
+// %.df of a finite double whose rounded digits fit in 64 bits, in integers: v = m 2^e exactly, so
+// v 10^d = m 10^d 2^e, which for d <= 12 fits in 128 bits (m < 2^53, 10^12 < 2^40). Shifted right
+// by -e it is the digits down to 10^-d; the bits shifted out are compared with one half, the tie
+// going to the even last digit, as the exact expansion rounds. An empty view for every other value.
+std::string_view fixed_short(double v, int d, char (&buf)[32]) {
+    if (d < 0 || d > 12) return {};
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0x7FF) return {};  // infinite or not a number
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    int e = -1074;
+    if (biased != 0) {
+        m |= std::uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    __extension__ typedef unsigned __int128 u128;
+    const u128 scaled = static_cast<u128>(m) * kTens[d];
+    u128 q;
+    if (e >= 0) {
+        if (e > 10) return {};  // m 10^d is below 2^93: shifted by at most 10 it fits
+        q = scaled << e;
+    } else if (-e >= 128) {
+        q = 0;  // below 2^-11: nearer to 0 than to one unit of 10^-d
+    } else {
+        const int s = -e;
+        q = scaled >> s;
+        const u128 rest = scaled - (q << s), half = static_cast<u128>(1) << (s - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    }
+    if (q >> 64 != 0) return {};
+    std::uint64_t n = static_cast<std::uint64_t>(q);
+    char* const end = buf + sizeof buf;
+    char* at = digits_before(end, n, d);
+    if (d > 0) *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (bits >> 63 != 0) *--at = '-';
+    return std::string_view(at, static_cast<std::size_t>(end - at));
+}
+
+}  // namespace
+
 std::string format_fixed(double v, int d) {
+    char small[32];
+    if (const std::string_view s = fixed_short(v, d, small); !s.empty()) return std::string(s);
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("*");
