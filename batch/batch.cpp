@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "sizing/fluids.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
@@ -51,13 +52,16 @@ const char* iso2003_name(std::size_t k) {
 
 // The groups of result columns that may follow the block, in their order: in a file with a
 // BORE_INSTALLED column the question and the legacy rating, before the 2003 columns; with them
-// the 2003 rating; with --uncertainty the 2003 uncertainty and the instruments given.
-enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kSiGroup, kSiRatedGroup, kGroups };
+// the 2003 rating; with --uncertainty the 2003 uncertainty and the instruments given; in a file
+// with a FLUID_KIND column and with --iso2003, the fluid of a steam, water or liquid row.
+enum Group { kRatingGroup, kIso2003Group, kRating2003Group, kUncertaintyGroup, kFluidGroup, kSiGroup, kSiRatedGroup,
+             kGroups };
 const std::vector<std::string> kGroupNames[kGroups] = {
     {"SOLVED", "DP_RATED", "DP_AV_RATED", "QMAX_RATED"},
     {},  // the 2003 block, by iso2003_name
     {"DP_RATED_2003", "QMAX_RATED_2003"},
     {"U_C_2003", "U_EPS_2003", "U_QM_2003", "U_GIVEN"},
+    {std::begin(sizing::fluids::kFluidColumns), std::end(sizing::fluids::kFluidColumns)},
     {},  // the SI columns, by si_columns
     {},
 };
@@ -104,6 +108,7 @@ struct Header {
     const sizing::units::Unit* bore_unit = nullptr;       // BORE_INSTALLED [in]
     std::array<std::optional<std::size_t>, 4> instruments;  // U_D20, U_BORE, U_DP, U_RHO1
     std::array<std::optional<std::size_t>, 3> pipe;         // PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE
+    std::optional<std::size_t> kind, rho1;                  // FLUID_KIND, RHO1
     std::size_t fields = 0;
     std::size_t block_begin = 0, block_end = 0;  // the earlier result block, if any
     bool kept(std::size_t i) const { return i < block_begin || i >= block_end; }
@@ -175,15 +180,21 @@ std::string read_header(const Row& row, Header& h, bool uncertainty) {
             if (sizing::is_named(row[i], kInstrumentColumns[k])) twice = take(h.instruments[k], i, kInstrumentColumns[k]);
         for (std::size_t k = 0; k < h.pipe.size(); ++k)
             if (sizing::is_named(row[i], sizing::pipes::kColumns[k])) twice = take(h.pipe[k], i, sizing::pipes::kColumns[k]);
+        if (sizing::is_named(row[i], sizing::fluids::kKindColumn)) twice = take(h.kind, i, sizing::fluids::kKindColumn);
+        if (sizing::is_named(row[i], sizing::fluids::kDensityColumn))
+            twice = take(h.rho1, i, sizing::fluids::kDensityColumn);
         if (!twice.empty()) return twice;
     }
     std::string missing;
     int count = 0;
     // A file that names its pipes may do without D20: a row without a pipe then lacks it.
     const bool pipes = h.pipe[0] && h.pipe[1];
+    // A file of fluid kinds may do without the gas's conditions: a gas row then lacks them.
+    const unsigned gas_only = h.kind ? sizing::fluids::not_read(sizing::fluids::Kind::steam) | sizing::bit(sizing::QAV) : 0;
     for (int c = 0; c < kFields; ++c) {
         // A unit of P1 decides IPUNIT.
-        if (h.at[c] || c == sizing::PHAI || (c == sizing::D20 && pipes) || (c == sizing::IPUNIT && h.units.of[sizing::P1]))
+        if (h.at[c] || c == sizing::PHAI || (c == sizing::D20 && pipes) || (c == sizing::IPUNIT && h.units.of[sizing::P1]) ||
+            (gas_only & sizing::bit(sizing::Field(c))))
             continue;
         (missing += count++ ? ", " : "") += kFieldNames[c];
     }
@@ -229,6 +240,9 @@ struct Status {
 // The question of a row and what its result columns are formed from.
 struct Answer : sizing::Question {
     sizing::Rating rating;
+    // A steam, water or liquid row's line and its 2003 sizing or rating.
+    sizing::fluids::Line line;
+    std::optional<sizing::fluids::Result> fluid;
 };
 
 // The conditions of a row into s, with D20 from its pipe when it names one, and for a rated row
@@ -256,6 +270,8 @@ std::string read_row(const Row& row, const Header& h, const sizing::CellForm& fo
         c.pipe[k] = cell(h.pipe[k]);
         c.pipe_unread[k] = kind_refused(kind(h.pipe[k]));
     }
+    c.kind = cell(h.kind);
+    c.rho1 = cell(h.rho1);
     const auto refused = sizing::read_row(c, form, s, a, h.units, h.bore_unit);
     return refused ? refused->status() : std::string();
 }
@@ -272,6 +288,19 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
         return std::nullopt;
     }
     const auto message = [&](textio::Text m) { join(check, m); };
+    if (a.fluid) {
+        // A steam, water or liquid row: its bore or its rated point, no bore to differ from.
+        const sizing::fluids::Result& r = *a.fluid;
+        const std::optional<double> numbers[sizing::kIso2003Numbers] = {r.beta, r.bore_t, r.bore_20, r.C, r.eps};
+        for (int k = 0; k < sizing::kIso2003Numbers; ++k)
+            writer.field(r.ok() && numbers[k] ? textio::format_fixed(*numbers[k], sizing::kIso2003Decimals[k]) : std::string());
+        sizing::fluids::messages(r, message);
+        text_field(check);
+        if (a.rated)
+            for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+                writer.field(r.ok() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d) : std::string());
+        return r.uncertainty;
+    }
     if (a.rated) {
         const sizing::Rating2003 r = sizing::rate_2003(s, a.bore, a.solved, a.instruments);
         // The bore is the given one; beta, C and eps at the rated point; no bore differs.
@@ -622,6 +651,7 @@ struct Sized {
     Status status;
     State state;  // for its page
     bool rated = false;
+    bool fluid = false;  // a steam, water or liquid row, which has no page
 };
 
 // The last text of a column (CHECK, CHECK_2003) converted to UTF-8; utf8 when it converted.
@@ -827,7 +857,8 @@ private:
             if (header_.kept(i)) writer_->text(cell(row_[i]));
         for (std::size_t k = 0; k < kResults; ++k) writer_->field(result_name(k));
         const bool groups[kGroups] = {header_.bore.has_value(), options_.iso2003, options_.iso2003 && header_.bore,
-                                      options_.uncertainty, options_.si_results,
+                                      options_.uncertainty, options_.iso2003 && header_.kind.has_value(),
+                                      options_.si_results,
                                       options_.si_results && header_.bore};
         for (int g = 0; g < kGroups; ++g)
             if (groups[g])
@@ -848,6 +879,8 @@ private:
         } else if (row.size() != header_.fields) {
             error = "error: row: " + std::to_string(row.size()) + " fields, the header has " +
                     std::to_string(header_.fields);
+        } else if (const std::optional<sizing::fluids::Kind> k = fluid_kind(row); k && !options_.iso2003) {
+            error = "error: " + std::string(sizing::fluids::kKindColumn) + ": " + sizing::fluids::legacy_refusal(*k);
         } else {
             const bool guarded = options_.formula_guard && !sheet_;
             error = read_row(row, header_, cell_form(e, separator_), s, a, guarded);
@@ -855,6 +888,7 @@ private:
         if (!error.empty()) return {Status::error, std::move(error)};
         check = a.pipe_check;  // first, before the range check's
         try {
+            if (a.fluid_kind != 0) return fluid_answer(s, a);
             const auto message = [&](textio::Text m) { join(check, m); };
             if (!a.rated) {
                 sizing::size(s, message);
@@ -869,6 +903,30 @@ private:
         } catch (const textio::ProgramEnd& e) {
             return {Status::failed, sizing::failed_status(e.report, e.cause)};
         }
+    }
+
+    // The kind of a steam, water or liquid row, read before its other cells; none for a gas, a
+    // file without the column and a name that read_row refuses.
+    std::optional<sizing::fluids::Kind> fluid_kind(const Row& row) const {
+        if (!header_.kind || *header_.kind >= row.size()) return std::nullopt;
+        const bool guarded = options_.formula_guard && !sheet_;
+        const auto k = sizing::fluids::kind_named(guarded ? unguarded(row[*header_.kind]) : row[*header_.kind]);
+        return k && *k != sizing::fluids::Kind::gas ? k : std::nullopt;
+    }
+
+    // A steam, water or liquid row, by ISO 5167-2:2003: its bore, or its rated point.
+    static Status fluid_answer(const State& s, Answer& a) {
+        namespace fl = sizing::fluids;
+        a.line = fl::line_of(fl::Kind(a.fluid_kind), s, a.rho1, a.flow);
+        a.fluid = a.rated ? fl::rate(a.line, a.bore, a.solved, a.instruments) : fl::size(a.line, a.instruments);
+        const fl::Result& r = *a.fluid;
+        if (r.refused) return {Status::error, r.refused->status()};
+        if (a.rated) {
+            if (const char* why = sizing::rating_refusal(r.why)) return {Status::error, std::string("error: rating: ") + why};
+        } else if (const char* why = fl::no_bore(r.why)) {
+            return {Status::no_bore, sizing::no_bore_status(why)};
+        }
+        return {Status::ok, "ok"};
     }
 
     // Whether a status is that of a row whose results are written: ok, or sized without a plate.
@@ -940,7 +998,7 @@ private:
         // Each number is the report's printed field without its blanks.
         for (const sizing::Quantity& q : sizing::kQuantities) {
             const bool shown = a.rated ? sizing::shown(s, q, a.rating) : sizing::shown(s, q);
-            if (!is_ok || !shown) out.field(std::string_view());
+            if (!is_ok || !shown || a.fluid) out.field(std::string_view());
             else if (a.rated) out.figure(sizing::printed_rated(s, q));
             else out.figure(sizing::printed(s, q, c.field));
         }
@@ -970,7 +1028,12 @@ private:
         if (options_.iso2003 && header_.bore && !(is_ok && a.rated))
             for (std::size_t k = 0; k < kGroupNames[kRating2003Group].size(); ++k) out.field("");
         if (options_.uncertainty) uncertainty_fields(out, u);
-        if (options_.si_results) si_fields(is_ok, s, a, out);
+        if (options_.iso2003 && header_.kind) {
+            const bool fluid = is_ok && a.fluid && a.fluid->ok();
+            const std::array<std::string, 4> fields = fluid ? sizing::fluids::fluid_fields(*a.fluid) : std::array<std::string, 4>{};
+            for (const std::string& f : fields) out.field(f);
+        }
+        if (options_.si_results) si_fields(is_ok && !a.fluid, s, a, out);
     }
 
     // The SI columns: each shown result converted from its legacy unit, as the shortest decimal
@@ -1026,6 +1089,7 @@ private:
             c.check.clear();
             z.status = answer(c.rows[i], z.encoding, z.state, a, c.check);
             z.rated = a.rated;
+            z.fluid = a.fluid.has_value();
             write(c.rows[i], z, z.state, a, c, c.records);
             c.records.end_record();
         }
@@ -1104,7 +1168,7 @@ private:
         }
         // A row's page goes out after its record: PRN holds no page of a row that the
         // results lack. The report page is a sizing's: a rated row has none.
-        const bool paged = has_results(status) && io_ && !z.rated;
+        const bool paged = has_results(status) && io_ && !z.rated && !z.fluid;
         if (!paged || page(z.state, counted)) held_.push_back({results_.held_records(), pages_.count(), paged, before});
         if (results_.held_bytes() >= Results::buffer_size || held_.size() >= kHeldRows) flush();
         progress_.row(rows_);

@@ -18,6 +18,7 @@
 #include "batch/report_parts.hpp"
 #include "batch/workbook.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/fluids.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/units.hpp"
 #include "state/state.hpp"
@@ -367,7 +368,12 @@ public:
         fd_ = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return;
         reader_.emplace(fd_source(fd_, error_), parts::dialect(o));
-        if (reader_->next(row_)) columns_.emplace(row_);
+        // A file of steam, water or liquids (FLUID_KIND) is sized otherwise: its pages show the
+        // batch's results alone.
+        if (!reader_->next(row_)) return;
+        for (std::string_view name : row_.fields())
+            if (sizing::is_named(name, sizing::fluids::kKindColumn)) return;
+        columns_.emplace(row_);
     }
     ~Own() {
         if (fd_ >= 0) ::close(fd_);

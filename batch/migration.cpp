@@ -16,6 +16,7 @@
 
 #include "batch/report_parts.hpp"
 #include "batch/workbook.hpp"
+#include "sizing/fluids.hpp"
 #include "sizing/sizing.hpp"
 #include "textio/records.hpp"
 #include "textio/replace.hpp"
@@ -199,6 +200,13 @@ int migration(const ReportOptions& options, PageSink* sink) {
     std::vector<std::string> header(row.fields().begin(), row.fields().end());
     const parts::Columns columns(row);
     const auto& at = columns.at;
+    // The index is one of gas plates: steam, water and liquids have no 1991 sizing to migrate from.
+    for (const std::string& column : header)
+        if (sizing::is_named(column, sizing::fluids::kKindColumn)) {
+            if (in > 2) ::close(in);
+            return fail(name + ": --migration rates plates of a gas, and the file has a column " +
+                        sizing::fluids::kKindColumn);
+        }
     if (const std::string missing = columns.missing(); !missing.empty()) {
         if (in > 2) ::close(in);
         return fail(name + ": " + missing);

@@ -33,6 +33,9 @@ bool tap_distances(Taps taps, double D_mm, TapDistances& t) {
 
 bool finite(double x) { return std::isfinite(x); }
 bool positive(double x) { return std::isfinite(x) && x > 0; }
+// The isentropic exponent: positive, or infinite for a liquid, whose (p2/p1)^(1/kappa) is then
+// exactly 1 and eps exactly 1.
+bool exponent(double kappa) { return kappa > 0 && !std::isnan(kappa); }
 
 // What eqs. (4) and (5) take from the conditions alone, formed once for a search over beta.
 struct Fixed {
@@ -422,7 +425,7 @@ NoBore refine(const Residual& f, Bracket br, double& beta) {
 
 Bore solve(const Conditions& c) {
     Bore b;
-    const double inputs[] = {c.qm, c.rho1, c.mu, c.kappa, c.p1, c.dp, c.D};
+    const double inputs[] = {c.qm, c.rho1, c.mu, c.p1, c.dp, c.D};
     for (double x : inputs)
         if (!finite(x)) {
             b.no_bore = NoBore::not_finite;
@@ -433,7 +436,7 @@ Bore solve(const Conditions& c) {
         b.no_bore = NoBore::pressure;
         return b;
     }
-    if (!positive(c.qm) || !positive(c.rho1) || !positive(c.mu) || !positive(c.kappa) || !positive(c.D)) {
+    if (!positive(c.qm) || !positive(c.rho1) || !positive(c.mu) || !exponent(c.kappa) || !positive(c.D)) {
         b.no_bore = NoBore::not_finite;
         return b;
     }
@@ -462,6 +465,12 @@ Bore solve(const Conditions& c) {
     b.eps = expansibility_at(flow.fixed, beta);
     if (!finite(b.d) || !finite(b.C) || !finite(b.eps)) b.no_bore = NoBore::not_finite;
     return b;
+}
+
+double pressure_loss(double beta, double C, double dp) {
+    const double b2 = beta * beta;
+    const double root = std::sqrt(1 - b2 * b2 * (1 - C * C));
+    return (root - C * b2) / (root + C * b2) * dp;
 }
 
 unsigned unmet_limits(const Conditions& c, const Bore& b) {
@@ -501,7 +510,7 @@ bool all_finite(std::initializer_list<double> xs) {
 // The checks that both ratings share, after the pressure checks of each: what is divided by or
 // rooted must be positive, and the bore smaller than the pipe.
 NoRating plate_of(const Conditions& c, double d, RatedPlate& p) {
-    if (!positive(c.rho1) || !positive(c.mu) || !positive(c.kappa) || !positive(c.D) || !positive(d))
+    if (!positive(c.rho1) || !positive(c.mu) || !exponent(c.kappa) || !positive(c.D) || !positive(d))
         return NoRating::not_finite;
     if (!(d < c.D)) return NoRating::bore_not_smaller;
     p.beta = d / c.D;
@@ -544,7 +553,7 @@ bool converged(double next, double x) { return std::fabs(next - x) <= 4 * std::n
 // Re_D so slowly (its relative change is a few hundredths of that of Re_D) that each step
 // gains more than a digit.
 Rating rate_mass_flow(const Conditions& c, double d) {
-    if (!all_finite({c.rho1, c.mu, c.kappa, c.p1, c.dp, c.D, d})) return refused(c, NoRating::not_finite);
+    if (!all_finite({c.rho1, c.mu, c.p1, c.dp, c.D, d}) || !exponent(c.kappa)) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0) || !(c.dp > 0) || !(c.dp < c.p1)) return refused(c, NoRating::pressure);
     RatedPlate p;
     if (const NoRating why = plate_of(c, d, p); why != NoRating::none) return refused(c, why);
@@ -570,7 +579,7 @@ Rating rate_mass_flow(const Conditions& c, double d) {
 // below p1. From its lower end Newton steps on the concave rising side stay below the root;
 // a step that leaves the bracket is replaced by its midpoint.
 Rating rate_differential_pressure(const Conditions& c, double d) {
-    if (!all_finite({c.qm, c.rho1, c.mu, c.kappa, c.p1, c.D, d})) return refused(c, NoRating::not_finite);
+    if (!all_finite({c.qm, c.rho1, c.mu, c.p1, c.D, d}) || !exponent(c.kappa)) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0)) return refused(c, NoRating::pressure);
     if (!positive(c.qm)) return refused(c, NoRating::not_finite);
     RatedPlate p;

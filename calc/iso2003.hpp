@@ -23,17 +23,22 @@ double expansibility(double beta, double p1, double p2, double kappa);
 
 // Operating conditions in SI: mass flow qm kg/s, density at the upstream tapping rho1 kg/m3,
 // dynamic viscosity mu Pa s, isentropic exponent kappa, upstream absolute pressure p1 Pa,
-// differential pressure dp Pa, pipe bore D m (at operating temperature).
+// differential pressure dp Pa, pipe bore D m (at operating temperature). A liquid has kappa
+// infinite: (p2/p1)^(1/kappa) is then exactly 1, eps exactly 1 and U_EPS 0.
 struct Conditions {
     Taps taps;
     double qm, rho1, mu, kappa, p1, dp, D;
 };
 
+// The permanent pressure loss of the plate, ISO 5167-2:2003 5.4.1, in the unit of dp:
+// (sqrt(1 - b^4 (1 - C^2)) - C b^2) / (sqrt(1 - b^4 (1 - C^2)) + C b^2) dp.
+double pressure_loss(double beta, double C, double dp);
+
 // Why there is no bore:
 //   pressure    the inputs are finite but give no pressure ratio in (0, 1): p1 <= 0, dp <= 0
 //               or dp >= p1;
 //   no_root     no beta in [0.01, 0.99] passes qm (the flow is too large, or too small);
-//   not_finite  an input is NaN or infinite, qm, rho1, mu, kappa or D is not positive, or a
+//   not_finite  an input is NaN or infinite (kappa aside), qm, rho1, mu, kappa or D is not positive, or a
 //               quantity of the calculation overflows or has no value.
 enum class NoBore { none, pressure, no_root, not_finite };
 
@@ -71,7 +76,7 @@ unsigned unmet_limits(const Conditions& c, const Bore& b);
 //                     largest flow that the plate passes below p1;
 //   no_root           at the dp given eps is zero or below (rate_mass_flow), or no solution is
 //                     reached;
-//   not_finite        an input is NaN or infinite, qm, rho1, mu, kappa, d or D is not positive, or
+//   not_finite        an input is NaN or infinite (kappa aside), qm, rho1, mu, kappa, d or D is not positive, or
 //                     a quantity overflows.
 enum class NoRating { none, bore_not_smaller, pressure, no_root, not_finite };
 struct Rating {

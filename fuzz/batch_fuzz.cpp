@@ -7,7 +7,8 @@
 //
 // Checked: the exit status is 0, 1 or 2; every record of the results has the width of their
 // header, whose last field is CHECK (CHECK_2003 with --iso2003, U_GIVEN with --uncertainty; the
-// rated QMAX_RATED or QMAX_RATED_2003 of a file with BORE_INSTALLED); and batch::run leaves no file
+// rated QMAX_RATED or QMAX_RATED_2003 of a file with BORE_INSTALLED; PL_2003 with --iso2003 in a
+// file with FLUID_KIND); and batch::run leaves no file
 // descriptor open. The run takes place in a directory of its own, where PRN is written.
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,14 +75,17 @@ batch::Source memory(std::string_view bytes) {
 
 // The records of the results read with each separator in turn: the one whose first record ends
 // in `last` is theirs (the byte before it is the separator written, so only one can).
-void check_results(const std::string& results, std::string_view last, std::string_view rated_last) {
+void check_results(const std::string& results, std::string_view last, std::string_view rated_last,
+                   std::string_view fluid_last = "CHECK") {
     int found = 0;
     for (const char separator : {',', ';', '\t'}) {
         batch::Dialect d;
         d.separator = separator;
         batch::Reader reader(memory(results), d);
         batch::Row row;
-        if (!reader.next(row) || (row.fields().back() != last && row.fields().back() != rated_last)) continue;
+        if (!reader.next(row) ||
+            (row.fields().back() != last && row.fields().back() != rated_last && row.fields().back() != fluid_last))
+            continue;
         ++found;
         const std::size_t width = row.size();
         while (reader.next(row)) {
@@ -160,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1 && status != 2) fail("exit status");
     if (open_descriptors() != before) fail("a file descriptor left open");
     const std::string results = read_file(options.output);
-    if (!results.empty() && options.uncertainty) check_results(results, "U_GIVEN", "U_GIVEN");
-    else if (!results.empty() && options.iso2003) check_results(results, "CHECK_2003", "QMAX_RATED_2003");
+    if (!results.empty() && options.uncertainty) check_results(results, "U_GIVEN", "U_GIVEN", "PL_2003");
+    else if (!results.empty() && options.iso2003) check_results(results, "CHECK_2003", "QMAX_RATED_2003", "PL_2003");
     else if (!results.empty()) check_results(results, "CHECK", "QMAX_RATED");
     else if (status != 2) fail("no results without a failure");
     return 0;

@@ -292,6 +292,9 @@ const std::vector<Keyword> keywords = {
     {"pipe_bore", "D20", real, true, put_real<&C::pipe_bore>, {}},
     {"plate_material", "IMATO", code, true, put_code<&C::plate_material>, materials},
     {"differential_pressure", "DP", real, true, put_real<&C::differential_pressure>, {}},
+    {"fluid_kind", "FLUID_KIND", code, false, put_code<&C::fluid_kind>,
+     {{"gas", 0}, {"steam", 1}, {"water", 2}, {"liquid", 3}}},
+    {"density", "RHO1", real, false, put_real<&C::density>, {}},
     // The units of the reals, by name; a refusal's field is the keyword itself.
     {"flow_unit", "", text, false, put_unit<&U::flow>, {}},
     {"dp_unit", "", text, false, put_unit<&U::differential_pressure>, {}},
@@ -325,10 +328,21 @@ const char* keyword_of_column(const std::string& column) {
     return column == kBoreColumn ? kBore : nullptr;
 }
 
+// The keywords of a gas alone: a call that gives fluid_kind need not give them, and the library
+// refuses a gas that lacks one by its rule ("GAMMAN: not greater than 0"), a steam, water or
+// liquid tag that lacks what its kind reads the same way.
+bool gas_only(std::size_t i) {
+    for (const char* name : {"qav", "normal_density", "compressibility", "kappa", "viscosity"})
+        if (std::strcmp(keywords[i].name, name) == 0) return true;
+    return false;
+}
+
 // Whether a call must give the keyword: with units= the pressure's unit is given by it.
-bool required(std::size_t i, bool pipe, const py::object& units) {
+bool required(std::size_t i, bool pipe, const py::object& units, const py::object& kind = {}) {
+    if (kind && !kind.is_none() && gas_only(i)) return false;
     return needed(i, pipe) && !(units && !units.is_none() && std::strcmp(keywords[i].name, "pressure_unit") == 0);
 }
+const std::size_t kFluidKind = keyword_index("fluid_kind");
 
 // The conditions that the options units= and base= start a call's tags from: units="SI" sets
 // the SI unit of every quantity, base=(deg C, kPa absolute) the base of a standard volume; the
@@ -464,7 +478,9 @@ bool take_conditions(orifice::Conditions& c, const std::vector<Values>& values, 
         if (!item.number && (!item.object || item.object.is_none())) {
             // A pressure's unit that units= gave stands for pressure_unit.
             const bool given_by_units = std::strcmp(keywords[i].name, "pressure_unit") == 0 && !c.units.pressure.empty();
-            if (needed(i, values[kPipe].given()) && !given_by_units) type_error(keywords[i], index, "a value", item.object);
+            const bool by_kind = gas_only(i) && values[kFluidKind].given();
+            if (needed(i, values[kPipe].given()) && !given_by_units && !by_kind)
+                type_error(keywords[i], index, "a value", item.object);
             continue;
         }
         keywords[i].put(c, item, keywords[i], index);
@@ -700,7 +716,7 @@ py::object rate(std::vector<py::object>& arguments, unsigned threads) {
     const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
     auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
     for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (required(i, !missing(kPipe), option(4)) && !(optional >> i & 1) && missing(i))
+        if (required(i, !missing(kPipe), option(4), arguments[kFluidKind]) && !(optional >> i & 1) && missing(i))
             throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
     if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
     const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
@@ -932,14 +948,15 @@ template <class F> void members(orifice::Iso2003& x, F&& f) {
     f(x.found), f(x.beta), f(x.bore_t), f(x.bore_20), f(x.c), f(x.eps), f(x.delta_mm), f(x.delta_pct);
     f(x.printed), f(x.messages), f(x.uncertainty);
 }
+template <class F> void members(orifice::FluidState& x, F&& f) { f(x.rho1), f(x.mu), f(x.kappa), f(x.printed); }
 template <class F> void members(orifice::Result& x, F&& f) {
     f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.no_bore), f(x.results), f(x.check), f(x.report_cp932);
     f(x.report_utf8), f(x.iso2003), f(x.solved), f(x.dp_rated), f(x.dp_av_rated), f(x.qmax_rated);
-    f(x.dp_rated_2003), f(x.qmax_rated_2003);
+    f(x.dp_rated_2003), f(x.qmax_rated_2003), f(x.fluid);
 }
 template <class F> void members(orifice::Rating& x, F&& f) {
     f(x.status), f(x.status_text), f(x.refusal), f(x.failure), f(x.solved), f(x.edition), f(x.dp_rated);
-    f(x.dp_av_rated), f(x.qmax_rated), f(x.results), f(x.check), f(x.uncertainty);
+    f(x.dp_av_rated), f(x.qmax_rated), f(x.results), f(x.check), f(x.uncertainty), f(x.fluid);
 }
 
 template <class T> struct is_optional : std::false_type {};
@@ -1204,7 +1221,23 @@ PYBIND11_MODULE(_orifice, m) {
         return utf8("<orifice.Rating " + s + ">");
     });
 
+    py::class_<orifice::FluidState> fluid(m, "Fluid",
+                                          "The fluid of a steam, water or liquid tag at P1 and T1, as the sizing took it");
+    def_copy_and_pickle(fluid);
+    fluid.def_readonly("rho1", &orifice::FluidState::rho1, "The density at P1 and T1, kg/m3 (RHO1_CALC)");
+    fluid.def_readonly("mu", &orifice::FluidState::mu, "The viscosity, Pa s (IITA_CALC in cP)");
+    fluid.def_readonly("kappa", &orifice::FluidState::kappa,
+                       "The isentropic exponent w^2 rho / p of steam and water (KAPPA_CALC); 0 for a liquid");
+    fluid.def("__repr__", [](const orifice::FluidState& f) {
+        return "<orifice.Fluid RHO1_CALC " + f.printed[0] + ", IITA_CALC " + f.printed[1] +
+               (f.printed[2].empty() ? std::string() : ", KAPPA_CALC " + f.printed[2]) + ">";
+    });
+    rating.def_property_readonly("fluid", optional_member(&orifice::Rating::fluid),
+                                 "A steam, water or liquid tag rated: its fluid (a Fluid); else None");
+
     py::class_<orifice::Result> result(m, "Result", result_doc_text);
+    result.def_property_readonly("fluid", optional_member(&orifice::Result::fluid),
+                                 "A steam, water or liquid tag sized: its fluid (a Fluid); else None");
     def_copy_and_pickle(result);
     result.def_property_readonly(
         "status", [](const orifice::Result& r) { return utf8(r.status_text); },
@@ -1363,7 +1396,7 @@ PYBIND11_MODULE(_orifice, m) {
             const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
             auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
             for (std::size_t i = 0; i < keywords.size(); ++i)
-                if (required(i, !missing(kPipe), option(4)) && missing(i))
+                if (required(i, !missing(kPipe), option(4), arguments[kFluidKind]) && missing(i))
                     throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
             orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
             instruments_of(arguments, options);

@@ -2,6 +2,7 @@
 #include "materials/materials.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
+#include "sizing/fluids.hpp"
 #include "sizing/units.hpp"
 
 #include <strings.h>
@@ -356,20 +357,45 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
         q.solved = dp ? Solved::dp : Solved::qmax;
         may_be_empty = bit(dp ? DP : QMAX) | bit(QAV);
     }
+    // The kind of fluid: a steam, water or liquid row does not read the gas's conditions (IGAS is
+    // taken as dry, so PHAI is not read) and keeps its flows in their unit for the fluid's density.
+    unsigned skipped = 0;
+    Units read_in = units;
+    if (cells.kind) {
+        const auto kind = fluids::kind_named(*cells.kind);
+        if (!kind) return CellRefusal{fluids::kKindColumn, fluids::unknown_kind()};
+        q.fluid_kind = int(*kind);
+    }
+    Cells conditions = cells.conditions;
+    if (q.fluid_kind != 0) {
+        skipped = fluids::not_read(fluids::Kind(q.fluid_kind));
+        q.flow = units.of[QMAX] ? units.of[QMAX] : &sizing::units::normal_flow();
+        read_in.of[QMAX] = read_in.of[QAV] = nullptr;
+        for (int f = 0; f < kFields; ++f)
+            if (skipped & bit(Field(f))) {
+                conditions[f] = f == IGAS ? "1" : "";
+                read_in.of[f] = nullptr;
+            }
+        may_be_empty |= (skipped & ~bit(IGAS)) | bit(QAV);
+        if (!conditions[QAV]) conditions[QAV] = "";  // not given
+    }
     for (int f = 0; f < kFields; ++f)
-        if (cells.unread[f]) return CellRefusal{kFieldNames[f], cells.unread[f]};
+        if (cells.unread[f] && !(skipped & bit(Field(f)))) return CellRefusal{kFieldNames[f], cells.unread[f]};
     for (std::size_t k = 0; k < cells.pipe.size(); ++k)
         if (cells.pipe_unread[k]) return CellRefusal{pipes::kColumns[k], cells.pipe_unread[k]};
     // A row that names its pipe may leave D20 blank, or have no D20 column: the pipe gives it.
     const bool piped = std::any_of(cells.pipe.begin(), cells.pipe.end(), [&](const auto& c) { return !blank(c); });
     const bool d20_given = !blank(cells.conditions[D20]);
-    Cells conditions = cells.conditions;
     if (piped && !d20_given) {
         conditions[D20] = std::string_view();
         may_be_empty |= bit(D20);
     }
-    if (const auto refused = read_conditions(conditions, form, s, units, may_be_empty, cells.numbers))
+    if (const auto refused = read_conditions(conditions, form, s, read_in, may_be_empty, cells.numbers & ~skipped))
         return CellRefusal{kFieldNames[refused->field], refused->reason};
+    if (q.fluid_kind == int(fluids::Kind::liquid)) {
+        if (!cells.rho1) return CellRefusal{fluids::kDensityColumn, "no such column"};
+        if (const char* why = read_real(GAMMAN, *cells.rho1, q.rho1, form)) return CellRefusal{fluids::kDensityColumn, why};
+    }
     if (piped) {
         const auto cell = [&](std::size_t k) { return cells.pipe[k].value_or(std::string_view()); };
         std::string why = pipes::bore({cell(0), cell(1), cell(2)}, d20_given, s.D20, q.pipe_check);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "properties/properties.hpp"
+#include "sizing/fluids.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
 #include "sizing/units.hpp"
@@ -359,6 +360,154 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options, co
     return result;
 }
 
+namespace fl = sizing::fluids;
+
+fl::Kind kind_of(const Conditions& c) { return fl::Kind(int(c.fluid_kind)); }
+// A FluidKind given as a number is one of the four, or refused.
+std::optional<sizing::CellRefusal> unknown_kind(FluidKind k) {
+    if (int(k) >= 0 && int(k) < int(std::size(fl::kKindNames))) return std::nullopt;
+    return sizing::CellRefusal{fl::kKindColumn, fl::unknown_kind()};
+}
+
+// The conditions that a steam, water or liquid tag reads into s, by the rules of their questions
+// and in their units, the others not read; QAV may be 0 (not given); a liquid's RHO1 read as a
+// real. The flows stay in their unit, which the line names (Nm3/h when none is given, which the
+// sizing refuses). The line, or the first refusal.
+std::optional<sizing::CellRefusal> read_fluid(const Conditions& c, State& s, sizing::Units& units,
+                                              std::string& pipe_check, fl::Line& line, unsigned may_be_zero = 0) {
+    const fl::Kind kind = kind_of(c);
+    if (auto r = units_of(c.units, units)) return r;
+    sizing::Units given = units;
+    given.of[sizing::QMAX] = given.of[sizing::QAV] = nullptr;
+    Conditions t = c;
+    t.gas = Gas::dry;
+    t.normal_density = t.humidity = t.compressibility = t.kappa = 0;
+    if (kind != fl::Kind::liquid) t.viscosity = 0;
+    if (auto r = read(t, s, given, pipe_check, may_be_zero | fl::not_read(kind) | sizing::bit(sizing::QAV))) return r;
+    float rho1 = 0;
+    if (kind == fl::Kind::liquid)
+        if (const char* why = sizing::read_double(sizing::GAMMAN, c.density, rho1))
+            return sizing::CellRefusal{fl::kDensityColumn, why};
+    const sizing::units::Unit* flow = units.of[sizing::QMAX];
+    line = fl::line_of(kind, s, rho1, flow ? flow : &sizing::units::normal_flow());
+    return std::nullopt;
+}
+
+// The 2003 numbers of a steam, water or liquid tag, printed as a 2003 Rating's, each in the unit
+// of the call as the column of the same name, and its fluid.
+void fluid_results(const State& s, const sizing::Units& units, const fl::Result& x, Results& results,
+                   std::optional<FluidState>& fluid) {
+    const auto number = [&](double v, int decimals, const char* column = "") {
+        return shown_value(v, textio::format_fixed(v, decimals), sizing::result_in(column, v, units, s));
+    };
+    using namespace sizing;
+    results.beta = number(x.beta, kIso2003Decimals[BETA_2003]);
+    results.c = number(x.C, kIso2003Decimals[C_2003]);
+    results.eps = number(x.eps, kIso2003Decimals[EPS_2003]);
+    results.pipe_t = number(x.pipe_t, kIso2003Decimals[BORE_T_2003], "PIPE_T");
+    results.bore_t = number(x.bore_t, kIso2003Decimals[BORE_T_2003], "BORE_T");
+    results.bore_20 = number(x.bore_20, kIso2003Decimals[BORE_20_2003], "BORE_20");
+    results.redmx = number(x.ReD, printed::REDMX.d);
+    results.pl = number(x.pl, printed::PL.d, "PL");
+    fluid = FluidState{x.fluid.rho1, x.fluid.mu, x.fluid.kappa, {}};
+    std::array<std::string, 4> fields = fl::fluid_fields(x);
+    for (std::size_t k = 0; k < fluid->printed.size(); ++k) fluid->printed[k] = std::move(fields[k]);
+}
+
+// A steam, water or liquid line read, sized, or rated as a row of the batch form rates it (its
+// 2003 numbers in Result::iso2003, the solved quantity in dp_rated_2003 or qmax_rated_2003).
+Result sized_line(const State& s, const sizing::Units& units, const fl::Line& l, const std::string& pipe_check,
+                  const Options& options, const sizing::Question* rated = nullptr) {
+    const fl::Result x = rated ? fl::rate(l, rated->bore, rated->solved, instruments_of(options))
+                               : fl::size(l, instruments_of(options));
+    if (x.refused) return refused(*x.refused);
+    if (rated)
+        if (const char* why = sizing::rating_refusal(x.why)) {
+            Result result;
+            result.status_text = std::string("error: rating: ") + why;
+            result.refusal = {"rating", why};
+            return result;
+        }
+    Result result;
+    if (rated) result.solved = sizing::kSolvedNames[int(rated->solved)];
+    if (!pipe_check.empty()) result.check.push_back(pipe_check);
+    Iso2003& out = result.iso2003.emplace();
+    fl::messages(x, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
+    if (const char* why = rated ? nullptr : fl::no_bore(x.why)) {
+        result.status = Status::no_bore;
+        result.no_bore = why;
+        result.status_text = sizing::no_bore_status(why);
+        return result;
+    }
+    result.status = Status::ok;
+    result.status_text = "ok";
+    fluid_results(s, units, x, result.results, result.fluid);
+    out.found = true;
+    const double numbers[] = {x.beta, x.bore_t, x.bore_20, x.C, x.eps};
+    double* const to[] = {&out.beta, &out.bore_t, &out.bore_20, &out.c, &out.eps};
+    for (std::size_t k = 0; k < std::size(numbers); ++k) {
+        *to[k] = numbers[k];
+        out.printed[k] = textio::format_fixed(numbers[k], sizing::kIso2003Decimals[k]);
+    }
+    if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
+    if (rated) {
+        Value& solved = rated->solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        solved = shown_value(x.value, textio::format_fixed(x.value, sizing::kRatedField.d),
+                             rated->solved == sizing::Solved::qmax ? fl::flow_in(l, x.fluid.rho1, x.value)
+                                                                   : sizing::result_in("DP_RATED", x.value, units, s));
+    }
+    return result;
+}
+
+Result sized_fluid(const Conditions& c, const Options& options) {
+    if (!options.iso2003) return refused(sizing::CellRefusal{fl::kKindColumn, fl::legacy_refusal(kind_of(c))});
+    State s;
+    sizing::Units units;
+    std::string pipe_check;
+    fl::Line l;
+    if (const auto r = read_fluid(c, s, units, pipe_check, l)) return refused(*r);
+    if (const auto r = refused_instrument(options)) return refused(*r);
+    return sized_line(s, units, l, pipe_check, options);
+}
+
+Rating rated_fluid(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
+    if (edition == Edition::legacy_1991) return rating_refused(fl::kKindColumn, fl::legacy_refusal(kind_of(conditions)));
+    const sizing::Solved solved = solve == Solve::qmax ? sizing::Solved::qmax : sizing::Solved::dp;
+    Conditions c = conditions;
+    (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
+    State s;
+    sizing::Units units;
+    std::string pipe_check;
+    fl::Line l;
+    if (const auto r = read_fluid(c, s, units, pipe_check, l, sizing::bit(solve == Solve::qmax ? sizing::QMAX : sizing::DP)))
+        return rating_refused(r->column, r->reason);
+    float d20 = 0;
+    sizing::LaterFlows none;
+    if (const char* why = sizing::read_given(sizing::D20, bore, units, s, d20, none))
+        return rating_refused("BORE_INSTALLED", why);
+    if (const auto r = refused_instrument(options)) return rating_refused(r->column, r->reason);
+    const fl::Result x = fl::rate(l, d20, solved, instruments_of(options));
+    if (x.refused) return rating_refused(x.refused->column, x.refused->reason);
+    if (const char* why = sizing::rating_refusal(x.why)) return rating_refused("rating", why);
+    Rating out;
+    if (!pipe_check.empty()) out.check.push_back(pipe_check);
+    fl::messages(x, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
+    fluid_results(s, units, x, out.results, out.fluid);
+    // The rated flow in the unit of QMAX, the DPs in that of DP.
+    const auto rated = [&](double v, bool flow) {
+        return shown_value(v, textio::format_fixed(v, sizing::kRatedField.d),
+                           flow ? fl::flow_in(l, x.fluid.rho1, v) : sizing::result_in("DP_RATED", v, units, s));
+    };
+    solved_value(out, solved) = rated(x.value, solved == sizing::Solved::qmax);
+    if (x.dp_av) out.dp_av_rated = rated(*x.dp_av, false);
+    if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
+    out.status = Status::ok;
+    out.status_text = "ok";
+    out.solved = solve;
+    out.edition = edition;
+    return out;
+}
+
 }  // namespace
 
 Units si_units() {
@@ -389,6 +538,8 @@ std::string unit_names() {
 // An orderly stop anywhere, a C library without its CP932 converter too, is the tag's failure.
 Result size(const Conditions& conditions, const Options& options) {
     try {
+        if (const auto r = unknown_kind(conditions.fluid_kind)) return refused(*r);
+        if (conditions.fluid_kind != FluidKind::gas) return sized_fluid(conditions, options);
         State s;
         std::string pipe_check;
         sizing::Units units;
@@ -405,6 +556,8 @@ Result size(const Conditions& conditions, const Options& options) {
 
 Rating rate(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
     try {
+        if (const auto r = unknown_kind(conditions.fluid_kind)) return rating_refused(r->column, r->reason);
+        if (conditions.fluid_kind != FluidKind::gas) return rated_fluid(conditions, bore, solve, edition, options);
         return rated(conditions, bore, solve, edition, options);
     } catch (const textio::ProgramEnd& e) {
         Result failure;
@@ -456,6 +609,8 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
                 if (sizing::is_named(name, sizing::kInstrumentColumns[k])) row.instruments[k] = cell;
             for (std::size_t k = 0; k < row.pipe.size(); ++k)
                 if (sizing::is_named(name, sizing::pipes::kColumns[k])) row.pipe[k] = cell;
+            if (sizing::is_named(name, fl::kKindColumn)) row.kind = cell;
+            if (sizing::is_named(name, fl::kDensityColumn)) row.rho1 = cell;
         };
         for (const auto& [name, cell] : cells) take(name, cell, false);
         std::vector<std::string> decimals;
@@ -468,9 +623,20 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
         State s;
         sizing::Question q;
         if (unknown) return refused(*unknown);
+        // A steam, water or liquid row is refused without the 2003 edition before its other cells.
+        if (row.kind && !options.iso2003)
+            if (const auto k = fl::kind_named(*row.kind); k && *k != fl::Kind::gas)
+                return refused(sizing::CellRefusal{fl::kKindColumn, fl::legacy_refusal(*k)});
         if (const auto r = sizing::read_row(row, sizing::CellForm{}, s, q, units, bore_unit)) return refused(*r);
         Options with_row = options;
         with_row.instruments = {q.instruments.D, q.instruments.d, q.instruments.dp, q.instruments.rho1};
+        if (q.fluid_kind != 0) {
+            Result result = sized_line(s, units, fl::line_of(fl::Kind(q.fluid_kind), s, q.rho1, q.flow), q.pipe_check,
+                                       with_row, q.rated ? &q : nullptr);
+            if (!q.rated && (result.status == Status::ok || result.status == Status::no_bore))
+                result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+            return result;
+        }
         if (q.rated) return rated_row(s, q, with_row, units);
         Result result = sized(s, with_row, q.pipe_check, units);
         if (result.status == Status::ok || result.status == Status::no_bore)

@@ -7,6 +7,7 @@
 #include "calc/calc.hpp"
 #include "calc/rating.hpp"
 #include "numeric/numeric.hpp"
+#include "sizing/iso2003_forms.hpp"
 #include "sizing/sizing.hpp"
 
 namespace sizing {
@@ -57,25 +58,7 @@ NoResult why(calc::rating::Refusal r) {
     }
     return NoResult::none;
 }
-NoResult why(iso::NoRating r) {
-    switch (r) {
-        case iso::NoRating::bore_not_smaller: return NoResult::bore_not_smaller;
-        case iso::NoRating::pressure: return NoResult::pressure;
-        case iso::NoRating::no_root: return NoResult::no_root;
-        case iso::NoRating::not_finite: return NoResult::not_finite;
-        case iso::NoRating::none: break;
-    }
-    return NoResult::none;
-}
-NoResult why(iso::NoBore r) {
-    switch (r) {
-        case iso::NoBore::pressure: return NoResult::pressure;
-        case iso::NoBore::no_root: return NoResult::no_root;
-        case iso::NoBore::not_finite: return NoResult::not_finite;
-        case iso::NoBore::none: break;
-    }
-    return NoResult::none;
-}
+using iso2003_forms::why;
 
 // The CHECK message of a DP at QAV without an answer, whose DP at QMAX has one.
 textio::Text average_refusal(NoResult why) {
@@ -91,11 +74,7 @@ textio::Text average_refusal(NoResult why) {
     return {};
 }
 
-// The 2003 uncertainty of a converged bore or rating.
-Uncertainty uncertainty(const iso::Conditions& c, const iso::Bore& b, const Instruments& u) {
-    const iso::Uncertainty x = iso::uncertainty(c, b, {u.D, u.d, u.dp, u.rho1});
-    return {x.stated, x.given, x.U_C, x.U_EPS, x.U_QM};
-}
+using iso2003_forms::uncertainty;
 
 // The limits of use not met, one text each.
 void limit_messages(unsigned unmet, const Message& message) {
@@ -195,18 +174,6 @@ const char* const kIso2003Names[kIso2003Numbers] = {
 // six decimals.
 const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
 
-namespace {
-
-// ISO 5167-2:2003 5.4.1: the pressure loss of the plate of bore b at the differential pressure
-// dp (Pa), in mmH2O.
-double pressure_loss(const iso::Bore& b, double dp) {
-    const double b2 = b.beta * b.beta, C = b.C;
-    const double root = std::sqrt(1 - b2 * b2 * (1 - C * C));
-    return (root - C * b2) / (root + C * b2) * dp / calc::kGravity;
-}
-
-}  // namespace
-
 // The uncertainty is formed after the bore, whose exception flags are cleared, and clears its own.
 Iso2003 iso2003(const State& s, const Instruments& u) {
     const calc::Iso2003 beside = calc::iso2003_beside(s);
@@ -217,7 +184,7 @@ Iso2003 iso2003(const State& s, const Instruments& u) {
     r.unmet = beside.unmet;
     if (r.found()) {
         r.ReD = beside.bore.ReD;
-        r.pl = pressure_loss(beside.bore, beside.conditions.dp);
+        r.pl = iso::pressure_loss(beside.bore.beta, beside.bore.C, beside.conditions.dp) / calc::kGravity;
         r.uncertainty = uncertainty(beside.conditions, beside.bore, u);
     }
     numeric::begin();
@@ -260,7 +227,7 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instrument
         r.ReD = b.ReD;
         const double GAMMAN = s.GAMMAN, GAMMA1 = s.GAMMA1, GDRY = s.GDRY;
         r.value = solved == Solved::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
-        r.pl = pressure_loss(b, at.dp);
+        r.pl = iso::pressure_loss(b.beta, b.C, at.dp) / calc::kGravity;
         if (!std::isfinite(r.value) || !std::isfinite(r.pl)) r.why = NoResult::not_finite;
     }
     if (r.rated()) r.uncertainty = uncertainty(rating.conditions, rating.bore, u);

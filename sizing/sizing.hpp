@@ -24,6 +24,10 @@
 
 namespace sizing {
 
+namespace units {
+struct Unit;
+}
+
 // A message of the check, of ISO 2003 or of a rating, handed over as it is formed.
 using Message = std::function<void(textio::Text)>;
 
@@ -303,6 +307,8 @@ struct RowCells {
     // cell of it is not read.
     std::array<std::optional<std::string_view>, 3> pipe;
     std::array<const char*, 3> pipe_unread{};
+    // FLUID_KIND and RHO1 (sizing/fluids.hpp): gas where the kind is blank or has no column.
+    std::optional<std::string_view> kind, rho1;
 };
 
 // The question of a row, and what its rating reads besides the conditions.
@@ -312,6 +318,11 @@ struct Question {
     float bore = 0;
     Instruments instruments;  // the uncertainties given, in %
     std::string pipe_check;  // the first check message: the pipe's row rests on one source
+    // The kind of fluid, as fluids::Kind (0 gas); of a steam, water or liquid row its flows' unit
+    // (QMAX and QAV are read as given in it) and a liquid's RHO1.
+    int fluid_kind = 0;
+    const units::Unit* flow = nullptr;
+    float rho1 = 0;
 };
 
 // A cell refused: its column and the reason, "error: COLUMN: reason" as the batch's status says.

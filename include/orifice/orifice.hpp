@@ -68,6 +68,15 @@ struct Pipe {
     std::string schedule;  // "40", "10S", "STD"; for SGP empty or "-"
 };
 
+// The kind of fluid (FLUID_KIND): a gas, dry or wet, sized by ISO 5167-1:1991 as the program
+// sizes it; superheated steam and liquid water, whose density, viscosity and isentropic exponent
+// IAPWS-IF97 and IAPWS R12-08 give at P1 and T1; a liquid of a given density (RHO1) and
+// viscosity (IITA). Steam, water and a liquid are sized and rated by ISO 5167-2:2003 alone
+// (Options::iso2003, Edition::iso_2003; the 1991 edition is refused, field "FLUID_KIND"); their
+// qmax and qav are mass flows in kg/h; gas, normal_density, humidity, compressibility and kappa
+// are not read, nor the viscosity of steam and water. Water and a liquid have eps 1.
+enum class FluidKind { gas, steam, water, liquid };
+
 // The conditions of one tag, in the order of the program's questions. A value outside what the
 // question accepts is refused (Result::refusal). The names in capitals are the columns of the
 // batch form and the field names of a refusal.
@@ -97,6 +106,8 @@ struct Conditions {
     // Sch40 rests on one source".
     std::optional<Pipe> pipe;
     Units units;  // the units of the reals above; the comments name the legacy ones
+    FluidKind fluid_kind = FluidKind::gas;  // FLUID_KIND
+    double density = 0;  // RHO1, a liquid's density at flowing conditions, kg/m3, > 0
 };
 
 // The instruments' uncertainties, % (relative, at the level of confidence of ISO 5167), each
@@ -216,6 +227,15 @@ struct Iso2003 {
     std::optional<Uncertainty> uncertainty;  // with Options::uncertainty, when a bore was found
 };
 
+// The fluid of a steam, water or liquid tag at P1 and T1, as the sizing took it: rho1 the
+// density (kg/m3; RHO1_CALC, 4 decimals), mu the viscosity (Pa s; IITA_CALC in cP, 6
+// decimals), kappa the isentropic exponent w^2 rho / p (KAPPA_CALC, 4 decimals; 0 and its field
+// empty for a liquid). printed: RHO1_CALC, IITA_CALC, KAPPA_CALC.
+struct FluidState {
+    double rho1 = 0, mu = 0, kappa = 0;
+    std::array<std::string, 3> printed;
+};
+
 struct Result {
     Status status = Status::refused;
     // The batch form's STATUS of the same row: "ok", "error: FIELD: rule",
@@ -245,6 +265,9 @@ struct Result {
     // eps (found when rated; no deltas), its messages and uncertainty.
     std::string solved;
     Value dp_rated, dp_av_rated, qmax_rated, dp_rated_2003, qmax_rated_2003;
+    // A steam, water or liquid tag (ok): its fluid; results then holds the 2003 numbers, as a
+    // 2003 Rating's (beta, c, eps, pipe_t, bore_t, bore_20, redmx, pl), the legacy ones not shown.
+    std::optional<FluidState> fluid;
 };
 
 // Sizes one tag.
@@ -308,6 +331,7 @@ struct Rating {
     // QAV has no answer; 2003: the limits of use not met.
     std::vector<std::string> check;
     std::optional<Uncertainty> uncertainty;  // 2003 with Options::uncertainty, when rated
+    std::optional<FluidState> fluid;  // a steam, water or liquid tag, rated
 };
 
 // Rates the plate of bore d20 `bore` (mm at 20 deg C, read as a typed number) for the

@@ -77,6 +77,13 @@ class _Results:
     e1: Optional[float]
     e2: Optional[float]
 
+class Fluid:
+    rho1: float  # kg/m3, RHO1_CALC
+    mu: float  # Pa s, IITA_CALC in cP
+    kappa: float  # w^2 rho / p of steam and water; 0 for a liquid
+
+FluidKind = Literal["steam", "water", "liquid"]
+
 class Result(_Results):
     status: str
     ok: bool
@@ -92,11 +99,28 @@ class Result(_Results):
     qmax_rated: Optional[float]
     dp_rated_2003: Optional[float]
     qmax_rated_2003: Optional[float]
+    fluid: Optional[Fluid]
     def to_dict(self) -> dict[str, Plain]: ...
 
 Errors = Literal["raise", "keep"]
 
 # The first variant of size() and rate() wins where both match (a str is a Many too).
+# Steam, water and a liquid: by ISO 5167-2:2003 alone (iso2003=True), their flow a mass flow or
+# m3/h at flowing conditions (flow_unit), a liquid's density and viscosity given.
+@overload
+def size(
+         *, fluid_kind: FluidKind, tap: Code, qmax: Number, temperature: Number, pressure: Number,
+         flow_unit: str, pipe_material: Code, pipe_bore: Optional[Number] = None,
+         plate_material: Code, differential_pressure: Number,
+         pressure_unit: Optional[Code] = None, qav: Optional[Number] = None,
+         density: Optional[Number] = None, viscosity: Optional[Number] = None, tag_no: str = "",
+         seiban: str = "", fluid: str = "", pipe: Optional[Pipe] = None,
+         dp_unit: Optional[str] = None, temperature_unit: Optional[str] = None,
+         viscosity_unit: Optional[str] = None, length_unit: Optional[str] = None,
+         iso2003: Literal[True], uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> Result: ...
 @overload
 def size(  # type: ignore[misc]
          *, tap: Code, qmax: Number, qav: Number, normal_density: Number, temperature: Number,
@@ -154,8 +178,25 @@ class Rating(_Results):
     printed: dict[str, str]
     check: list[str]
     uncertainty: Optional[Uncertainty]
+    fluid: Optional[Fluid]
     def to_dict(self) -> dict[str, Plain]: ...
 
+# Steam, water and a liquid: by ISO 5167-2:2003 alone, their flow a mass flow or m3/h at
+# flowing conditions (flow_unit), a liquid's density and viscosity given.
+@overload
+def rate(
+         *, fluid_kind: FluidKind, bore: Number, tap: Code, temperature: Number, pressure: Number,
+         flow_unit: str, pipe_material: Code, pipe_bore: Optional[Number] = None,
+         plate_material: Code, pressure_unit: Optional[Code] = None,
+         qmax: Optional[Number] = None, qav: Optional[Number] = None,
+         differential_pressure: Optional[Number] = None, density: Optional[Number] = None,
+         viscosity: Optional[Number] = None, tag_no: str = "", seiban: str = "", fluid: str = "",
+         pipe: Optional[Pipe] = None, dp_unit: Optional[str] = None,
+         temperature_unit: Optional[str] = None, viscosity_unit: Optional[str] = None,
+         length_unit: Optional[str] = None, edition: Literal["2003"], uncertainty: bool = False,
+         u_pipe_bore: Optional[Number] = None, u_bore: Optional[Number] = None,
+         u_differential_pressure: Optional[Number] = None, u_density: Optional[Number] = None,
+         errors: Errors = "raise") -> Rating: ...
 @overload
 def rate(  # type: ignore[misc]
          *, bore: Number, tap: Code, normal_density: Number, temperature: Number,
