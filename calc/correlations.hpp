@@ -5,13 +5,13 @@
 // application of each is checked on the results by checks::RNGCHK (corner, D and D/2, flange
 // taps) and checks::RNGVC (vena-contracta taps), which report and do not stop.
 
-// One inch, mm: the distance of flange taps from the plate, and the unit of the pipe bore in the
-// vena-contracta correlation.
-inline constexpr float kInch = 25.4f;
-
 #include <cstdint>
 
 namespace calc {
+
+// One inch, mm: the distance of flange taps from the plate, and the unit of the pipe bore in the
+// vena-contracta correlation.
+inline constexpr float kInch = 25.4f;
 
 // The 10^6 of the Reynolds-number terms, (10^6 / ReD)^0.75 and sqrt(10^6 / ReD): whole, so exact.
 inline constexpr long double kReynoldsScale = 1000000;

@@ -43,7 +43,7 @@ void RNGCHK(std::int32_t ITAP, float Dt, float dt, float BETA, float REDAV, cons
 
 // ITAP is 4 here; the pipe bore checked is the one entered, at 20 deg C, and the orifice bore
 // is not checked.
-void RNGVC(std::int32_t, float D20, float BETA, float REDAV, const Message& message) {
+void RNGVC(float D20, float BETA, float REDAV, const Message& message) {
     if (D20 < 50.0f || D20 > 760.0f) message("      管内径が範囲を外れています。");
     if (BETA < 0.1f || BETA > 0.8f) message("      Beta が範囲を外れています。");
     if (REDAV < 6000.0f || REDAV > 1.0e7f) message("      レイノズル数が範囲を外れています。");

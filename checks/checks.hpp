@@ -15,6 +15,6 @@ using Message = std::function<void(textio::Text)>;
 // Corner, D and D/2 and flange taps: orifice bore, pipe bore, BETA, Reynolds number.
 void RNGCHK(std::int32_t ITAP, float Dt, float dt, float BETA, float REDAV, const Message& message);
 // Vena-contracta taps: pipe bore at 20 deg C, BETA, Reynolds number.
-void RNGVC(std::int32_t ITAP, float D20, float BETA, float REDAV, const Message& message);
+void RNGVC(float D20, float BETA, float REDAV, const Message& message);
 
 }  // namespace checks

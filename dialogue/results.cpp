@@ -20,8 +20,6 @@ const Text kCheckHeader[] = {
     "****************************",
 };
 
-}  // namespace
-
 // ISO 5167-2:2003 for the same conditions, in the column plan of the value lines: the bores with
 // 4 decimals, BETA, C and EPS with 6, the difference of d20 from the legacy bore, with
 // `uncertainty` the uncertainty of the flow from C and EPS alone, then why there is no result or
@@ -54,6 +52,8 @@ void iso2003_block(Io& io, const State& s, bool uncertainty) {
     sizing::iso2003_messages(r, [&](Text m) { io.record(kConsole, ' ', {X{6}, m}); });
     io.empty_line();
 }
+
+}  // namespace
 
 void check_screen(Io& io, const State& s, const Settings& settings) {
     io.clear_screen();

@@ -61,7 +61,7 @@ inline long double LOG(long double x) { return gathering ? std::log(x) : checked
 inline long double EXP(long double x) { return gathering ? std::exp(x) : checked_exp(x); }
 inline double LOG(double x) { return gathering ? std::log(x) : checked_log(x); }
 inline double EXP(double x) { return gathering ? std::exp(x) : checked_exp(x); }
-// x to the real power y, by exp and log.
+// x to the real power y, by the C library's pow.
 inline double POW(double x, double y) { return gathering ? std::pow(x, y) : checked_pow(x, y); }
 float SQRT(float) = delete;
 float LOG(float) = delete;

@@ -100,7 +100,7 @@ void calculate(State& s) { calc::calculate(s); }
 // Vena-contracta taps have limits of their own, on the pipe bore at 20 deg C; the other three
 // arrangements share those of ISO 5167-1.
 void check(const State& s, float Re, const Message& message) {
-    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.ITAP, s.D20, s.BETA, Re, message);
+    if (s.ITAP == Tap::vena_contracta) checks::RNGVC(s.D20, s.BETA, Re, message);
     else checks::RNGCHK(s.ITAP, s.Dt, s.dt, s.BETA, Re, message);
 }
 

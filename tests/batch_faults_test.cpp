@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 extern char** environ;
 
@@ -32,7 +35,7 @@ const std::string kResultHeader =
               "PL,REDMX,REDAV,QCAL,E1,E2,CHECK\n";
 // The conditions of the tag FT-101 of docs/batch.md after the tag, and their results as that page
 // shows them.
-const std::string kConditions = ",J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500";
+const std::string kConditions = ",J-1,AIR," + test::worked_example_cells();
 const std::string kResults =
     ",ok,1.3214,,,.95265,.17965,.18858,.54663,.29880,.60502,.63113,100.000,54.663,54.663,,,"
     "1706.685,254290.0,203430.0,1000.000,1.000000,1.000000,\n";
@@ -143,22 +146,36 @@ std::string printer_failure(const std::string& reason) {
     return "\r\nrun-time error F6422: WRITE(PRN)\r\n- " + reason + "\r\n";
 }
 
-TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
-    char templ[] = "/tmp/orifice-batch-faults-XXXXXX";
-    const std::string shared = mkdtemp(templ);
-    const std::string big = shared + "/big.csv";
-    write(big, conditions(200000));
-    chmod(shared.c_str(), 0755);
+// A fault, the script that makes it, and what the program then did.
+struct Case {
+    const char* fault;
+    std::function<void(const std::string& dir)> prepare;  // more than the inputs
+    std::string script;                                   // its exit status is the program's
+    int status;
+    std::string err;  // what the program wrote on standard error (the file err)
+    std::function<void(const std::string& dir)> check;
+    bool err_is_prefix = false;
+};
 
-    struct Case {
-        const char* fault;
-        std::function<void(const std::string& dir)> prepare;  // more than the inputs
-        std::string script;                                   // its exit status is the program's
-        int status;
-        std::string err;  // what the program wrote on standard error (the file err)
-        std::function<void(const std::string& dir)> check;
-        bool err_is_prefix = false;
-    };
+// A case as the test names it when it fails.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.fault; }
+
+// The case's name among the tests: the words of its fault, each capitalised, without the rest.
+std::string test_name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool word_start = true;
+    for (const char c : std::string(info.param.fault)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            word_start = true;
+            continue;
+        }
+        name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        word_start = false;
+    }
+    return name;
+}
+
+std::vector<Case> fault_cases() {
     const auto unchanged = [](std::set<std::string> left) {
         return [left](const std::string& d) {
             EXPECT_EQ(read(d + "/old.csv"), kOld) << "the old results";
@@ -187,7 +204,7 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
             }};
     };
 
-    const Case cases[] = {
+    return {
         // The reader takes 100 bytes and goes: the batch ends silently, with exit status 2.
         {"a reader that goes away (| head -c 100)", nullptr,
          "\"$ORIFICE\" --batch \"$BIG\" 2>err | head -c 100 > head.out; exit ${PIPESTATUS[0]}", 2, "",
@@ -368,33 +385,61 @@ TEST(BatchFaults, EachFaultStopsTheBatchAndLeavesWholeRecords) {
         {"a directory against an existing --output", nullptr, "\"$ORIFICE\" --batch . --output old.csv 2>err", 2,
          "orifice: cannot read .: Is a directory\n", unchanged(kInputs)},
     };
-    for (const std::string& program : programs(shared)) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(program);
-            SCOPED_TRACE(c.fault);
-            char dir_templ[] = "/tmp/orifice-batch-fault-XXXXXX";
-            const std::string dir = mkdtemp(dir_templ);
-            write(dir + "/s.csv", conditions(3));
-            write(dir + "/k1.csv", conditions(1000));
-            write(dir + "/e.csv", kHeader + "\n" + kShortRow + "FT-1" + kConditions + "\nFT-2" + kConditions + "\n");
-            write(dir + "/old.csv", kOld);
-            if (c.prepare) c.prepare(dir);
-            EXPECT_EQ(bash(dir, big, c.script, program), c.status);
-            const std::string err = read(dir + "/err");
-            if (c.err_is_prefix) {
-                EXPECT_EQ(err.substr(0, c.err.size()), c.err);
-            } else {
-                EXPECT_EQ(err, c.err);
-            }
-            c.check(dir);
-            std::error_code ec;
-            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-            fs::remove_all(dir, ec);
-        }
-    }
-    std::error_code ec;
-    fs::remove_all(shared, ec);
 }
+
+// Each fault in a directory of its own; beside them a directory shared by the cases with the
+// program on four threads, and the input of 200,000 rows that some scripts read as $BIG, written
+// once for the cases that do.
+class EachFault : public ::testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() {
+        char templ[] = "/tmp/orifice-batch-faults-XXXXXX";
+        shared_ = mkdtemp(templ);
+        chmod(shared_.c_str(), 0755);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(shared_, ec);
+    }
+    static const std::string& shared() { return shared_; }
+    static std::string big() {
+        const std::string path = shared_ + "/big.csv";
+        if (!fs::exists(path)) write(path, conditions(200000));
+        return path;
+    }
+
+private:
+    static inline std::string shared_;
+};
+
+TEST_P(EachFault, StopsTheBatchAndLeavesWholeRecords) {
+    const Case& c = GetParam();
+    SCOPED_TRACE(c.fault);
+    const std::string big = c.script.find("$BIG") != std::string::npos ? EachFault::big() : "";
+    for (const std::string& program : programs(shared())) {
+        SCOPED_TRACE(program);
+        char dir_templ[] = "/tmp/orifice-batch-fault-XXXXXX";
+        const std::string dir = mkdtemp(dir_templ);
+        write(dir + "/s.csv", conditions(3));
+        write(dir + "/k1.csv", conditions(1000));
+        write(dir + "/e.csv", kHeader + "\n" + kShortRow + "FT-1" + kConditions + "\nFT-2" + kConditions + "\n");
+        write(dir + "/old.csv", kOld);
+        if (c.prepare) c.prepare(dir);
+        EXPECT_EQ(bash(dir, big, c.script, program), c.status);
+        const std::string err = read(dir + "/err");
+        if (c.err_is_prefix) {
+            EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+        } else {
+            EXPECT_EQ(err, c.err);
+        }
+        c.check(dir);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchFaults, EachFault, ::testing::ValuesIn(fault_cases()), test_name);
 
 // The pages go to PRN a buffer of them at a time, after their records. A PRN that reaches the
 // file-size limit of 100 KiB part-way through a buffer keeps its whole pages: the first page is

@@ -9,6 +9,7 @@
 
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -106,7 +107,7 @@ struct Case {
     std::string in_output;  // a piece of the output, or of standard error for status 2
 };
 
-const std::string kOk = "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500";
+const std::string kOk = "FT-1,J,AIR," + test::worked_example_cells();
 
 // The fields of a line of plain cells, split at its commas.
 std::vector<std::string> split(const std::string& line) {

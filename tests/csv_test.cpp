@@ -136,6 +136,10 @@ const std::vector<ReadCase>& read_cases() {
          {{"\xE6\xB5\x81", "\xF0\x9D\x84\x9E"}}, {1}, Encoding::utf8, true},
         {"UTF-16: a lone surrogate and an odd last byte", std::string("\xFF\xFE" "\0\xD8,\0x\0y", 9),
          {{"\xEF\xBF\xBD", "x\xEF\xBF\xBD"}}, {1}, Encoding::utf8, true},
+        // A low surrogate (DC00 to DFFF) is the second half of a pair: alone, even before another
+        // low one, it stands for no character.
+        {"UTF-16: lone low surrogates", std::string("\xFF\xFE" "\x00\xDC\xFF\xDF,\0a\0", 10),
+         {{"\xEF\xBF\xBD\xEF\xBF\xBD", "a"}}, {1}, Encoding::utf8, true},
         {"UTF-16 with a BOM after its own", std::string("\xFF\xFE\xFF\xFE" "a\0", 6), {{"a"}}, {1},
          Encoding::utf8, true},
     };

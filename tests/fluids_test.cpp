@@ -62,12 +62,9 @@ TEST(Fluids, RowsAgreeWithPythonFluidsAndIapws) {
         }
     }
     const std::string command = python + " " ORIFICE_SOURCE_DIR "/tests/fluids_reference.py < " + path;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe) << command;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    ASSERT_EQ(pclose(pipe.release()), 0) << command;
+    int status = 0;
+    const std::string out = test::output_of(command, &status);
+    ASSERT_EQ(status, 0) << command;
     std::istringstream lines(out);
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.name);
@@ -77,7 +74,9 @@ TEST(Fluids, RowsAgreeWithPythonFluidsAndIapws) {
         ASSERT_TRUE(x.ok()) << (x.refused ? x.refused->status() : "no bore");
         EXPECT_TRUE(Relative(x.fluid.rho1, rho, 1e-9));
         EXPECT_TRUE(Relative(x.fluid.mu, mu, 1e-6));
-        if (r.line.kind == fl::Kind::steam) EXPECT_TRUE(Relative(x.fluid.kappa, kappa, 1e-9));
+        if (r.line.kind == fl::Kind::steam) {
+            EXPECT_TRUE(Relative(x.fluid.kappa, kappa, 1e-9));
+        }
         // fluids' solver stops short of the last digits of beta.
         EXPECT_TRUE(Relative(x.beta, beta, 1e-7));
         EXPECT_TRUE(Relative(x.C, C, 1e-7));

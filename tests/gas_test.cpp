@@ -4,6 +4,7 @@
 #include "calc/calc.hpp"
 #include "numeric/numeric.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -35,15 +36,12 @@ TEST(GasState, SaturatedVapourFollowsTheSteamTable) {
     }
 }
 
-// A dry gas of GAMMAN 1.293 Kg/Nm3 and K 1 at T1 deg C and P mmH2O gauge, its vapour step taken
-// and its density step computed.
+// The worked example's dry gas, GAMMAN 1.293 Kg/Nm3 and K 1, at T1 deg C and P mmH2O gauge, its
+// vapour step taken and its density step computed.
 State dry_gas(float t1, float p) {
-    State s;
+    State s = test::worked_example(Tap::corner);
     s.T1 = t1;
     s.P = p;
-    s.GAMMAN = 1.293f;
-    s.K = 1;
-    s.PHAI = 0;
     calc::vapour_step(s);
     numeric::begin();
     calc::density_step(s);
@@ -85,13 +83,11 @@ TEST(GasState, TheNormalStateGivesTheNormalDensity) {
 // double it stores 0x1.f448d8p-1, in float 0x1.f448dcp-1, so the test fails unless the formula
 // is evaluated in long double.
 TEST(GasState, DryDensityIsEvaluatedInExtendedPrecision) {
-    State s;
+    State s = test::worked_example(Tap::corner);
     s.T1 = 162;
     s.P = 0x1.528af4p+11f;  // 2708.34229
     s.PHAI = 80;
     s.PD = 752.2028f;
-    s.GAMMAN = 1.293f;
-    s.K = 1;
     numeric::begin();
     calc::density_step(s);
     EXPECT_EQ(s.GDRY, 0x1.f448dap-1f) << std::hexfloat << s.GDRY;

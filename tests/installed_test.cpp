@@ -203,6 +203,73 @@ TEST(InstalledPlates, ADpAtQavWithoutAnswerIsACheckMessage) {
     EXPECT_EQ(r.check, std::vector<std::string>{"QAV: the differential pressure is at or above the absolute pressure"});
 }
 
+// The README's plates.csv rows through --iso2003 (a 2640.83 mmH2O DP at QMAX 1000 Nm3/h, QAV 800),
+// with their conditions changed; each value from outside the program:
+// - row 1 at T1 300 deg C with an SUS304 plate: the bore at T1 grows by the plate's coefficient,
+//   1.78E-5 /deg C up to 316 deg C, dt = 54.663 (1 + 1.78E-5 x 280) = 54.9354 mm, and the pipe by
+//   SS41P's 1.299E-5 up to 300 deg C, Dt = 100.3637 mm. python3-fluids (ISO 5167 orifice, corner
+//   taps) at rho1 = 1.293 x 11332 / 10332 x 273.15 / 573.15 = 0.675855 kg/m3, mu 1.8E-5 Pa s,
+//   kappa 1.4, p1 = 11332 x 9.80665 Pa and m = 1000 x 1.293 / 3600 kg/s solves 6098.4998 mmH2O
+//   (6338.94 at dt 54.663, without the plate's expansion);
+// - row 2 made wet, IGAS 2, PHAI 80 %, T1 60 deg C: its GAMMA1 1.1002 and GAMMAD .1303 Kg/m3 leave
+//   GDRY = 1.1002 - 0.8 x .1303 = 0.99596 Kg/m3 of dry gas; Dt = 100 (1 + 1.123E-5 x 40) = 100.0449
+//   and dt 54.6876 mm (SS41P up to 60 deg C). python3-fluids at rho1 1.1002 and 2500 x 9.80665 Pa
+//   gives m = 0.325307 kg/s, and the dry gas's flow m 3600 / (GAMMAN GAMMA1 / GDRY) = 819.912
+//   Nm3/h (905.73 without the factor GAMMA1 / GDRY);
+// - row 1 with QAV empty: rated at QMAX alone, its DP that of QAV 800 (the DP at QMAX does not
+//   read QAV), no DP at QAV and nothing in CHECK.
+TEST(InstalledPlates, ThePlatesOfTheReadmeChanged) {
+    const std::string header = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,"
+                               "IMATO,DP,BORE_INSTALLED\n";
+    const test::Outcome o = batch(header + "FT-101,J-1,AIR,1,1,1000,800,1.293,,300,2,1000,1,0.018,1.4,1,100,6,,54.663\n" +
+                                      "FT-101,J-1,AIR,2,1,,800,1.293,80,60,2,1000,1,0.018,1.4,1,100,1,2500,54.663\n" +
+                                      "FT-101,J-1,AIR,1,1,1000,,1.293,,20,2,1000,1,0.018,1.4,1,100,1,,54.663\n",
+                                  {"--iso2003"});
+    EXPECT_EQ(o.err, "3 rows: 3 ok, 0 errors, 0 failed\n");
+    const std::vector<Record> got = records(o.out);
+    ASSERT_EQ(got.size(), 3u);
+    const struct {
+        std::size_t row;
+        const char* column;
+        const char* value;
+    } expected[] = {
+        {0, "BORE_T_2003", "54.9354"}, {0, "DP_RATED_2003", "6098.50"},
+        {1, "GAMMA1", "1.1002"},       {1, "GAMMAD", ".1303"},          {1, "BORE_T_2003", "54.6876"},
+        {1, "QMAX_RATED_2003", "819.91"},
+        {2, "STATUS", "ok"},           {2, "DP_RATED", "2640.83"},      {2, "DP_AV_RATED", ""},
+        {2, "REDAV", ""},              {2, "CHECK", ""},
+    };
+    for (const auto& e : expected) EXPECT_EQ(got[e.row].at(e.column), e.value) << "row " << e.row + 1 << ", " << e.column;
+
+    orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+    c.qav = 0;  // not given
+    const orifice::Rating r = orifice::rate(c, 54.663, orifice::Solve::dp);
+    EXPECT_EQ(r.status, orifice::Status::ok) << r.status_text;
+    EXPECT_EQ(r.dp_rated.printed, "2640.83");
+    EXPECT_FALSE(r.dp_av_rated.shown);
+    EXPECT_TRUE(r.check.empty());
+}
+
+// A flow above the largest that the plate passes is refused as a DP at or above the absolute
+// pressure: the README's plate (D20 100 mm, bore 54.663 mm, corner taps) at P1 0 mmH2O G, PABS
+// 10332 mmH2O, 20 deg C. By hand: beta^4 = 0.089284, the corner expansion EPS = 1 - (0.3707 +
+// 0.3184 beta^4) (1 - (1 - x)^(1 / 1.4))^0.935 with x = DP / PABS; EPS sqrt(x) is at most 0.64450
+// (at x 0.812). Stolz's C at Re 335000 is 0.60466, ALPHA = C / sqrt(1 - beta^4) = 0.63361,
+// GAMMA1 = 1.293 x 273.15 / 293.15 = 1.20479 Kg/m3, so the flow equation W = 0.012522 EPS ALPHA
+// beta^2 Dt^2 sqrt(DP GAMMA1) passes at most 1704.7 kg/h, 1318.4 Nm3/h: QMAX 1320 has no DP. Nor
+// has 1950 Nm3/h, whose x EPS^2 = 0.64450^2 (1950 / 1318.4)^2 = 0.909 lies past the largest
+// product's x 0.812 and below PABS.
+TEST(InstalledPlates, AFlowAboveThePlatesLargestHasNoDp) {
+    for (const double qmax : {1320, 1950}) {
+        orifice::Conditions c = test::worked_example_conditions(orifice::Tap::corner);
+        c.pressure = 0;
+        c.qmax = qmax;
+        const orifice::Rating r = orifice::rate(c, 54.663, orifice::Solve::dp);
+        EXPECT_EQ(r.status_text, "error: rating: the differential pressure is at or above the absolute pressure")
+            << "QMAX " << qmax;
+    }
+}
+
 // The flange plate whose 2003 DP lies near its largest flow: a 50-digit evaluation, an independent
 // ISO 5167-2:2003 implementation and python3-fluids give 9929.70060 mmH2O, and that DP rated back
 // 9785.50 Nm3/h.

@@ -131,7 +131,7 @@ TEST(Iso2003Beside, TheBlocksScreenNeverPassesTwentyFourLines) {
 TEST(Iso2003Beside, BatchColumns) {
     const std::string csv =
         "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
-        "FT-1,J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
+        "FT-1,J,AIR," + test::worked_example_cells() + "\n"
         "FT-2,J,AIR,1,4,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
         "FT-3,J,AIR,1,1,0,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n"
         "FT-4,J,AIR,1,2,60000,50000,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";

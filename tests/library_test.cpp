@@ -29,23 +29,18 @@ std::string golden(const std::string& session, const char* file) {
 // of the range check type them.
 orifice::Conditions worked(Gas gas, Tap tap, double qmax, double qav, double humidity, double t,
                            PressureUnit unit, double p, double viscosity, double pipe, double dp = 2500) {
-    orifice::Conditions c;
+    orifice::Conditions c = test::worked_example_conditions(tap);
     c.tag_no = "TAG";
     c.seiban = "JOB";
     c.fluid = "GAS";
     c.gas = gas;
-    c.tap = tap;
     c.qmax = qmax;
     c.qav = qav;
-    c.normal_density = 1.293;
     c.humidity = humidity;
     c.temperature = t;
     c.pressure_unit = unit;
     c.pressure = p;
-    c.compressibility = 1;
     c.viscosity = viscosity;
-    c.kappa = 1.4;
-    c.pipe_material = Material::SS41P;
     c.pipe_bore = pipe;
     c.plate_material = Material::SS41P;
     c.differential_pressure = dp;
@@ -224,12 +219,24 @@ TEST(Library, EachRefusalNamesTheFieldAndTheRule) {
     EXPECT_EQ(orifice::size_row(cells).status, orifice::Status::ok);
 }
 
+// Every condition whose question takes only a value greater than 0 (docs/dialogue.md: QMAX, QAV,
+// GAMMAN, K, IITA, KAPPA, D20 and DP) refuses 0, and so does a rating the bore 0 (docs/rating.md).
+TEST(Library, EachConditionGreaterThanZeroRefusesZero) {
+    for (const char* field : {"QMAX", "QAV", "GAMMAN", "K", "IITA", "KAPPA", "D20", "DP"}) {
+        auto cells = worked_cells();
+        cells[field] = "0";
+        EXPECT_EQ(orifice::size_row(cells).status_text, std::string("error: ") + field + ": not greater than 0");
+    }
+    const orifice::Conditions c = test::worked_example_conditions(Tap::corner);
+    EXPECT_EQ(orifice::rate(c, 0, orifice::Solve::dp).status_text, "error: BORE_INSTALLED: not greater than 0");
+}
+
 // The pages of three tags joined are the program's PRN of the same tags: the batch's, which is
 // one dialogue session's printing those pages; no pages, no bytes.
 TEST(Library, JoinedPagesAreTheProgramsPrn) {
     const std::string header = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP";
     const std::vector<std::string> rows = {
-        "FT-101,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500",
+        "FT-101,J-1,AIR," + test::worked_example_cells(),
         "FT-102,J-1,空気,2,2,500,400,1.25,60,40,1,2.5,1,0.017,1.4,6,80,6,1200",
         "FT-103,J-2,N2,1,3,2000,1500,1.2506,,-10,2,5000,1,0.0165,1.4,1,150,7,3000",
     };
@@ -365,6 +372,34 @@ TEST(Library, AFailedCalculationCarriesTheTwoLinesOfItsReport) {
         EXPECT_EQ(std::to_string(r.failure.exit_status) + "\n", golden(c.session, "status"));
         EXPECT_EQ(r.failure.cause, c.cause);
         EXPECT_EQ(r.status_text, "failed: " + r.failure.lines[0] + " " + r.failure.lines[1] + "; " + c.cause);
+    }
+}
+
+// The steps run in the order of the dialogue's questions, the temperature's (after T1) before
+// the pressure's (after P1): at T1 -273.15 deg C the vapour pressure's exponential overflows,
+// M6203, before a P1 of 1E35 Kg/cm2 G, 1E39 Kg/m2, would overflow its float (M6104). The
+// dialogue ends there, after the answer to T1; the sizing and both ratings end as it does.
+TEST(Library, TheTemperatureStepComesBeforeThePressureStep) {
+    std::vector<std::string> answers = test::worked_example_answers({"2", "TAG", "JOB", "GAS"});
+    answers[9] = "-273.15";  // T1
+    answers[10] = "1";       // Kg/cm2 G
+    answers[11] = "1e35";    // P1
+    const test::Outcome dialogue = test::run_program(test::joined(answers));
+    EXPECT_EQ(dialogue.status, 1);
+    EXPECT_EQ(dialogue.err, "\r\nrun-time error M6203: MATH\r\n- exp: OVERFLOW error\r\n");
+
+    orifice::Conditions c = test::worked_example_conditions(Tap::corner);
+    c.temperature = -273.15;
+    c.pressure_unit = PressureUnit::kg_cm2;
+    c.pressure = 1e35;
+    const orifice::Result sized = orifice::size(c);
+    ASSERT_EQ(sized.status, orifice::Status::failed);
+    EXPECT_EQ(sized.failure.code, "M6203");
+    EXPECT_EQ("\r\n" + sized.failure.lines[0] + "\r\n" + sized.failure.lines[1] + "\r\n", dialogue.err);
+    for (const orifice::Edition edition : {orifice::Edition::legacy_1991, orifice::Edition::iso_2003}) {
+        const orifice::Rating rated = orifice::rate(c, 54.663, orifice::Solve::dp, edition);
+        ASSERT_EQ(rated.status, orifice::Status::failed) << rated.status_text;
+        EXPECT_EQ(rated.failure.code, "M6203");
     }
 }
 

@@ -111,6 +111,8 @@ TEST(PrinterFile, TheTagNumberIsTheTypedTextAfterItsLabel) {
 
 // ---- orifice --pdf ----
 
+using test::output_of;
+
 bool have_poppler() {
     return std::system("{ command -v pdftotext && command -v pdfinfo && command -v pdffonts; } >/dev/null 2>&1") == 0;
 }
@@ -236,24 +238,33 @@ int cp932_columns(const std::string& utf8) {
     return columns;
 }
 
-// A word as pdftotext -bbox gives it: its text, left edge and top.
+// Whether each character of a UTF-8 text is of three bytes and two columns, as the report's kanji,
+// kana and full-width forms are.
+bool full_width_only(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size(); i += 3)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xF0) != 0xE0 || cp932_columns(utf8.substr(i, 3)) != 2) return false;
+    return !utf8.empty();
+}
+
+// A word as pdftotext -bbox gives it: its text, left and right edges and top.
 struct BoxedWord {
     std::string text;
-    double x, y;
+    double x, right, y;
 };
 std::vector<BoxedWord> boxed_words(const std::string& pdf_path, int page) {
     const std::string html = test::output_of("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                                        std::to_string(page) + " " + pdf_path + " -");
     std::vector<BoxedWord> out;
-    // <word xMin="X" yMin="Y" xMax=".." yMax="..">TEXT</word>
+    // <word xMin="X" yMin="Y" xMax="R" yMax="..">TEXT</word>
     for (std::size_t at = 0; (at = html.find("<word xMin=\"", at)) != std::string::npos;) {
         const double x = std::strtod(html.c_str() + at + 12, nullptr);
+        const double right = std::strtod(html.c_str() + html.find("xMax=\"", at) + 6, nullptr);
         const double y = std::strtod(html.c_str() + html.find("yMin=\"", at) + 6, nullptr);
         const std::size_t from = html.find('>', at) + 1, to = html.find("</word>", from);
         std::string text = html.substr(from, to - from);
         for (const auto& [entity, c] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}})
             for (std::size_t e; (e = text.find(entity)) != std::string::npos;) text.replace(e, std::strlen(entity), c);
-        out.push_back({text, x, y});
+        out.push_back({text, x, right, y});
         at = to;
     }
     // In reading order: line by line (a point apart at least), each from the left.
@@ -265,7 +276,8 @@ std::vector<BoxedWord> boxed_words(const std::string& pdf_path, int page) {
 
 // The checks of a PDF made of `prn` by poppler's tools: one page for each report page; on each,
 // the words of the PRN page's lines in order, each at its column times one pitch (within half a
-// column); every font an embedded subset of IPAGothic.
+// column), a word of full-width characters as wide as their columns (IPAGothic's full-width
+// character is 1 em, two pitches); every font an embedded subset of IPAGothic.
 void check_pages(const std::string& prn, const std::string& pdf, std::size_t expected_pages) {
     const TempFile file(pdf);
     const std::vector<std::vector<std::string>> pages = iconv_pages(prn);
@@ -273,8 +285,9 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
     EXPECT_NE(test::output_of("pdfinfo " + file.path).find("\nPages:           " + std::to_string(expected_pages) + "\n"),
               std::string::npos);
 
-    // Each word with its column, and where pdftotext finds it.
-    std::vector<std::pair<int, double>> placed;
+    // Each word with its column, and where pdftotext finds it; the words of full-width characters
+    // alone with their columns and their width.
+    std::vector<std::pair<int, double>> placed, full_width;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const std::string page_number = std::to_string(p + 1);
         std::vector<std::string> expected_lines, text_lines;
@@ -305,6 +318,8 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
         for (std::size_t w = 0; w < boxed.size(); ++w) {
             EXPECT_EQ(boxed[w].text, expected_words[w].first) << "page " << page_number;
             placed.emplace_back(expected_words[w].second, boxed[w].x);
+            if (full_width_only(boxed[w].text))
+                full_width.emplace_back(cp932_columns(boxed[w].text), boxed[w].right - boxed[w].x);
         }
     }
     // x = left + column * pitch by least squares over every word of the file; then every word
@@ -316,6 +331,9 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
     ASSERT_GT(pitch, 4.0);  // points: 80 columns fill most of an A4 width
     for (const auto& [c, x] : placed)
         EXPECT_LT(std::fabs(x - (left + c * pitch)), pitch / 2) << "column " << c << " at x " << x;
+    EXPECT_FALSE(full_width.empty());
+    for (const auto& [columns, width] : full_width)
+        EXPECT_NEAR(width, columns * pitch, pitch / 200) << columns << " columns of full-width characters";
 
     std::istringstream fonts(test::output_of("pdffonts " + file.path));
     std::string line;

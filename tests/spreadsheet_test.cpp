@@ -6,6 +6,7 @@
 
 #include "batch/csv.hpp"
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(Spreadsheet, EachConversionGivesTheResultsOfTheWellFormedFileOrItsReason) {
 // Conditions of one ok row after the three texts, and a column passed through after them.
 const std::string kHeader =
     "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP,NOTE\n";
-const std::string kConditions = ",1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,";
+const std::string kConditions = "," + test::worked_example_cells() + ",";
 
 // The decimal-comma file's results read with its decimal comma are the well-formed file's numbers,
 // cell for cell; --decimal sets the mark either way; its results file run again gives itself.
@@ -215,10 +216,10 @@ TEST(Spreadsheet, FormulaCellsAreGuardedAndReadBackAsTyped) {
         std::string written;          // the start of the results record
     } cases[] = {
         {"=HYPERLINK(\"x\")+1+12,@SUM(A1),-AIR", "=1+1",
-         "\"'=HYPERLINK(\"\"x\"\")+1+12\",'@SUM(A1),'-AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,'=1+1,ok,"},
-        {"+FT,\"\tJ\",\"\rN2\"", "@x", "'+FT,'\tJ,\"'\rN2\",1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,'@x,ok,"},
-        {"-12.5,+3,-1E3", "-1.5D3", "-12.5,+3,-1E3,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,-1.5D3,ok,"},
-        {"FT-1,J-1,AIR", "-", "FT-1,J-1,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500,'-,ok,"},
+         "\"'=HYPERLINK(\"\"x\"\")+1+12\",'@SUM(A1),'-AIR" + kConditions + "'=1+1,ok,"},
+        {"+FT,\"\tJ\",\"\rN2\"", "@x", "'+FT,'\tJ,\"'\rN2\"" + kConditions + "'@x,ok,"},
+        {"-12.5,+3,-1E3", "-1.5D3", "-12.5,+3,-1E3" + kConditions + "-1.5D3,ok,"},
+        {"FT-1,J-1,AIR", "-", "FT-1,J-1,AIR" + kConditions + "'-,ok,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <orifice/orifice.hpp>
 
+#include "tests/support.hpp"
 #include "properties/properties.hpp"
 #include "sizing/units.hpp"
 #include "tests/table.hpp"
@@ -83,12 +83,9 @@ TEST(SteamGrid, RegionsOneAndTwoAgreeWithPythonIapws) {
     const std::string python = ORIFICE_IAPWS_PYTHON;
     if (python.empty()) GTEST_SKIP() << "no Python interpreter with iapws (Debian: apt-get install python3-iapws)";
     const std::string command = python + " " ORIFICE_SOURCE_DIR "/tests/iapws_grid.py";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe) << command;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    ASSERT_EQ(pclose(pipe.release()), 0) << command;
+    int status = 0;
+    const std::string out = test::output_of(command, &status);
+    ASSERT_EQ(status, 0) << command;
     std::istringstream lines(out);
     int region = 0, states = 0, regions[3] = {};
     double p = 0, T = 0, rho = 0, w = 0, mu = 0;

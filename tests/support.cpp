@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -172,6 +173,18 @@ std::string read_file(const std::string& path, bool* exists) {
 }
 
 
+std::string output_of(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    }
+    const int result = p ? pclose(p) : -1;
+    if (status) *status = result;
+    return out;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines) (s += l) += '\n';
@@ -330,16 +343,6 @@ std::vector<std::vector<std::string>> read_csv(const std::string& bytes) {
     batch::Row row;
     while (r.next(row)) rows.emplace_back(row.fields().begin(), row.fields().end());
     return rows;
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 std::string random_conditions(int rows, unsigned seed) {

@@ -30,6 +30,10 @@ struct Outcome {
 // The bytes of a file; empty when it cannot be read, and then *exists is false.
 std::string read_file(const std::string& path, bool* exists = nullptr);
 
+// What a shell command writes to its standard output; *status, when given, is its wait status
+// (-1 when it could not be started).
+std::string output_of(const std::string& command, int* status = nullptr);
+
 // The answers of a scripted console: each line followed by a line feed.
 std::string joined(const std::vector<std::string>& lines);
 
@@ -75,8 +79,6 @@ Outcome run_program(std::string_view input, const Spawn& options = {});
 // The numbers of a report page (CP932 bytes) by the column name of the batch output: the symbol in
 // column 36 and the field after it.
 std::map<std::string, std::string> report_numbers(const std::string& page);
-// What a shell command writes on its standard output.
-std::string output_of(const std::string& command);
 // A batch input of `rows` rows drawn from `seed`, the same for the same two: sized and rated rows
 // (BORE_INSTALLED given with DP or QMAX empty), dry and wet gas, every tap type, both pressure
 // units, refused and short rows, quoted cells and a formula among the texts, and from a third of

@@ -214,7 +214,7 @@ TEST(Terminal, EncodingsAreNamedInAnyCaseAndByTheirAliases) {
     const std::string utf8_screen = "計算結果は、プリンターに印字しますか？";
     const std::string row = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,"
                             "D20,IMATO,DP\n" + test::sjis("空気") +
-                            ",J,AIR,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";
+                            ",J,AIR," + test::worked_example_cells() + "\n";
     for (const char* name : {"UTF-8", "utf8", "Utf-8", "UTF8", "CP932", "sjis", "SJIS", "Shift_JIS", "shift_jis",
                              "Windows-31J", "windows-31j"}) {
         SCOPED_TRACE(name);

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support.hpp"
+#include "tests/worked_example.hpp"
 
 namespace {
 
-constexpr const char* kConditions =
+const std::string kConditions =
     "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP\n"
-    "FT-101,,,1,1,1000,800,1.293,,20,2,1000,1,0.018,1.4,1,100,1,2500\n";
+    "FT-101,,," + test::worked_example_cells() + "\n";
 
 test::Outcome batch(std::vector<std::string> args) {
     test::Spawn s;

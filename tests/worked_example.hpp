@@ -46,6 +46,15 @@ inline std::vector<std::string> worked_example_answers(std::vector<std::string> 
     return before;
 }
 
+// The same conditions as the cells of a batch row from IGAS to DP, separated by commas: the
+// answers with PHAI empty after GAMMAN.
+inline std::string worked_example_cells() {
+    const std::vector<std::string> answers = worked_example_answers();
+    std::string cells;
+    for (std::size_t i = 0; i < answers.size(); ++i) cells += (i ? "," : "") + answers[i] + (i == 4 ? "," : "");
+    return cells;
+}
+
 // The same answers as the text of a keyboard: each line followed by a line feed.
 inline std::string worked_example_text(const std::vector<std::string>& before = {},
                                        const std::vector<std::string>& after = {}) {
