@@ -8,12 +8,32 @@
 #include "options.hpp"
 #include "sizing/pipes.hpp"
 #include "sizing/sizing.hpp"
+#include "batch/reports.hpp"
 #include "pdf/pdf.hpp"
+#include "pdf/sheets.hpp"
 #include "textio/devices.hpp"
 #include "textio/io.hpp"
 
 static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
               "formulas are evaluated in x87 extended precision (64-bit significand)");
+
+// The datasheets or the migration report, their pages drawn by the PDF helper.
+static int reports(const Options& options) {
+    batch::ReportOptions r;
+    r.batch = options.batch_options;
+    r.batch.iso2003 = options.iso2003;
+    r.batch.uncertainty = options.uncertainty;
+    r.program = "orifice " ORIFICE_VERSION;
+    r.pdf = options.reports() && !options.datasheet.empty() ? options.datasheet : options.migration;
+    r.csv = options.migration_csv;
+    r.threshold = options.threshold;
+    pdf::SheetsHelper helper;
+    batch::PageSink sink{[&](std::string& why) { return helper.start(r.pdf, why); },
+                         [&](std::string_view lines) { return helper.write(lines.data(), lines.size()); },
+                         [&] { return helper.finish(); }};
+    if (!options.datasheet.empty()) return batch::datasheets(r, sink);
+    return batch::migration(r, r.pdf.empty() ? nullptr : &sink);
+}
 
 int main(int argc, char** argv) {
     Options options;
@@ -37,7 +57,7 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     int status = 0;
-    if (options.batch) {
+    if (options.batch || options.reports()) {
         options.batch_options.iso2003 = options.iso2003;
         options.batch_options.uncertainty = options.uncertainty;
         {
@@ -46,7 +66,8 @@ int main(int argc, char** argv) {
             // file-size limit), and a termination signal stops the batch after its row.
             textio::SystemDevices system(textio::ConsoleChoice::cp932);
             try {
-                status = batch::run(options.batch_options, sizing::report);
+                if (options.reports()) status = reports(options);
+                else status = batch::run(options.batch_options, sizing::report);
             } catch (const textio::ProgramEnd& e) {  // the C library has no CP932 converter
                 std::fputs(e.report.c_str(), stderr);
                 status = e.status;

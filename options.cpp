@@ -104,6 +104,8 @@ const char* const kOptions =
     "Usage: orifice [OPTION]...\n"
     "  or:  orifice --batch=FILE [OPTION]...\n"
     "  or:  orifice --pdf=OUT.pdf [FILE]\n"
+    "  or:  orifice --datasheet=OUT.pdf [--iso2003 [--uncertainty]] FILE\n"
+    "  or:  orifice [--migration=OUT.pdf] [--migration-csv=OUT.csv] FILE\n"
     "  or:  orifice --pipes [STANDARD]\n"
     "Computes the bore of a square-edged orifice plate for a dry or wet gas flow\n"
     "(ISO 5167-1:1991 and vena-contracta taps), in a dialogue on the console.\n"
@@ -147,6 +149,18 @@ const char* const kOptions =
     "                        PIPE_STANDARD, PIPE_SIZE, PIPE_SCHEDULE), or the table\n"
     "                        of STANDARD (JIS G 3452, JIS G 3454, JIS G 3459,\n"
     "                        ASME B36.10M, ASME B36.19M); no other option\n"
+    "\n"
+    "  --datasheet=OUT.pdf FILE\n"
+    "                        one data sheet per row of the CSV file FILE, sized as\n"
+    "                        --batch sizes it, one A4 page each\n"
+    "  --migration=OUT.pdf FILE\n"
+    "  --migration-csv=OUT.csv FILE\n"
+    "                        the ISO 5167-2:2003 rating of each installed plate of\n"
+    "                        FILE (BORE_INSTALLED, or the bore sized) at its design\n"
+    "                        DP and QMAX, as a PDF, a CSV file or both\n"
+    "  --threshold=PERCENT   the migration's list of flow errors above PERCENT\n"
+    "                        (default 0.5); --input-encoding and --separator apply\n"
+    "                        to FILE in these modes\n"
     "\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
@@ -196,6 +210,7 @@ namespace {
 struct Seen {
     const char* batch_only = nullptr;  // an option of the batch form, given without --batch
     const char* beside_pdf = nullptr;  // an option given with --pdf, which goes with none
+    bool datasheet = false, migration = false, threshold = false;
     const char* beside_pipes = nullptr;  // the same for --pipes
 };
 
@@ -203,8 +218,9 @@ struct Seen {
 // the operands, help or version when one was seen, usage_error with its message.
 Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& error) {
     enum { kEncoding = 1, kHelp, kVersion, kBatch, kOutput, kInputEncoding, kReport, kIso2003, kSeparator, kPdf,
-           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kResultUnits, kJobs };
-    static_assert(kJobs < ' ', "the codes of the long options are no letters of short ones");
+           kNoFormulaGuard, kUncertainty, kOutputFormat, kSheet, kPipes, kDecimal, kResultUnits, kJobs,
+           kDatasheet, kMigration, kMigrationCsv, kThreshold };
+    static_assert(kThreshold < ' ', "the codes of the long options are no letters of short ones");
     static const option longs[] = {
         {"encoding", required_argument, nullptr, kEncoding},
         {"batch", required_argument, nullptr, kBatch},
@@ -221,6 +237,10 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
         {"iso2003", no_argument, nullptr, kIso2003},
         {"uncertainty", no_argument, nullptr, kUncertainty},
         {"pdf", required_argument, nullptr, kPdf},
+        {"datasheet", required_argument, nullptr, kDatasheet},
+        {"migration", required_argument, nullptr, kMigration},
+        {"migration-csv", required_argument, nullptr, kMigrationCsv},
+        {"threshold", required_argument, nullptr, kThreshold},
         {"pipes", no_argument, nullptr, kPipes},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
@@ -312,6 +332,28 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 options.pdf = true;
                 options.pdf_output = optarg;
                 break;
+            case kDatasheet:
+            case kMigration:
+            case kMigrationCsv:
+                (c == kDatasheet ? options.datasheet : c == kMigration ? options.migration : options.migration_csv) =
+                    optarg;
+                if (!*optarg) {
+                    error = std::string("'") + argv[optind - 1] + "' needs the name of a file";
+                    return Command::usage_error;
+                }
+                if (c != kDatasheet) seen.migration = true;
+                else seen.datasheet = true;
+                break;
+            case kThreshold: {
+                char* end = nullptr;
+                options.threshold = std::strtod(optarg, &end);
+                if (end == optarg || *end || !(options.threshold >= 0) || options.threshold > 1e6) {
+                    error = std::string("invalid argument '") + optarg + "' for '--threshold'";
+                    return Command::usage_error;
+                }
+                seen.threshold = true;
+                break;
+            }
             case kPipes:
                 options.pipes = true;
                 break;
@@ -362,6 +404,36 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
             ++operand;
         }
     }
+    if (options.reports()) {
+        const char* other = options.batch ? "--batch" : seen.datasheet && seen.migration ? "--datasheet" : nullptr;
+        if (other) {
+            error = std::string("'") + other + "' does not go with '" +
+                    (seen.migration ? "--migration" : "--datasheet") + "'";
+            return Command::usage_error;
+        }
+        // Of the batch form's options, those that say how FILE is read.
+        const bool reads = seen.batch_only && (std::strcmp(seen.batch_only, "--input-encoding") == 0 ||
+                                               std::strcmp(seen.batch_only, "--separator") == 0 ||
+                                               (std::strcmp(seen.batch_only, "--sheet") == 0 && !seen.migration));
+        if (seen.batch_only && !reads) {
+            error = std::string("'") + seen.batch_only + "' goes with '--batch'";
+            return Command::usage_error;
+        }
+        if (seen.migration && options.uncertainty) {
+            error = "'--uncertainty' does not go with '--migration'";
+            return Command::usage_error;
+        }
+        if (operand >= argc) {
+            error = std::string("'") + (seen.migration ? "--migration" : "--datasheet") + "' needs the CSV file FILE";
+            return Command::usage_error;
+        }
+        options.batch_options.input = argv[operand++];
+        options.batch = false;
+        options.iso2003 = options.iso2003 || seen.migration;
+    } else if (seen.threshold) {
+        error = "'--threshold' goes with '--migration'";
+        return Command::usage_error;
+    }
     if (operand < argc) {
         error = std::string("unexpected operand '") + argv[operand] + "'";
         return Command::usage_error;
@@ -370,7 +442,7 @@ Command check(int argc, char** argv, int operand, Options& options, const Seen& 
         error = "'--uncertainty' goes with '--iso2003'";
         return Command::usage_error;
     }
-    if (seen.batch_only && !options.batch) {
+    if (seen.batch_only && !options.batch && !options.reports()) {
         error = std::string("'") + seen.batch_only + "' goes with '--batch'";
         return Command::usage_error;
     }

@@ -18,6 +18,11 @@ struct Options {
     bool pdf = false;               // --pdf OUT [FILE]: the PDF of a printer file, a mode of its own
     std::string pdf_output;         // OUT
     std::string pdf_input = "PRN";  // FILE
+    // --datasheet OUT FILE, --migration OUT / --migration-csv OUT FILE: the reports over a batch
+    // file, each a mode of its own; FILE is batch_options.input.
+    std::string datasheet, migration, migration_csv;
+    double threshold = 0.5;  // --threshold PERCENT, of the migration report
+    bool reports() const { return !datasheet.empty() || !migration.empty() || !migration_csv.empty(); }
     bool pipes = false;             // --pipes [STANDARD]: the pipe tables listed, a mode of its own
     const sizing::pipes::Standard* pipes_standard = nullptr;  // STANDARD; none: every table
 };

@@ -1,5 +1,6 @@
 // --pdf's whole output path on any printer file: the fuzzer's bytes are FILE, made into a PDF by
-// pdf::run twice, into a regular file that holds an old PDF and into /dev/full, which fails every
+// pdf::run twice (built as fuzz_sheets: the bytes are the pages' description that --datasheet and
+// --migration write to orifice-pdf --sheets, drawn by pdf::run_sheets), into a regular file that holds an old PDF and into /dev/full, which fails every
 // write.
 //
 // Checked: the exit status is 0 or 2; standard error is empty after 0 and one line
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "pdf/pdf.hpp"
+#include "pdf/sheets.hpp"
 
 namespace {
 
@@ -60,7 +62,13 @@ int run(const std::string& out, std::string& err) {
     g_stderr = dup(2);
     dup2(fd, 2);
     close(fd);
+#if defined(ORIFICE_FUZZ_SHEETS)
+    const int in = open((directory() + "/PRN").c_str(), O_RDONLY | O_CLOEXEC);
+    const int status = pdf::run_sheets(out, in);
+    close(in);
+#else
     const int status = pdf::run(out, directory() + "/PRN");
+#endif
     std::fflush(stderr);
     dup2(g_stderr, 2);
     close(g_stderr);

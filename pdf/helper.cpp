@@ -1,9 +1,13 @@
 // orifice-pdf OUT FILE: the PDF of the printer file FILE, started by orifice --pdf.
 #include <cstdio>
+#include <cstring>
 
 #include "pdf/pdf.hpp"
+#include "pdf/sheets.hpp"
 
 int main(int argc, char** argv) {
+    // orifice-pdf --sheets OUT: the pages that the program describes on standard input.
+    if (argc == 3 && std::strcmp(argv[1], "--sheets") == 0) return pdf::run_sheets(argv[2], 0);
     if (argc != 3) {
         std::fputs("orifice-pdf: started by orifice --pdf OUT.pdf [FILE]\n", stderr);
         return 2;

@@ -13,14 +13,16 @@
 
 namespace pdf {
 
-int start(const std::string& out, const std::string& file) {
+std::string helper_path() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string helper = kHelper;
-    if (n > 0) {
-        const std::string path(self, static_cast<std::size_t>(n));
-        helper = path.substr(0, path.rfind('/') + 1) + kHelper;
-    }
+    if (n <= 0) return kHelper;
+    const std::string path(self, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + kHelper;
+}
+
+int start(const std::string& out, const std::string& file) {
+    const std::string helper = helper_path();
     const char* argv[] = {kHelper, out.c_str(), file.c_str(), nullptr};
     execv(helper.c_str(), const_cast<char* const*>(argv));
     std::fprintf(stderr, "orifice: cannot start %s: %s\n", helper.c_str(), std::strerror(errno));

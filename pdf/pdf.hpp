@@ -72,6 +72,8 @@ std::string tag_number(const Page& page);
 // PDF output, with exit status 2 after one line on standard error.
 inline constexpr const char* kHelper = "orifice-pdf";
 int start(const std::string& out, const std::string& file);
+// The helper's path: kHelper in the directory of the running program.
+std::string helper_path();
 
 // What kHelper does: writes one A4 page of OUT for each report page of FILE, read twice as a
 // stream (once for the layout and the title, once to draw) under a shared lock, so that no page

@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 
+#include "pdf/output.hpp"
 #include "pdf/pdf.hpp"
 #include "textio/devices.hpp"
 #include "textio/replace.hpp"
@@ -85,66 +86,6 @@ std::string creation_date(std::time_t modified) {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return text;
 }
-
-// The temporary file being written, removed when a termination signal ends the program, which
-// then dies by that signal.
-char g_removing[4096];
-
-extern "C" void remove_and_die(int signal) {
-    if (g_removing[0] != 0) unlink(g_removing);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// Where the PDF goes: OUT replaced whole, or written in place where it is no file to replace.
-struct Output {
-    std::string path;
-    textio::ReplacedFile file;
-    int error = 0;  // errno of the first failed write
-
-    bool open(std::string& why) {
-        // The termination signals wait while the temporary file is made and named for removal:
-        // one that came between the two would leave the file behind.
-        sigset_t stops, before;
-        sigemptyset(&stops);
-        for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&stops, signal);
-        sigprocmask(SIG_BLOCK, &stops, &before);
-        const int e = file.open(path);
-        const std::string& name = file.temporary();
-        if (e == 0 && file.replacing() && name.size() < sizeof g_removing) {
-            name.copy(g_removing, name.size());
-            g_removing[name.size()] = 0;
-            for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, remove_and_die);
-        }
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        return e == 0 || failed(e, why);
-    }
-    bool failed(int e, std::string& why) const {
-        why = "cannot write " + path + ": " + std::strerror(e);
-        return false;
-    }
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* out = static_cast<Output*>(closure);
-        if (out->error == 0) {
-            const int e = textio::write_descriptor(out->file.fd(), reinterpret_cast<const char*>(data), length);
-            out->error = e < 0 ? EIO : e;
-        }
-        return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    }
-    // Puts the file in place after cairo's `status`; false, with the reason (the failed write's
-    // errno, else cairo's status), when any of it failed, the temporary file then removed.
-    bool close(cairo_status_t status, std::string& why) {
-        bool ok = error == 0 && status == CAIRO_STATUS_SUCCESS;
-        if (error != 0) failed(error, why);
-        else if (!ok) why = "cannot write " + path + ": " + cairo_status_to_string(status);
-        if (ok) {
-            if (const int e = file.keep()) ok = failed(e, why);
-        }
-        file.discard();
-        g_removing[0] = 0;
-        return ok;
-    }
-};
 
 // What the first reading of the file gathers: its widest record, its longest page, and the
 // title and subject of the PDF (the tag numbers of the pages, each once; each page's number and

@@ -182,7 +182,11 @@ Iso2003 iso2003(const State& s, const Instruments& u) {
     r.numbers = {beside.bore.beta, beside.dt, beside.d20, beside.bore.C, beside.bore.eps,
                  beside.delta_mm, beside.delta_pct};
     r.unmet = beside.unmet;
-    if (r.found()) r.uncertainty = uncertainty(beside.conditions, beside.bore, u);
+    if (r.found()) {
+        r.ReD = beside.bore.ReD;
+        r.pl = iso::pressure_loss(beside.bore.beta, beside.bore.C, beside.conditions.dp) / calc::kGravity;
+        r.uncertainty = uncertainty(beside.conditions, beside.bore, u);
+    }
     numeric::begin();
     return r;
 }

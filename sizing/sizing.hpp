@@ -205,6 +205,7 @@ struct Iso2003 {
     std::array<double, kIso2003Numbers> numbers{};
     unsigned unmet = 0;  // the limits of use that the bore does not meet, as the messages say them
     std::optional<Uncertainty> uncertainty;
+    double ReD = 0, pl = 0;  // of the bore: Re_D at QMAX, and the pressure loss of 5.4 (mmH2O)
     bool found() const { return why == NoResult::none; }
 };
 Iso2003 iso2003(const State& s, const Instruments& u = {});

@@ -200,7 +200,7 @@ struct TempFile {
 // form feeds start the pages; the last, which holds only the final line end, is left out.
 std::vector<std::vector<std::string>> iconv_pages(const std::string& prn) {
     const TempFile file(prn);
-    const std::string utf8 = output_of("iconv -f CP932 -t UTF-8 " + file.path);
+    const std::string utf8 = test::output_of("iconv -f CP932 -t UTF-8 " + file.path);
     std::vector<std::vector<std::string>> pages(1);
     std::size_t from = 0;
     for (std::size_t end; (end = utf8.find("\r\n", from)) != std::string::npos; from = end + 2) {
@@ -252,7 +252,7 @@ struct BoxedWord {
     double x, right, y;
 };
 std::vector<BoxedWord> boxed_words(const std::string& pdf_path, int page) {
-    const std::string html = output_of("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+    const std::string html = test::output_of("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                                        std::to_string(page) + " " + pdf_path + " -");
     std::vector<BoxedWord> out;
     // <word xMin="X" yMin="Y" xMax="R" yMax="..">TEXT</word>
@@ -282,7 +282,7 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
     const TempFile file(pdf);
     const std::vector<std::vector<std::string>> pages = iconv_pages(prn);
     ASSERT_EQ(pages.size(), expected_pages);
-    EXPECT_NE(output_of("pdfinfo " + file.path).find("\nPages:           " + std::to_string(expected_pages) + "\n"),
+    EXPECT_NE(test::output_of("pdfinfo " + file.path).find("\nPages:           " + std::to_string(expected_pages) + "\n"),
               std::string::npos);
 
     // Each word with its column, and where pdftotext finds it; the words of full-width characters
@@ -304,7 +304,7 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
                 at = end;
             }
         }
-        std::istringstream text(output_of("pdftotext -layout -f " + page_number + " -l " + page_number + " " +
+        std::istringstream text(test::output_of("pdftotext -layout -f " + page_number + " -l " + page_number + " " +
                                           file.path + " -"));
         for (std::string line; std::getline(text, line);) {
             std::string joined;
@@ -335,7 +335,7 @@ void check_pages(const std::string& prn, const std::string& pdf, std::size_t exp
     for (const auto& [columns, width] : full_width)
         EXPECT_NEAR(width, columns * pitch, pitch / 200) << columns << " columns of full-width characters";
 
-    std::istringstream fonts(output_of("pdffonts " + file.path));
+    std::istringstream fonts(test::output_of("pdffonts " + file.path));
     std::string line;
     std::getline(fonts, line);
     std::getline(fonts, line);  // the heading and its rule
@@ -377,9 +377,9 @@ TEST(Pdf, TheReadmeSessionAndATwentyPageBatchReportAreSearchableAlignedPages) {
         EXPECT_EQ(r.files, (std::vector<std::string>{"PRN", "out.pdf"}));
         check_pages(c.prn, r.pdf, c.pages);
         const TempFile file(r.pdf);
-        const std::string info = output_of("pdfinfo " + file.path);
+        const std::string info = test::output_of("pdfinfo " + file.path);
         EXPECT_EQ(info.rfind("Title:           " + c.title + "\nSubject:         " + c.subject, 0), 0u) << info;
-        EXPECT_NE(output_of("pdftotext " + file.path + " -").find("オリフィス"), std::string::npos);
+        EXPECT_NE(test::output_of("pdftotext " + file.path + " -").find("オリフィス"), std::string::npos);
     }
 }
 
@@ -391,8 +391,8 @@ TEST(Pdf, ControlBytesOfATypedTextAreMarksAndTheTildeIsTheFullWidthOne) {
     const PdfRun r = make_pdf(&prn);
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
     const TempFile file(r.pdf);
-    EXPECT_NE(output_of("pdfinfo " + file.path).find("\nPages:           1\n"), std::string::npos);
-    const std::string text = output_of("pdftotext " + file.path + " -");
+    EXPECT_NE(test::output_of("pdfinfo " + file.path).find("\nPages:           1\n"), std::string::npos);
+    const std::string text = test::output_of("pdftotext " + file.path + " -");
     EXPECT_NE(text.find("FT\uFFFD1\uFFFD"), std::string::npos) << text;
     EXPECT_NE(text.find("\uFF5EAIR"), std::string::npos) << text;
 }
@@ -416,7 +416,7 @@ TEST(Pdf, TheSameFileGivesTheSameBytesDatedBySourceDateEpochOrItsModificationTim
     for (const auto& c : cases) {
         const PdfRun r = make_pdf(&prn, {"--pdf", "out.pdf"}, c.env);
         const TempFile file(r.pdf);
-        const std::string info = output_of("TZ=UTC pdfinfo " + file.path);
+        const std::string info = test::output_of("TZ=UTC pdfinfo " + file.path);
         EXPECT_NE(info.find(std::string("\nCreationDate:    ") + c.date + "\n"), std::string::npos) << info;
     }
 }
@@ -538,7 +538,7 @@ TEST(Pdf, AFaultLeavesTheOldPdfAndNoTemporaryFile) {
 TEST(Pdf, FortyPagesReadAsAStreamGiveTheBytesOfTheWholeFileRead) {
     NEEDS_PDF_OUTPUT();
     constexpr const char* kSha256 = "c6bdba25f6af1e02ebeaecd50cb7d21982cf4892de5a17378aa5b51fc6ee088a";
-    const std::string font = output_of("fc-match -f '%{file} %{fontversion}' IPAGothic");
+    const std::string font = test::output_of("fc-match -f '%{file} %{fontversion}' IPAGothic");
     if (std::string(ORIFICE_CAIRO_VERSION) != "1.16.0" || std::string(ORIFICE_PANGO_VERSION) != "1.50.12" ||
         font != "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf 198574")
         GTEST_SKIP() << "the bytes were made with cairo 1.16.0, pango 1.50.12 and IPAGothic 198574; this build has "
@@ -548,7 +548,7 @@ TEST(Pdf, FortyPagesReadAsAStreamGiveTheBytesOfTheWholeFileRead) {
     const PdfRun r = make_pdf(&prn, {"--pdf", "out.pdf"}, {"SOURCE_DATE_EPOCH=1600000000"});
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
     const TempFile file(r.pdf);
-    EXPECT_EQ(output_of("sha256sum " + file.path).substr(0, 64), kSha256);
+    EXPECT_EQ(test::output_of("sha256sum " + file.path).substr(0, 64), kSha256);
 }
 
 // A report that a writer is appending under its exclusive lock is read once it is whole: --pdf
