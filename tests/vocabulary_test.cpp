@@ -180,8 +180,9 @@ TEST(Vocabulary, EachUnitTextNamesTheLegacyUnitOfItsQuantityInTheTableOfUnits) {
         SCOPED_TRACE(r.word.name);
         EXPECT_EQ(r.quantity.has_value(), *r.word.unit != 0);
         if (r.quantity && std::string(r.word.name) != "PD" && std::string(r.word.name) != "GAMMA1" &&
-            std::string(r.word.name) != "GAMMAD")
+            std::string(r.word.name) != "GAMMAD") {
             EXPECT_NE(sizing::units::find(*r.quantity, r.word.unit), nullptr);
+        }
     }
 }
 
