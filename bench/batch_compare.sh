@@ -13,9 +13,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 python3 - "$root/bench/compare.py" "${ROWS:-200000}" "${SEED:-1}" "$work" <<'PY'
 import csv, importlib.util, random, sys
-spec = importlib.util.spec_from_file_location("compare", sys.argv[1])
-c = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(c)
+found = importlib.util.spec_from_file_location("compare", sys.argv[1])
+c = importlib.util.module_from_spec(found)
+found.loader.exec_module(c)
 n, r, work = int(sys.argv[2]), random.Random(int(sys.argv[3])), sys.argv[4]
 head = "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP".split(",")
 with open(work + "/rows.csv", "w") as a, open(work + "/rated.csv", "w") as b:

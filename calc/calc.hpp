@@ -20,9 +20,9 @@
 
 namespace calc {
 
-// Pressures are in mmH2O, taken as Kg/m2, gauge unless said: one standard atmosphere is
-// 10332 mmH2O, so the absolute pressure is P + kAtmosphere.
-inline constexpr float kAtmosphere = 10332;
+// The legacy atmosphere (mmH2O) and standard gravity of the program state.
+using ::kAtmosphere;
+using ::kGravity;
 // The constant of the flow equation W = 0.012522 EPS ALPHA m Dt^2 sqrt(DP GAMMA1), W the mass flow
 // in kg/h, Dt in mm, DP in mmH2O, GAMMA1 in Kg/m3: 3600 (pi / 4) sqrt(2 g) 1E-6.
 // The legacy sizing stores it as a float; the rating, solved to convergence, takes the decimal.
@@ -81,7 +81,6 @@ struct Iso2003 {
 Iso2003 iso2003_beside(const State& s);
 // The conditions of the state in SI, as ISO 2003 takes them (D and D/2 taps for vena-contracta):
 // qm from QMAX, dp from DP, D from Dt. 1 mmH2O = kGravity Pa.
-inline constexpr double kGravity = 9.80665;
 iso2003::Conditions iso2003_conditions(const State& s);
 
 }  // namespace calc

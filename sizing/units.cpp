@@ -9,9 +9,6 @@
 
 namespace sizing::units {
 
-// The conversions stand on the calculation's own gravity and atmosphere.
-static_assert(kGravity == calc::kGravity && kAtmosphere == double{calc::kAtmosphere} * calc::kGravity);
-
 namespace {
 
 constexpr Quantity pressure = Quantity::pressure, temperature = Quantity::temperature, flow = Quantity::flow,

@@ -87,8 +87,8 @@ double convert(double v, const Unit& u, const Unit& to, const Base& base = {}, c
 inline bool needs_gas(const Unit& u) { return u.kind == Kind::mass || u.kind == Kind::actual; }
 
 // The named constants of the conversions, each from its definition.
-// m/s2: standard gravity, 9.80665 (the calculation's own, which units.cpp checks it against).
-inline constexpr double kGravity = 9.80665;
+// m/s2: standard gravity, 9.80665, the program state's.
+inline constexpr double kGravity = ::kGravity;
 // Pa: 1 mmH2O, conventional, = 1 kgf/m2 = 9.80665 Pa (standard gravity on 1 kg/m2).
 inline constexpr double kMmH2O = kGravity;
 // Pa: 1 kgf/cm2 = 98066.5 Pa.
@@ -97,9 +97,8 @@ inline constexpr double kKgfCm2 = 10000 * kGravity;
 inline constexpr double kPsi = 0.45359237 * kGravity / (0.0254 * 0.0254);
 // Pa: 1 inH2O, conventional as the mmH2O is, = 25.4 x 9.80665 Pa = 249.08891 Pa.
 inline constexpr double kInH2O = 25.4 * kGravity;
-// Pa: the legacy atmosphere, 10332 mmH2O = 101322.3078 Pa, against which a gauge pressure stands
-// (the calculation's own, which units.cpp checks it against).
-inline constexpr double kAtmosphere = 10332 * kMmH2O;
+// Pa: the legacy atmosphere, 10332 mmH2O = 101322.3078 Pa, against which a gauge pressure stands.
+inline constexpr double kAtmosphere = double{::kAtmosphere} * kMmH2O;
 // K: T = t (deg C) + 273.15.
 inline constexpr double kZeroCelsius = 273.15;
 // m: 1 in = 25.4 mm.

@@ -55,6 +55,12 @@ inline constexpr Printed GAMMA1{8, 4}, GAMMAD{8, 4}, PD{7, 2}, EPS{8, 5}, EAB2{8
     XD{9, 3}, PL{9, 3}, REDMX{12, 1}, REDAV{12, 1}, Qcal{11, 3}, E1{9, 6}, E2{9, 6};
 }  // namespace printed
 
+// Pressures are in mmH2O, taken as Kg/m2, gauge unless said: one standard atmosphere is
+// 10332 mmH2O, so the absolute pressure is P + kAtmosphere; 1 mmH2O is 1 kgf/m2, kGravity Pa
+// (standard gravity, m/s2).
+inline constexpr float kAtmosphere = 10332;
+inline constexpr double kGravity = 9.80665;
+
 // The working gauge pressure P in mmH2O of a pressure P1 typed in the unit IPUNIT: 1 Kg/cm2 is
 // 10000 mmH2O. A product too large for a float ends the program with the overflow report.
 float working_pressure(std::int32_t IPUNIT, float P1);
