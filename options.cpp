@@ -314,7 +314,7 @@ Command parse(int argc, char** argv, Options& options, Seen& seen, std::string& 
                 seen.batch_only = "--report";
                 break;
             case kResultUnits:
-                if (!choose(optarg, {{"si", true}, {"SI", true}}, "--result-units", options.batch_options.si_results, error))
+                if (!choose(optarg, {{"si", true}}, "--result-units", options.batch_options.si_results, error))
                     return Command::usage_error;
                 seen.batch_only = "--result-units";
                 break;
