@@ -109,9 +109,9 @@ py::object make_exactly_one_error(Py_ssize_t index) {
     throw py::error_already_set();
 }
 
-// The error a result that is not ok stands for, None for an ok one; `keywords` names the
-// keyword of a refused field (size), or leaves the batch column alone (size_row).
-py::object error_of(const orifice::Result& r, bool keywords, Py_ssize_t index);
+// The error an outcome (a Result or a Rating) that is not ok stands for, None for an ok one;
+// `keywords` names the keyword of a refused field, or leaves the batch column alone (size_row).
+template <class Outcome> py::object error_of(const Outcome& r, bool keywords, Py_ssize_t index);
 
 // ---------------------------------------------------------------------------------------------
 // The keywords of one tag: each Python name, its batch column, and how its value is taken.
@@ -363,7 +363,11 @@ orifice::Conditions start_of(const py::object& units, const py::object& base) {
     return c;
 }
 
-py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
+// Why no plate has the result: a Result's reason; a rating always finds its plate.
+std::pair<std::string, std::string> no_bore_of(const orifice::Result& r) { return {r.no_bore, r.status_text}; }
+std::pair<std::string, std::string> no_bore_of(const orifice::Rating&) { return {}; }
+
+template <class Outcome> py::object error_of(const Outcome& r, bool named, Py_ssize_t index) {
     switch (r.status) {
     case orifice::Status::ok: return py::none();
     case orifice::Status::refused: {
@@ -371,7 +375,10 @@ py::object error_of(const orifice::Result& r, bool named, Py_ssize_t index) {
                                 index);
     }
     case orifice::Status::failed: return make_calculation_error(r.failure, index);
-    case orifice::Status::no_bore: return make_no_bore_error(r.no_bore, r.status_text, index);
+    case orifice::Status::no_bore: {
+        const auto [reason, status] = no_bore_of(r);
+        return make_no_bore_error(reason, status, index);
+    }
     }
     return py::none();
 }
@@ -689,13 +696,9 @@ unsigned threads_of(const py::object& o) {
 }
 
 // The error of a rating that is not ok, None for an ok one.
-py::object error_of(const orifice::Rating& r, Py_ssize_t index = -1) {
+py::object rating_error(const orifice::Rating& r, Py_ssize_t index = -1) {
     if (r.status == orifice::Status::refused && r.refusal.field == kQmaxOrDp) return make_exactly_one_error(index);
-    orifice::Result result;
-    result.status = r.status;
-    result.refusal = r.refusal;
-    result.failure = r.failure;
-    return error_of(result, true, index);
+    return error_of(r, true, index);
 }
 
 // rate(): one plate or many, as size() takes them. Of qmax and differential_pressure each tag
@@ -791,7 +794,7 @@ py::object rate(std::vector<py::object>& arguments, unsigned threads) {
             for (std::size_t t = 0; t < c.ratings.size(); ++t) {
                 const Py_ssize_t index = tags < 0 ? -1 : c.from + static_cast<Py_ssize_t>(t);
                 if (on_error == Errors::raise && c.ratings[t]->status != orifice::Status::ok)
-                    raise(error_of(*c.ratings[t], index));
+                    raise(rating_error(*c.ratings[t], index));
                 py::object rating = py::cast(c.ratings[t].release(), py::return_value_policy::take_ownership);
                 if (tags < 0) one = std::move(rating);
                 else PyList_SET_ITEM(list.ptr(), index, rating.release().ptr());
@@ -901,6 +904,20 @@ void def_results(py::class_<Owner>& owner, const std::function<std::string(const
 // Copies and pickles: the members of each object in one list, which both writes the pickle's
 // state and reads it back, so that the two never disagree. The state is the module's version
 // and the members' bytes; a state of another version, or cut short, is refused.
+
+// The docs of what a Result and a Rating share.
+struct OutcomeDocs {
+    const char *status, *ok, *error, *check;
+};
+
+// Binds what a Result and a Rating share: status, ok, error and check.
+template <class Outcome>
+void def_outcome(py::class_<Outcome>& c, std::type_identity_t<py::object (*)(const Outcome&)> error, const OutcomeDocs& docs) {
+    c.def_property_readonly("status", [](const Outcome& r) { return utf8(r.status_text); }, docs.status);
+    c.def_property_readonly("ok", [](const Outcome& r) { return r.status == orifice::Status::ok; }, docs.ok);
+    c.def_property_readonly("error", error, docs.error);
+    c.def_property_readonly("check", [](const Outcome& r) { return texts(r.check); }, docs.check);
+}
 
 template <class F> void members(orifice::Value& x, F&& f) { f(x.value), f(x.printed), f(x.shown), f(x.in_units); }
 template <class F> void members(orifice::Results& x, F&& f) {
@@ -1107,14 +1124,11 @@ PYBIND11_MODULE(_orifice, m) {
 
     py::class_<orifice::Rating> rating(m, "Rating", rating_doc);
     def_copy_and_pickle(rating);
-    rating.def_property_readonly(
-        "status", [](const orifice::Rating& r) { return utf8(r.status_text); },
-        "The batch form's STATUS: \"ok\", \"error: FIELD: rule\", \"error: rating: reason\" or \"failed: ...\"");
-    rating.def_property_readonly(
-        "ok", [](const orifice::Rating& r) { return r.status == orifice::Status::ok; }, "True when the plate was rated");
-    rating.def_property_readonly(
-        "error", [](const orifice::Rating& r) { return error_of(r); },
-        "None when ok; else the InputError or CalculationError that orifice.rate raises for it");
+    def_outcome(rating, [](const orifice::Rating& r) { return rating_error(r); },
+                {"The batch form's STATUS: \"ok\", \"error: FIELD: rule\", \"error: rating: reason\" or \"failed: ...\"",
+                 "True when the plate was rated",
+                 "None when ok; else the InputError or CalculationError that orifice.rate raises for it",
+                 "1991: the range check of the tap type at the rated point; 2003: the limits of use not met"});
     rating.def_property_readonly(
         "solved", [](const orifice::Rating& r) { return r.solved == orifice::Solve::qmax ? "QMAX" : "DP"; },
         "The batch's SOLVED: \"DP\" (at QMAX and QAV) or \"QMAX\" (at DP)");
@@ -1146,9 +1160,6 @@ PYBIND11_MODULE(_orifice, m) {
             return d;
         },
         "The printed fields by batch column (\"DP_RATED\": \"2640.83\", \"BETA\": \".54663\"), those shown");
-    rating.def_property_readonly(
-        "check", [](const orifice::Rating& r) { return texts(r.check); },
-        "1991: the range check of the tap type at the rated point; 2003: the limits of use not met");
     rating.def(
         "to_dict",
         [solved_values](const orifice::Rating& r) {
@@ -1206,14 +1217,11 @@ PYBIND11_MODULE(_orifice, m) {
     result.def_property_readonly("fluid", optional_member(&orifice::Result::fluid),
                                  "A steam, water or liquid tag sized: its fluid (a Fluid); else None");
     def_copy_and_pickle(result);
-    result.def_property_readonly(
-        "status", [](const orifice::Result& r) { return utf8(r.status_text); },
-        "The batch form's STATUS: \"ok\", \"error: FIELD: rule\" or \"failed: \" and the report's two lines");
-    result.def_property_readonly(
-        "ok", [](const orifice::Result& r) { return r.status == orifice::Status::ok; }, "True when the tag was sized");
-    result.def_property_readonly(
-        "error", [](const orifice::Result& r) { return error_of(r, false, -1); },
-        "None when ok; else the InputError or CalculationError that orifice.size raises for it");
+    def_outcome(result, [](const orifice::Result& r) { return error_of(r, false, -1); },
+                {"The batch form's STATUS: \"ok\", \"error: FIELD: rule\" or \"failed: \" and the report's two lines",
+                 "True when the tag was sized",
+                 "None when ok; else the InputError or CalculationError that orifice.size raises for it",
+                 "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)"});
     def_results(result, [](const char* column) {
         return std::string(column) + ": " + result_doc(column) + ". None when the tag is not sized (ok, or no bore)";
     });
@@ -1253,9 +1261,6 @@ PYBIND11_MODULE(_orifice, m) {
         "The report's printed field of each result, by batch column (\"BORE_20\": \"54.663\"), without\n"
         "blanks, asterisks where the report has them; the fields the report does not show are absent;\n"
         "of a row that size_row rates, the rated point's and the rated quantities (\"DP_RATED\")");
-    result.def_property_readonly(
-        "check", [](const orifice::Result& r) { return texts(r.check); },
-        "The messages of the range-of-application check, one str a limit not met (the batch's CHECK)");
     result.def(
         "to_dict",
         [](const orifice::Result& r) {
