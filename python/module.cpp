@@ -1045,14 +1045,8 @@ void def_copy_and_pickle(py::class_<T>& c) {
         }));
 }
 
-}  // namespace
-
-PYBIND11_MODULE(_orifice, m) {
-    py::options options;
-    options.disable_function_signatures();
-    m.doc() = module_doc;
-    m.attr("__version__") = ORIFICE_VERSION;
-
+// The errors: InputError, CalculationError and NoBoreError, a CalculationError.
+void bind_errors(py::module_& m) {
     input_error = PyErr_NewExceptionWithDoc("orifice.InputError", input_error_doc, PyExc_ValueError, nullptr);
     calculation_error =
         PyErr_NewExceptionWithDoc("orifice.CalculationError", calculation_error_doc, PyExc_ArithmeticError, nullptr);
@@ -1062,7 +1056,10 @@ PYBIND11_MODULE(_orifice, m) {
     m.attr("InputError") = py::handle(input_error);
     m.attr("CalculationError") = py::handle(calculation_error);
     m.attr("NoBoreError") = py::handle(no_bore_error);
+}
 
+// Iso2003: the 2003 block of a sized tag.
+void bind_iso2003(py::module_& m) {
     py::class_<orifice::Iso2003> iso(m, "Iso2003", iso2003_doc);
     def_copy_and_pickle(iso);
     iso.def_readonly("found", &orifice::Iso2003::found, "True when a bore was found; else messages say why");
@@ -1089,6 +1086,13 @@ PYBIND11_MODULE(_orifice, m) {
         return i.found ? "<orifice.Iso2003 BORE_20_2003 " + i.printed[2] + ">" : std::string("<orifice.Iso2003 no bore>");
     });
 
+    iso.def_property_readonly(
+        "uncertainty", optional_member(&orifice::Iso2003::uncertainty),
+        "With uncertainty=True, the uncertainty of the 2003 flow at this bore (an Uncertainty); else None");
+}
+
+// Uncertainty: the uncertainty of a 2003 flow.
+void bind_uncertainty(py::module_& m) {
     py::class_<orifice::Uncertainty> uncertainty(m, "Uncertainty", uncertainty_doc);
     def_copy_and_pickle(uncertainty);
     uncertainty.def_readonly("stated", &orifice::Uncertainty::stated,
@@ -1118,10 +1122,10 @@ PYBIND11_MODULE(_orifice, m) {
         return u.stated ? "<orifice.Uncertainty U_QM_2003 " + u.printed[2] + ", given " + u.given + ">"
                         : std::string("<orifice.Uncertainty not stated>");
     });
-    iso.def_property_readonly(
-        "uncertainty", optional_member(&orifice::Iso2003::uncertainty),
-        "With uncertainty=True, the uncertainty of the 2003 flow at this bore (an Uncertainty); else None");
+}
 
+// Rating: a plate rated by rate().
+void bind_rating(py::module_& m) {
     py::class_<orifice::Rating> rating(m, "Rating", rating_doc);
     def_copy_and_pickle(rating);
     def_outcome(rating, [](const orifice::Rating& r) { return rating_error(r); },
@@ -1199,6 +1203,12 @@ PYBIND11_MODULE(_orifice, m) {
         return utf8("<orifice.Rating " + s + ">");
     });
 
+    rating.def_property_readonly("fluid", optional_member(&orifice::Rating::fluid),
+                                 "A steam, water or liquid tag rated: its fluid (a Fluid); else None");
+}
+
+// Fluid: the fluid of a steam, water or liquid tag.
+void bind_fluid(py::module_& m) {
     py::class_<orifice::FluidState> fluid(m, "Fluid",
                                           "The fluid of a steam, water or liquid tag at P1 and T1, as the sizing took it");
     def_copy_and_pickle(fluid);
@@ -1210,9 +1220,10 @@ PYBIND11_MODULE(_orifice, m) {
         return "<orifice.Fluid RHO1_CALC " + f.printed[0] + ", IITA_CALC " + f.printed[1] +
                (f.printed[2].empty() ? std::string() : ", KAPPA_CALC " + f.printed[2]) + ">";
     });
-    rating.def_property_readonly("fluid", optional_member(&orifice::Rating::fluid),
-                                 "A steam, water or liquid tag rated: its fluid (a Fluid); else None");
+}
 
+// Result: a tag sized by size() or a row by size_row().
+void bind_result(py::module_& m) {
     py::class_<orifice::Result> result(m, "Result", result_doc_text);
     result.def_property_readonly("fluid", optional_member(&orifice::Result::fluid),
                                  "A steam, water or liquid tag sized: its fluid (a Fluid); else None");
@@ -1319,7 +1330,10 @@ PYBIND11_MODULE(_orifice, m) {
         const std::string s = r.status == orifice::Status::ok ? "ok, BORE_20 " + r.results.bore_20.printed : r.status_text;
         return utf8("<orifice.Result " + s + ">");
     });
+}
 
+// SteamProperties and steam_properties().
+void bind_steam(py::module_& m) {
     py::class_<orifice::SteamProperties> steam(m, "SteamProperties", steam_doc);
     const std::tuple<const char*, double orifice::SteamProperties::*, const char*> steam_values[] = {
         {"density", &orifice::SteamProperties::density, "kg/m3"},
@@ -1354,7 +1368,10 @@ PYBIND11_MODULE(_orifice, m) {
         },
         py::arg("pressure"), py::arg("temperature"), py::arg("pressure_unit") = "MPa a", py::arg("temperature_unit") = "K",
         steam_properties_doc);
+}
 
+// size(), rate(), join_pages() and size_row().
+void bind_functions(py::module_& m) {
     // The help of size() and rate() ends with the names of the units, from the library's table.
     static const std::string size_help = size_doc + ("\n\nThe names of the units:\n" + orifice::unit_names());
     static const std::string rate_help = rate_doc + ("\n\nThe units as for size(), by the same keywords:\n" + orifice::unit_names());
@@ -1417,4 +1434,22 @@ PYBIND11_MODULE(_orifice, m) {
         if (!f) throw py::error_already_set();
         m.attr(functions[n].ml_name) = f;
     }
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_orifice, m) {
+    py::options options;
+    options.disable_function_signatures();
+    m.doc() = module_doc;
+    m.attr("__version__") = ORIFICE_VERSION;
+
+    bind_errors(m);
+    bind_iso2003(m);
+    bind_uncertainty(m);
+    bind_rating(m);
+    bind_fluid(m);
+    bind_result(m);
+    bind_steam(m);
+    bind_functions(m);
 }
