@@ -343,6 +343,31 @@ bool required(std::size_t i, bool pipe, const py::object& units, const py::objec
 }
 const std::size_t kFluidKind = keyword_index("fluid_kind");
 
+// The options of size() and rate(), in the order their arguments take after the conditions'
+// keywords; the first two differ, the rest are common to both.
+constexpr std::array<const char*, 7> kSizeOptions = {"report", "iso2003", "errors", "uncertainty", "units", "base", "threads"};
+constexpr std::array<const char*, 7> kRateOptions = {"bore", "edition", "errors", "uncertainty", "units", "base", "threads"};
+namespace option {
+constexpr std::size_t report = 0, iso2003 = 1;  // size()
+constexpr std::size_t bore = 0, edition = 1;    // rate()
+constexpr std::size_t errors = 2, uncertainty = 3, units = 4, base = 5, threads = 6;
+}  // namespace option
+constexpr bool named(const std::array<const char*, 7>& options, std::size_t at, std::string_view name) {
+    return std::string_view(options[at]) == name;
+}
+static_assert(named(kSizeOptions, option::report, "report") && named(kSizeOptions, option::iso2003, "iso2003") &&
+              named(kRateOptions, option::bore, "bore") && named(kRateOptions, option::edition, "edition"));
+static_assert(named(kSizeOptions, option::errors, "errors") && named(kSizeOptions, option::uncertainty, "uncertainty") &&
+              named(kSizeOptions, option::units, "units") && named(kSizeOptions, option::base, "base") &&
+              named(kSizeOptions, option::threads, "threads"));
+static_assert(std::equal(kSizeOptions.begin() + option::errors, kSizeOptions.end(), kRateOptions.begin() + option::errors,
+                         [](const char* a, const char* b) { return std::string_view(a) == b; }));
+
+// The argument of an option (one of option::) in the arguments of a call.
+const py::object& option_of(const std::vector<py::object>& arguments, std::size_t option) {
+    return arguments[keywords.size() + option];
+}
+
 // The conditions that the options units= and base= start a call's tags from: units="SI" sets
 // the SI unit of every quantity, base=(deg C, kPa absolute) the base of a standard volume; the
 // keywords of a unit then change theirs.
@@ -533,7 +558,7 @@ void in_chunks(Py_ssize_t count, unsigned threads, Take take, Work work, Give gi
 // object then owns.
 py::object size(const std::vector<py::object>& arguments, const orifice::Options& options, Errors on_error,
                 unsigned threads) {
-    const orifice::Conditions start = start_of(arguments[keywords.size() + 4], arguments[keywords.size() + 5]);
+    const orifice::Conditions start = start_of(option_of(arguments, option::units), option_of(arguments, option::base));
     std::vector<Values> values(keywords.size());
     Py_ssize_t tags = -1;
     const Keyword* first = nullptr;
@@ -636,7 +661,7 @@ orifice::Result size_row(py::handle row, bool report, bool iso2003, bool uncerta
 // instruments' uncertainties. A keyword's name is found by the identity of its interned str
 // first, as a call names it, then by its text.
 
-std::vector<PyObject*> interned_names(std::initializer_list<const char*> options) {
+std::vector<PyObject*> interned_names(const std::array<const char*, 7>& options) {
     std::vector<PyObject*> names;
     for (const Keyword& k : keywords) names.push_back(PyUnicode_InternFromString(k.name));
     for (const char* option : options) names.push_back(PyUnicode_InternFromString(option));
@@ -669,11 +694,11 @@ bool truth(const py::object& o) {
     return yes == 1;
 }
 
-// The uncertainty option (the fourth after the conditions) and the instruments' uncertainties
-// (the last four), each a number or None.
+// The uncertainty option and the instruments' uncertainties (the last arguments), each a number
+// or None.
 void instruments_of(const std::vector<py::object>& arguments, orifice::Options& options) {
     const std::size_t first = arguments.size() - instrument_keywords.size();
-    options.uncertainty = truth(arguments[keywords.size() + 3]);
+    options.uncertainty = truth(option_of(arguments, option::uncertainty));
     for (std::size_t k = 0; k < instrument_keywords.size(); ++k) {
         const orifice::Instrument& u = instrument_keywords[k];
         const py::object& o = arguments[first + k];
@@ -713,15 +738,16 @@ py::object rate(std::vector<py::object>& arguments, unsigned threads) {
     const std::size_t qmax = at("qmax"), dp = at("differential_pressure"), qav = at("qav");
     const unsigned optional = 1u << qmax | 1u << dp | 1u << qav;
     const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
-    auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
     for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (required(i, !missing(kPipe), option(4), arguments[kFluidKind]) && !(optional >> i & 1) && missing(i))
+        if (required(i, !missing(kPipe), option_of(arguments, option::units), arguments[kFluidKind]) &&
+            !(optional >> i & 1) && missing(i))
             throw py::type_error(std::string("rate() missing the keyword argument '") + keywords[i].name + "'");
-    if (missing(keywords.size())) throw py::type_error("rate() missing the keyword argument 'bore'");
-    const std::string edition = option(1) ? py::str(option(1)).cast<std::string>() : "1991";
+    if (missing(keywords.size() + option::bore)) throw py::type_error("rate() missing the keyword argument 'bore'");
+    const std::string edition = option_of(arguments, option::edition) ? py::str(option_of(arguments, option::edition)).cast<std::string>() : "1991";
     if (edition != "1991" && edition != "2003") throw py::value_error("edition: \"1991\" or \"2003\", not \"" + edition + "\"");
     const orifice::Edition rated_by = edition == "2003" ? orifice::Edition::iso_2003 : orifice::Edition::legacy_1991;
-    const Errors on_error = option(2) ? errors_of(py::str(option(2))) : Errors::raise;
+    const py::object& errors = option_of(arguments, option::errors);
+    const Errors on_error = errors ? errors_of(py::str(errors)) : Errors::raise;
     orifice::Options options;
     instruments_of(arguments, options);
 
@@ -732,7 +758,7 @@ py::object rate(std::vector<py::object>& arguments, unsigned threads) {
     for (std::size_t i = 0; i <= keywords.size(); ++i) {
         Values& v = i < keywords.size() ? values[i] : bores;
         const char* name = i < keywords.size() ? keywords[i].name : "bore";
-        v.take(i < keywords.size() ? arguments[i] : option(0), i < keywords.size() ? keywords[i].kind : Kind::real);
+        v.take(i < keywords.size() ? arguments[i] : option_of(arguments, option::bore), i < keywords.size() ? keywords[i].kind : Kind::real);
         const Py_ssize_t n = v.length();
         if (n < 0) continue;
         if (tags >= 0 && n != tags)
@@ -745,7 +771,7 @@ py::object rate(std::vector<py::object>& arguments, unsigned threads) {
     const Py_ssize_t count = tags < 0 ? 1 : tags;
     py::list list(tags < 0 ? 0 : tags);
     py::object one;
-    orifice::Conditions common = start_of(option(4), option(5));
+    orifice::Conditions common = start_of(option_of(arguments, option::units), option_of(arguments, option::base));
     const bool common_humidity = take_conditions(common, values, false, 0, -1, optional);
     struct Plate {
         orifice::Conditions conditions;
@@ -1376,28 +1402,29 @@ void bind_functions(py::module_& m) {
     static const std::string size_help = size_doc + ("\n\nThe names of the units:\n" + orifice::unit_names());
     static const std::string rate_help = rate_doc + ("\n\nThe units as for size(), by the same keywords:\n" + orifice::unit_names());
     // size() and rate(): the keywords are taken by the routines above, then the options.
-    static const std::vector<PyObject*> size_names = interned_names({"report", "iso2003", "errors", "uncertainty", "units", "base", "threads"});
-    static const std::vector<PyObject*> rate_names = interned_names({"bore", "edition", "errors", "uncertainty", "units", "base", "threads"});
+    static const std::vector<PyObject*> size_names = interned_names(kSizeOptions);
+    static const std::vector<PyObject*> rate_names = interned_names(kRateOptions);
     m.def(
         "size",
         [](py::args positional, py::kwargs named) -> py::object {
             const std::vector<py::object> arguments = arguments_of("size", size_names, positional, named);
             const auto missing = [&](std::size_t i) { return !arguments[i] || arguments[i].is_none(); };
-            auto option = [&](std::size_t n) -> const py::object& { return arguments[keywords.size() + n]; };
             for (std::size_t i = 0; i < keywords.size(); ++i)
-                if (required(i, !missing(kPipe), option(4), arguments[kFluidKind]) && missing(i))
+                if (required(i, !missing(kPipe), option_of(arguments, option::units), arguments[kFluidKind]) && missing(i))
                     throw py::type_error(std::string("size() missing the keyword argument '") + keywords[i].name + "'");
-            orifice::Options options{.report = truth(option(0)), .iso2003 = truth(option(1))};
+            orifice::Options options{.report = truth(option_of(arguments, option::report)),
+                                     .iso2003 = truth(option_of(arguments, option::iso2003))};
             instruments_of(arguments, options);
-            return size(arguments, options, option(2) ? errors_of(py::str(option(2))) : Errors::raise,
-                        threads_of(option(6)));
+            const py::object& errors = option_of(arguments, option::errors);
+            return size(arguments, options, errors ? errors_of(py::str(errors)) : Errors::raise,
+                        threads_of(option_of(arguments, option::threads)));
         },
         size_help.c_str());
     m.def(
         "rate",
         [](py::args positional, py::kwargs named) -> py::object {
             std::vector<py::object> arguments = arguments_of("rate", rate_names, positional, named);
-            return rate(arguments, threads_of(arguments[keywords.size() + 6]));
+            return rate(arguments, threads_of(option_of(arguments, option::threads)));
         },
         rate_help.c_str());
     m.def(
