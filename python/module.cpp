@@ -669,6 +669,12 @@ std::vector<PyObject*> interned_names(const std::array<const char*, 7>& options)
     return names;
 }
 
+// The keywords are parsed here by hand, not by pybind11's py::arg and py::kw_only, for speed:
+// on the 14 keywords of the worked example (of the 30 that size() takes), a pybind11 function
+// whose body does nothing took 1.71-1.76 us a call with 30 py::arg against 0.26-0.28 us with this
+// lookup of interned names, about 1.45 us more a call, where the whole of orifice.size on one tag
+// adds 1.8 us to the C++ call (bench/python.sh on a loaded machine; +1.4 us unloaded) and the
+// goal is 1.5 us.
 std::vector<py::object> arguments_of(const std::string& function, const std::vector<PyObject*>& names,
                                      const py::args& positional, const py::kwargs& named) {
     // One dict of the keywords stands for them, as multiprocessing's Pool.map hands over one item.
