@@ -16,7 +16,7 @@ constexpr double to_double(float x) { return x; }
 // The mass flow through the plate, vapour included for a wet gas, qm = QMAX GAMMAN (GAMMA1 /
 // GDRY) / 3600 kg/s; rho1 = GAMMA1; mu = IITA 1E-3 Pa s; the absolute upstream pressure and DP
 // in Pa; the pipe bore at operating temperature in m.
-iso2003::Conditions iso2003_conditions(const State& s) {
+iso2003::Iso2003Line iso2003_conditions(const State& s) {
     return {
         s.ITAP == Tap::corner ? iso2003::Taps::corner
         : s.ITAP == Tap::flange ? iso2003::Taps::flange

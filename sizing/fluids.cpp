@@ -135,7 +135,7 @@ constexpr double kIncompressible = std::numeric_limits<double>::infinity();
 
 // What a sizing and a rating share: the codes checked, the fluid, the pipe at T1 and the 2003
 // conditions at QMAX and DP in SI. False with r refused or not covered.
-bool prepare(const Line& l, Result& r, iso::Conditions& c, double& per_kg_s) {
+bool prepare(const Line& l, Result& r, iso::Iso2003Line& c, double& per_kg_s) {
     for (auto [field, code] : {std::pair{ITAP, l.ITAP}, {IMATP, l.IMATP}, {IMATO, l.IMATO}})
         if (!accepted(field, code)) {
             r.refused = refused(kFieldNames[field], refusal(field));
@@ -167,7 +167,7 @@ bool prepare(const Line& l, Result& r, iso::Conditions& c, double& per_kg_s) {
 }
 
 // The numbers at a bore or a rated point: beta, the bores, C, eps, Re_D, the pressure loss.
-void at_bore(const Line& l, const iso::Conditions& c, const iso::Bore& b, Result& r) {
+void at_bore(const Line& l, const iso::Iso2003Line& c, const iso::Bore& b, Result& r) {
     r.beta = b.beta;
     r.bore_t = b.d * 1000;
     r.bore_20 = r.bore_t / expansion(l.IMATO, l.T1);
@@ -184,7 +184,7 @@ void at_bore(const Line& l, const iso::Conditions& c, const iso::Bore& b, Result
 
 Result size(const Line& l, const Instruments& u) {
     Result r;
-    iso::Conditions c{};
+    iso::Iso2003Line c{};
     double per_kg_s = 0;
     if (!prepare(l, r, c, per_kg_s)) return r;
     const iso::Bore b = iso::solve(c);
@@ -201,7 +201,7 @@ Result size(const Line& l, const Instruments& u) {
 Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
     Result r;
     r.solved = solved;
-    iso::Conditions c{};
+    iso::Iso2003Line c{};
     double per_kg_s = 0;
     if (!prepare(l, r, c, per_kg_s)) return r;
     const double d = bore * expansion(l.IMATO, l.T1) / 1000;
@@ -214,7 +214,7 @@ Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
         r.unmet = at.unmet;
         r.uncertainty = uncertainty(at.conditions, at.bore, u);
         if (solved == Solved::dp && l.QAV > 0) {
-            iso::Conditions average = c;
+            iso::Iso2003Line average = c;
             average.qm = l.QAV * per_kg_s;
             const iso::Rating av = iso::rate_differential_pressure(average, d);
             if (av.no_rating == iso::NoRating::none) r.dp_av = av.conditions.dp / units::kMmH2O;
