@@ -55,7 +55,7 @@ struct Plate {
 
 // Dt and dt at T1 as the sizing relates them to D20 and d20: each bore grows by
 // (T1 - 20) x its coefficient.
-Refusal plate_of(const Conditions& c, long double d20, Plate& p) {
+Refusal plate_of(const RatingLine& c, long double d20, Plate& p) {
     const long double inputs[] = {d20,    wide(c.D20),  wide(c.GAMMAN), wide(c.GAMMA1),
                                   wide(c.GDRY), wide(c.IITA), wide(c.KAPPA)};
     for (long double x : inputs)
@@ -197,7 +197,7 @@ Rated flow_of(const Plate& p, long double DP) {
 // Each rating starts from cleared exception flags and leaves them cleared, so that the sizing
 // that may follow sees only its own.
 template <class Solve>
-Rated rated(const Conditions& c, long double d20, long double given, Solve solve) {
+Rated rated(const RatingLine& c, long double d20, long double given, Solve solve) {
     numeric::begin();
     Plate p;
     Refusal why = plate_of(c, d20, p);
@@ -209,7 +209,7 @@ Rated rated(const Conditions& c, long double d20, long double given, Solve solve
 
 }  // namespace
 
-Conditions rating_conditions(const State& s) {
+RatingLine rating_conditions(const State& s) {
     State t = s;
     numeric::begin();
     density_step(t);
@@ -218,11 +218,11 @@ Conditions rating_conditions(const State& s) {
     return {t.ITAP, t.GAMMAN, t.GAMMA1, t.GDRY, t.P, t.T1, t.IITA, t.KAPPA, t.D20, t.CTEP, t.CTEO};
 }
 
-Rated dp_at_flow(const Conditions& c, long double d20, long double Q) {
+Rated dp_at_flow(const RatingLine& c, long double d20, long double Q) {
     return rated(c, d20, Q, [](const Plate& p, long double q) { return dp_of(p, q * p.mass_per_flow); });
 }
 
-Rated flow_at_dp(const Conditions& c, long double d20, long double DP) {
+Rated flow_at_dp(const RatingLine& c, long double d20, long double DP) {
     return rated(c, d20, DP, flow_of);
 }
 

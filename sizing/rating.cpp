@@ -87,8 +87,8 @@ void limit_messages(unsigned unmet, const Message& message) {
 }
 
 // The steps of the rating, and its conditions; a failing step gives its cause to the end.
-calc::rating::Conditions steps_of_rating(State& s) {
-    calc::rating::Conditions c;
+calc::rating::RatingLine steps_of_rating(State& s) {
+    calc::rating::RatingLine c;
     try {
         temperature_step(s);
         pressure_step(s);
@@ -110,7 +110,7 @@ calc::rating::Conditions steps_of_rating(State& s) {
 void rating_steps(State& s) { steps_of_rating(s); }
 
 Rating rate(State& s, float bore, Solved solved, const Message& message) {
-    const calc::rating::Conditions c = steps_of_rating(s);
+    const calc::rating::RatingLine c = steps_of_rating(s);
     Rating r;
     r.solved = solved;
     calc::rating::Rated at;
