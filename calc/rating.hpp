@@ -41,12 +41,12 @@ RatingLine rating_conditions(const State& s);
 //                     positive, or the solution does not converge;
 //   not_finite        an input is not positive and finite (the flow, DP, bore, pipe, densities,
 //                     viscosity, kappa), or a quantity overflows.
-enum class Refusal { none, bore_not_smaller, dp_not_below_p, eps_not_positive, no_flow, not_finite };
+enum class RatingRefusal { none, bore_not_smaller, dp_not_below_p, eps_not_positive, no_flow, not_finite };
 
 // A rated point: the solved quantity with the coefficients there. With a refusal other than
 // none, the numbers are 0 or partial.
 struct Rated {
-    Refusal refusal = Refusal::none;
+    RatingRefusal refusal = RatingRefusal::none;
     long double Dt = 0, dt = 0, beta = 0;  // pipe and plate bore at T1 (mm), dt / Dt
     long double Q = 0;                     // flow, Nm3/h of dry gas
     long double W = 0;                     // mass flow Q GAMMAN GAMMA1 / GDRY, kg/h

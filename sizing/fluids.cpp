@@ -98,11 +98,11 @@ std::optional<Refused> fluid(const Line& l, Fluid& f) {
     if (l.kind == Kind::gas) return refused("FLUID_KIND", "gas is sized by the gas conditions");
     const double p = absolute_pressure(l), T = l.T1 + units::kZeroCelsius;
     const properties::Steam s = properties::steam(p, T);
-    using properties::Refusal;
+    using properties::SteamRefusal;
     switch (s.region.refusal) {
-        case Refusal::none: break;
-        case Refusal::pressure_not_positive:
-        case Refusal::pressure_above_range: return refused("P1", properties::refusal_text(s.region.refusal));
+        case SteamRefusal::none: break;
+        case SteamRefusal::pressure_not_positive:
+        case SteamRefusal::pressure_above_range: return refused("P1", properties::refusal_text(s.region.refusal));
         default: return refused("T1", properties::refusal_text(s.region.refusal));
     }
     const bool steam = l.kind == Kind::steam;

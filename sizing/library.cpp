@@ -668,17 +668,17 @@ SteamProperties steam_properties(double pressure, double temperature, const Stea
     if (!tu) return refused("temperature_unit", sizing::units::unknown(Quantity::temperature));
     const double p = pu->si(pressure), T = tu->si(temperature);
     const properties::Steam s = properties::steam(p, T);
-    using properties::Refusal;
+    using properties::SteamRefusal;
     const char* rule = properties::refusal_text(s.region.refusal);
     switch (s.region.refusal) {
-    case Refusal::none: break;
-    case Refusal::pressure_not_positive:
-    case Refusal::pressure_above_range: return refused("pressure", rule);
-    case Refusal::region_3: return refused("state", rule);  // of p and T together
-    case Refusal::temperature_not_a_number:
-    case Refusal::temperature_below_range:
-    case Refusal::temperature_above_range:
-    case Refusal::region_5: return refused("temperature", rule);
+    case SteamRefusal::none: break;
+    case SteamRefusal::pressure_not_positive:
+    case SteamRefusal::pressure_above_range: return refused("pressure", rule);
+    case SteamRefusal::region_3: return refused("state", rule);  // of p and T together
+    case SteamRefusal::temperature_not_a_number:
+    case SteamRefusal::temperature_below_range:
+    case SteamRefusal::temperature_above_range:
+    case SteamRefusal::region_5: return refused("temperature", rule);
     }
     out.status = Status::ok;
     out.density = s.properties.rho;

@@ -46,15 +46,15 @@ namespace {
 constexpr float to_float(long double x) { return static_cast<float>(x); }
 
 // The reasons of the calculation, as the sizing says them.
-NoResult why(calc::rating::Refusal r) {
-    using calc::rating::Refusal;
+NoResult why(calc::rating::RatingRefusal r) {
+    using calc::rating::RatingRefusal;
     switch (r) {
-        case Refusal::bore_not_smaller: return NoResult::bore_not_smaller;
-        case Refusal::dp_not_below_p: return NoResult::pressure;
-        case Refusal::eps_not_positive: return NoResult::eps_not_positive;
-        case Refusal::no_flow: return NoResult::no_root;
-        case Refusal::not_finite: return NoResult::not_finite;
-        case Refusal::none: break;
+        case RatingRefusal::bore_not_smaller: return NoResult::bore_not_smaller;
+        case RatingRefusal::dp_not_below_p: return NoResult::pressure;
+        case RatingRefusal::eps_not_positive: return NoResult::eps_not_positive;
+        case RatingRefusal::no_flow: return NoResult::no_root;
+        case RatingRefusal::not_finite: return NoResult::not_finite;
+        case RatingRefusal::none: break;
     }
     return NoResult::none;
 }
@@ -125,7 +125,7 @@ Rating rate(State& s, float bore, Solved solved, const Message& message) {
     // CHECK message.
     r.why = why(at.refusal);
     if (r.why != NoResult::none) return r;
-    const bool rated_average = average && average->refusal == calc::rating::Refusal::none;
+    const bool rated_average = average && average->refusal == calc::rating::RatingRefusal::none;
     if (solved == Solved::qmax) {
         r.numbers[QMAX_RATED] = static_cast<double>(at.Q);
     } else {

@@ -95,7 +95,7 @@ TEST(RatingConditions, AreTheFloatsOfTheSizing) {
 constexpr long double kTable = 1e-14L;
 
 void expect_point(const rating::Rated& x, const TableRow& r, const std::string& at) {
-    ASSERT_EQ(x.refusal, rating::Refusal::none) << at;
+    ASSERT_EQ(x.refusal, rating::RatingRefusal::none) << at;
     EXPECT_TRUE(Relative(x.Dt, r["PIPE_T"], kTable)) << at;
     EXPECT_TRUE(Relative(x.dt, r["BORE_T"], kTable)) << at;
     EXPECT_TRUE(Relative(x.beta, r["BETA"], kTable)) << at;
@@ -167,7 +167,7 @@ TEST(Rating1991, TheFlowEquationHoldsAtEachSolution) {
         for (const rating::Rated& x : {rating::dp_at_flow(c, bore, typed(r, "QMAX")),
                                        rating::dp_at_flow(c, bore, typed(r, "QAV")),
                                        rating::flow_at_dp(c, bore, typed(r, "DP"))}) {
-            ASSERT_EQ(x.refusal, rating::Refusal::none);
+            ASSERT_EQ(x.refusal, rating::RatingRefusal::none);
             EXPECT_LE(residual(c, x), 1e-12L);
         }
     }
@@ -209,11 +209,11 @@ struct RefusalCase {
     float KAPPA, D20;
     bool dp_given;      // flow_at_dp, else dp_at_flow
     long double bore, given;
-    rating::Refusal expected;
+    rating::RatingRefusal expected;
 };
 
 TEST(Rating1991, RefusesWithItsReason) {
-    using R = rating::Refusal;
+    using R = rating::RatingRefusal;
     const rating::RatingLine base = conditions_of(table().front());
     const RefusalCase cases[] = {
         {"the bore of the row", Tap::corner, 1.31f, 50, true, 16.502f, 400, R::none},
@@ -254,9 +254,9 @@ TEST(Rating1991, TakesTheLowerOfTwoDpsThatPassTheFlow) {
     c.KAPPA = 1.4f;
     const long double PABS = c.P + 10332.0L;
     const rating::Rated at_dp = rating::flow_at_dp(c, 16.502f, 0.68L * PABS);
-    ASSERT_EQ(at_dp.refusal, rating::Refusal::none);
+    ASSERT_EQ(at_dp.refusal, rating::RatingRefusal::none);
     const rating::Rated back = rating::dp_at_flow(c, 16.502f, at_dp.Q);
-    ASSERT_EQ(back.refusal, rating::Refusal::none);
+    ASSERT_EQ(back.refusal, rating::RatingRefusal::none);
     EXPECT_TRUE(Relative(back.DP, 0.68L * PABS, 1e-10L));
     // The higher DP that passes the same flow: the flow of x 0.97 lies within 0.5 % of it.
     EXPECT_TRUE(Relative(rating::flow_at_dp(c, 16.502f, 0.97L * PABS).Q, at_dp.Q, 5e-3L));
