@@ -32,9 +32,9 @@ iso2003::Iso2003Line iso2003_conditions(const State& s) {
 }
 
 // The bore found is taken to 20 deg C as the legacy bore is, with the plate's coefficient CTEO.
-Iso2003 iso2003_beside(const State& s) {
+Iso2003Beside iso2003_beside(const State& s) {
     numeric::begin();
-    Iso2003 r;
+    Iso2003Beside r;
     if (s.ITAP == Tap::vena_contracta) return r;
     r.covered = true;
     r.conditions = iso2003_conditions(s);

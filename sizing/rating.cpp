@@ -176,7 +176,7 @@ const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
 
 // The uncertainty is formed after the bore, whose exception flags are cleared, and clears its own.
 Iso2003 iso2003(const State& s, const Instruments& u) {
-    const calc::Iso2003 beside = calc::iso2003_beside(s);
+    const calc::Iso2003Beside beside = calc::iso2003_beside(s);
     Iso2003 r;
     r.why = beside.covered ? why(beside.bore.no_bore) : NoResult::not_covered;
     r.numbers = {beside.bore.beta, beside.dt, beside.d20, beside.bore.C, beside.bore.eps,
