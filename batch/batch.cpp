@@ -315,7 +315,7 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
                                                          : std::string());
         return r.uncertainty;
     }
-    const sizing::Iso2003 r = sizing::iso2003(s, a.instruments);
+    const sizing::Iso2003Sizing r = sizing::iso2003(s, a.instruments);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
         writer.figure(r.found() ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
     sizing::iso2003_messages(r, message);

@@ -231,7 +231,7 @@ const char* no_bore(NoResult why) {
 void messages(const Result& r, const Message& message) {
     if (r.refused) return;
     if (r.solved == Solved::bore) {
-        Iso2003 x;
+        Iso2003Sizing x;
         x.why = r.why;
         x.unmet = r.unmet;
         iso2003_messages(x, message);

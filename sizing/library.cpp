@@ -173,7 +173,7 @@ Uncertainty uncertainty_of(const sizing::Uncertainty& u) {
 }
 
 Iso2003 iso2003_of(const State& s, const Options& options) {
-    const sizing::Iso2003 r = sizing::iso2003(s, instruments_of(options));
+    const sizing::Iso2003Sizing r = sizing::iso2003(s, instruments_of(options));
     Iso2003 out;
     out.found = r.found();
     if (out.found) {

@@ -175,9 +175,9 @@ const char* const kIso2003Names[kIso2003Numbers] = {
 const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
 
 // The uncertainty is formed after the bore, whose exception flags are cleared, and clears its own.
-Iso2003 iso2003(const State& s, const Instruments& u) {
+Iso2003Sizing iso2003(const State& s, const Instruments& u) {
     const calc::Iso2003Beside beside = calc::iso2003_beside(s);
-    Iso2003 r;
+    Iso2003Sizing r;
     r.why = beside.covered ? why(beside.bore.no_bore) : NoResult::not_covered;
     r.numbers = {beside.bore.beta, beside.dt, beside.d20, beside.bore.C, beside.bore.eps,
                  beside.delta_mm, beside.delta_pct};
@@ -191,7 +191,7 @@ Iso2003 iso2003(const State& s, const Instruments& u) {
     return r;
 }
 
-void iso2003_messages(const Iso2003& r, const Message& message) {
+void iso2003_messages(const Iso2003Sizing& r, const Message& message) {
     switch (r.why) {
         case NoResult::not_covered: return message("縮流タップは ISO 5167-2:2003 の対象外です");
         case NoResult::pressure: return message("差圧が上流の絶対圧力以上で、絞り径はありません");

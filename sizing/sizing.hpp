@@ -200,7 +200,7 @@ enum Iso2003Number { BETA_2003, BORE_T_2003, BORE_20_2003, C_2003, EPS_2003, DEL
                      DELTA_BORE_20_PCT, kIso2003Numbers };
 extern const char* const kIso2003Names[kIso2003Numbers];
 extern const int kIso2003Decimals[kIso2003Numbers];
-struct Iso2003 {
+struct Iso2003Sizing {
     NoResult why = NoResult::not_covered;  // why there is no bore; none when found
     std::array<double, kIso2003Numbers> numbers{};
     unsigned unmet = 0;  // the limits of use that the bore does not meet, as the messages say them
@@ -208,9 +208,9 @@ struct Iso2003 {
     double ReD = 0, pl = 0;  // of the bore: Re_D at QMAX, and the pressure loss of 5.4 (mmH2O)
     bool found() const { return why == NoResult::none; }
 };
-Iso2003 iso2003(const State& s, const Instruments& u = {});
+Iso2003Sizing iso2003(const State& s, const Instruments& u = {});
 // Why there is no 2003 bore, or the limits of use not met, one text each.
-void iso2003_messages(const Iso2003& r, const Message& message);
+void iso2003_messages(const Iso2003Sizing& r, const Message& message);
 
 // ---------------------------------------------------------------------------------------------
 // Rating an installed plate
