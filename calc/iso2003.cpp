@@ -522,8 +522,8 @@ NoRating plate_of(const Iso2003Line& c, double d, RatedPlate& p) {
 }
 
 // The rating at its solution, with C and eps formed there.
-Rating solved(const Iso2003Line& c, const RatedPlate& p, double qm, double dp) {
-    Rating r;
+Iso2003Rating solved(const Iso2003Line& c, const RatedPlate& p, double qm, double dp) {
+    Iso2003Rating r;
     r.conditions = c;
     r.conditions.qm = qm;
     r.conditions.dp = dp;
@@ -537,8 +537,8 @@ Rating solved(const Iso2003Line& c, const RatedPlate& p, double qm, double dp) {
     return r;
 }
 
-Rating refused(const Iso2003Line& c, NoRating why) {
-    Rating r;
+Iso2003Rating refused(const Iso2003Line& c, NoRating why) {
+    Iso2003Rating r;
     r.no_rating = why;
     r.conditions = c;
     return r;
@@ -552,7 +552,7 @@ bool converged(double next, double x) { return std::fabs(next - x) <= 4 * std::n
 // qm = C(Re_D(qm)) k_eps eps sqrt(dp), by fixed-point steps on Re_D from C = 0.6: C changes with
 // Re_D so slowly (its relative change is a few hundredths of that of Re_D) that each step
 // gains more than a digit.
-Rating rate_mass_flow(const Iso2003Line& c, double d) {
+Iso2003Rating rate_mass_flow(const Iso2003Line& c, double d) {
     if (!all_finite({c.rho1, c.mu, c.p1, c.dp, c.D, d}) || !exponent(c.kappa)) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0) || !(c.dp > 0) || !(c.dp < c.p1)) return refused(c, NoRating::pressure);
     RatedPlate p;
@@ -578,7 +578,7 @@ Rating rate_mass_flow(const Iso2003Line& c, double d) {
 // qm on the rising side, found by halving the rising span. A flow above the maximum has no dp
 // below p1. From its lower end Newton steps on the concave rising side stay below the root;
 // a step that leaves the bracket is replaced by its midpoint.
-Rating rate_differential_pressure(const Iso2003Line& c, double d) {
+Iso2003Rating rate_differential_pressure(const Iso2003Line& c, double d) {
     if (!all_finite({c.qm, c.rho1, c.mu, c.p1, c.D, d}) || !exponent(c.kappa)) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0)) return refused(c, NoRating::pressure);
     if (!positive(c.qm)) return refused(c, NoRating::not_finite);

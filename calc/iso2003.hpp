@@ -79,14 +79,14 @@ unsigned unmet_limits(const Iso2003Line& c, const Bore& b);
 //   not_finite        an input is NaN or infinite (kappa aside), qm, rho1, mu, kappa, d or D is not positive, or
 //                     a quantity overflows.
 enum class NoRating { none, bore_not_smaller, pressure, no_root, not_finite };
-struct Rating {
+struct Iso2003Rating {
     NoRating no_rating = NoRating::none;
     Iso2003Line conditions{};  // as given, with the qm or dp solved for
     Bore bore;                // beta, d, C and eps at the solution, and its Re_D
     unsigned unmet = 0;       // the limits of use not met at the solution (Limit bits)
 };
-Rating rate_mass_flow(const Iso2003Line& c, double d);
-Rating rate_differential_pressure(const Iso2003Line& c, double d);
+Iso2003Rating rate_mass_flow(const Iso2003Line& c, double d);
+Iso2003Rating rate_differential_pressure(const Iso2003Line& c, double d);
 
 // Instrument uncertainties that a user may give, % (relative, at the same level of confidence
 // as the standard's): of D, of d, of dp and of rho1.

@@ -205,7 +205,7 @@ Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
     double per_kg_s = 0;
     if (!prepare(l, r, c, per_kg_s)) return r;
     const double d = bore * expansion(l.IMATO, l.T1) / 1000;
-    const iso::Rating at = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    const iso::Iso2003Rating at = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(at.no_rating);
     if (r.ok()) at_bore(l, at.conditions, at.bore, r);
     if (r.ok()) {
@@ -216,7 +216,7 @@ Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
         if (solved == Solved::dp && l.QAV > 0) {
             iso::Iso2003Line average = c;
             average.qm = l.QAV * per_kg_s;
-            const iso::Rating av = iso::rate_differential_pressure(average, d);
+            const iso::Iso2003Rating av = iso::rate_differential_pressure(average, d);
             if (av.no_rating == iso::NoRating::none) r.dp_av = av.conditions.dp / units::kMmH2O;
         }
     }

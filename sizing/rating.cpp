@@ -214,7 +214,7 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instrument
     const iso::Iso2003Line c = calc::iso2003_conditions(s);
     const double T1 = s.T1, CTEO = s.CTEO, d20 = bore;
     const double d = d20 * ((T1 - 20) * CTEO + 1) / 1000;
-    const iso::Rating rating = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    const iso::Iso2003Rating rating = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(rating.no_rating);
     r.unmet = rating.unmet;
     if (r.rated()) {

@@ -284,14 +284,14 @@ TEST(Iso2003Rating, EveryRowOfTheTable) {
         const double d = r["D_BORE_MM"] / 1000;
         const iso::Iso2003Line c{taps_of(r.text("TAPS")), r["QM2_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
                                 r["P1_PA"],              r["DP_PA"],    r["D_MM"] / 1000};
-        const iso::Rating flow = iso::rate_mass_flow(c, d);
+        const iso::Iso2003Rating flow = iso::rate_mass_flow(c, d);
         ASSERT_EQ(flow.no_rating, iso::NoRating::none);
         EXPECT_EQ(flow.unmet, 0u);
         EXPECT_TRUE(Relative(flow.conditions.qm, r["QM_KG_S"], kRated));
         EXPECT_TRUE(Relative(flow.bore.ReD, r["RED"], kRated));
         EXPECT_TRUE(Relative(flow.bore.C, r["C"], kRated));
         EXPECT_TRUE(Relative(flow.bore.eps, r["EPS"], kRated));
-        const iso::Rating dp = iso::rate_differential_pressure(c, d);
+        const iso::Iso2003Rating dp = iso::rate_differential_pressure(c, d);
         ASSERT_EQ(dp.no_rating, iso::NoRating::none);
         EXPECT_TRUE(Relative(dp.conditions.dp, r["DP2_PA"], kRated));
         const iso::Instruments given{r["U_D_PCT"], r["U_BORE_PCT"], r["U_DP_PCT"], r["U_RHO1_PCT"]};
@@ -329,7 +329,7 @@ TEST(Iso2003Rating, EveryFlowBelowThePlatesLargestHasItsDp) {
                           r["D_MM"] / 1000};
         const auto round_trip = [&](double qm) {
             c.qm = qm;
-            const iso::Rating dp = iso::rate_differential_pressure(c, d);
+            const iso::Iso2003Rating dp = iso::rate_differential_pressure(c, d);
             EXPECT_EQ(dp.no_rating, iso::NoRating::none) << "qm " << qm;
             c.dp = dp.conditions.dp;
             EXPECT_TRUE(Relative(iso::rate_mass_flow(c, d).conditions.qm, qm, 1e-12));
@@ -337,7 +337,7 @@ TEST(Iso2003Rating, EveryFlowBelowThePlatesLargestHasItsDp) {
         };
         for (double ratio : {0.2, 0.8}) {
             c.dp = ratio * c.p1;
-            const iso::Rating flow = iso::rate_mass_flow(c, d);
+            const iso::Iso2003Rating flow = iso::rate_mass_flow(c, d);
             ASSERT_EQ(flow.no_rating, iso::NoRating::none);
             round_trip(flow.conditions.qm);
         }
@@ -354,7 +354,7 @@ TEST(Iso2003Rating, ASizedBoreRatesBackToItsDp) {
         const iso::Iso2003Line c = conditions_of(r);
         const iso::Bore b = iso::solve(c);
         ASSERT_EQ(b.no_bore, iso::NoBore::none);
-        const iso::Rating back = iso::rate_differential_pressure(c, b.d);
+        const iso::Iso2003Rating back = iso::rate_differential_pressure(c, b.d);
         ASSERT_EQ(back.no_rating, iso::NoRating::none);
         EXPECT_TRUE(Relative(back.conditions.dp, c.dp, 1e-10));
         EXPECT_TRUE(Relative(iso::rate_mass_flow(c, b.d).conditions.qm, c.qm, 1e-10));
@@ -397,7 +397,7 @@ TEST(Iso2003Rating, SaysWhenThereIsNone) {
         c.qm = k.qm;
         c.dp = k.dp;
         c.kappa = k.kappa;
-        const iso::Rating r = k.flow ? iso::rate_mass_flow(c, k.d) : iso::rate_differential_pressure(c, k.d);
+        const iso::Iso2003Rating r = k.flow ? iso::rate_mass_flow(c, k.d) : iso::rate_differential_pressure(c, k.d);
         EXPECT_EQ(r.no_rating, k.expected) << k.what;
         EXPECT_EQ(r.unmet, k.unmet) << k.what;
     }
