@@ -239,7 +239,7 @@ struct Status {
 
 // The question of a row and what its result columns are formed from.
 struct Answer : sizing::Question {
-    sizing::Rating rating;
+    sizing::LegacyRating rating;
     // A steam, water or liquid row's line and its 2003 sizing or rating.
     sizing::fluids::Line line;
     std::optional<sizing::fluids::Result> fluid;

@@ -237,7 +237,7 @@ Value shown_value(double v, std::string printed, double in_units) {
 Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax : r.dp; }
 
 // The legacy rating's values, printed as the batch's rated row.
-void rated_1991(State& s, const sizing::Rating& rating, const sizing::Units& units, Rating& out) {
+void rated_1991(State& s, const sizing::LegacyRating& rating, const sizing::Units& units, Rating& out) {
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
@@ -301,7 +301,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     if (!pipe_check.empty()) out.check.push_back(pipe_check);
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check = std::move(out.check);
-        const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
+        const sizing::LegacyRating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
         if (const char* why = sizing::rating_refusal(rating.why)) return rating_refused("rating", why);
         out.check = std::move(check);
         rated_1991(s, rating, units, out);
@@ -323,7 +323,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 Result rated_row(State& s, const sizing::Question& q, const Options& options, const sizing::Units& units) {
     Result result;
     if (!q.pipe_check.empty()) result.check.push_back(q.pipe_check);
-    sizing::Rating rating;
+    sizing::LegacyRating rating;
     try {
         rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
     } catch (const textio::ProgramEnd& e) {

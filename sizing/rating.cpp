@@ -109,9 +109,9 @@ calc::rating::RatingLine steps_of_rating(State& s) {
 
 void rating_steps(State& s) { steps_of_rating(s); }
 
-Rating rate(State& s, float bore, Solved solved, const Message& message) {
+LegacyRating rate(State& s, float bore, Solved solved, const Message& message) {
     const calc::rating::RatingLine c = steps_of_rating(s);
-    Rating r;
+    LegacyRating r;
     r.solved = solved;
     calc::rating::Rated at;
     std::optional<calc::rating::Rated> average;
@@ -149,7 +149,7 @@ Rating rate(State& s, float bore, Solved solved, const Message& message) {
     return r;
 }
 
-bool shown(const State& s, const Quantity& q, const Rating& r) {
+bool shown(const State& s, const Quantity& q, const LegacyRating& r) {
     constexpr float State::*kSizingOnly[] = {&State::EAB2, &State::AB2, &State::BETA2, &State::XU,
                                             &State::XD,   &State::Qcal, &State::E1,  &State::E2};
     for (float State::*v : kSizingOnly)

@@ -234,7 +234,7 @@ std::string printed_rated(const State& s, const Quantity& q);
 
 // The legacy rating: the rated point's solved quantity, and with DP solved and QAV given the DP
 // at QAV, which may have no answer of its own (its refusal then a CHECK message "QAV: reason").
-struct Rating {
+struct LegacyRating {
     Solved solved = Solved::dp;
     NoResult why = NoResult::none;  // why there is no rating at the rated point
     std::array<std::optional<double>, kRatedNumbers> numbers;  // those of its question
@@ -251,14 +251,14 @@ const char* rating_refusal(NoResult why);
 // its own (GAMMA1, GDRY, CTEP, CTEO, Dt, dt, d20 = bore, BETA, C, ALPHA, EPS, PL, REDMX, REDAV at
 // QAV, and the solved QMAX or DP), so that they print in the sizing's fields. A failing step ends
 // the program as in the sizing; a refused rating leaves s's results as they were.
-Rating rate(State& s, float bore, Solved solved, const Message& message);
+LegacyRating rate(State& s, float bore, Solved solved, const Message& message);
 // The steps of rate() before the rating: the vapour, the pressure, GDRY, GAMMA1, CTEP, CTEO and
 // the pipe bore Dt at T1 into s.
 void rating_steps(State& s);
 
 // The numbers that a rated tag shows: the sizing-only ones (EAB2, AB2, BETA2, XU, XD, QCAL, E1,
 // E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
-bool shown(const State& s, const Quantity& q, const Rating& r);
+bool shown(const State& s, const Quantity& q, const LegacyRating& r);
 
 // The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
 // flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;
