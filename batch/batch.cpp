@@ -297,7 +297,7 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
         sizing::fluids::messages(r, message);
         text_field(check);
         if (a.rated)
-            for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+            for (sizing::SolvedFor solved : {sizing::SolvedFor::dp, sizing::SolvedFor::qmax})
                 writer.field(r.ok() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d) : std::string());
         return r.uncertainty;
     }
@@ -310,7 +310,7 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
                                                  : std::string());
         sizing::rating_2003_messages(r, message);
         text_field(check);
-        for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+        for (sizing::SolvedFor solved : {sizing::SolvedFor::dp, sizing::SolvedFor::qmax})
             writer.figure(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
                                                          : std::string());
         return r.uncertainty;

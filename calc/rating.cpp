@@ -196,8 +196,8 @@ Rated flow_of(const Plate& p, long double DP) {
 
 // Each rating starts from cleared exception flags and leaves them cleared, so that the sizing
 // that may follow sees only its own.
-template <class Solve>
-Rated rated(const RatingLine& c, long double d20, long double given, Solve solve) {
+template <class Solver>
+Rated rated(const RatingLine& c, long double d20, long double given, Solver solve) {
     numeric::begin();
     Plate p;
     RatingRefusal why = plate_of(c, d20, p);

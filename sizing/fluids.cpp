@@ -198,22 +198,22 @@ Result size(const Line& l, const Instruments& u) {
     return r;
 }
 
-Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
+Result rate(const Line& l, double bore, SolvedFor solved, const Instruments& u) {
     Result r;
     r.solved = solved;
     iso::Iso2003Line c{};
     double per_kg_s = 0;
     if (!prepare(l, r, c, per_kg_s)) return r;
     const double d = bore * expansion(l.IMATO, l.T1) / 1000;
-    const iso::Iso2003Rating at = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    const iso::Iso2003Rating at = solved == SolvedFor::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(at.no_rating);
     if (r.ok()) at_bore(l, at.conditions, at.bore, r);
     if (r.ok()) {
         r.bore_20 = bore;
-        r.value = solved == Solved::qmax ? at.conditions.qm * units::kHour : at.conditions.dp / units::kMmH2O;
+        r.value = solved == SolvedFor::qmax ? at.conditions.qm * units::kHour : at.conditions.dp / units::kMmH2O;
         r.unmet = at.unmet;
         r.uncertainty = uncertainty(at.conditions, at.bore, u);
-        if (solved == Solved::dp && l.QAV > 0) {
+        if (solved == SolvedFor::dp && l.QAV > 0) {
             iso::Iso2003Line average = c;
             average.qm = l.QAV * per_kg_s;
             const iso::Iso2003Rating av = iso::rate_differential_pressure(average, d);
@@ -230,7 +230,7 @@ const char* no_bore(NoResult why) {
 
 void messages(const Result& r, const Message& message) {
     if (r.refused) return;
-    if (r.solved == Solved::bore) {
+    if (r.solved == SolvedFor::bore) {
         Iso2003Sizing x;
         x.why = r.why;
         x.unmet = r.unmet;

@@ -109,13 +109,13 @@ calc::rating::RatingLine steps_of_rating(State& s) {
 
 void rating_steps(State& s) { steps_of_rating(s); }
 
-LegacyRating rate(State& s, float bore, Solved solved, const Message& message) {
+LegacyRating rate(State& s, float bore, SolvedFor solved, const Message& message) {
     const calc::rating::RatingLine c = steps_of_rating(s);
     LegacyRating r;
     r.solved = solved;
     calc::rating::Rated at;
     std::optional<calc::rating::Rated> average;
-    if (solved == Solved::qmax) {
+    if (solved == SolvedFor::qmax) {
         at = calc::rating::flow_at_dp(c, bore, s.DP);
     } else {
         at = calc::rating::dp_at_flow(c, bore, s.QMAX);
@@ -126,13 +126,13 @@ LegacyRating rate(State& s, float bore, Solved solved, const Message& message) {
     r.why = why(at.refusal);
     if (r.why != NoResult::none) return r;
     const bool rated_average = average && average->refusal == calc::rating::RatingRefusal::none;
-    if (solved == Solved::qmax) {
+    if (solved == SolvedFor::qmax) {
         r.numbers[QMAX_RATED] = static_cast<double>(at.Q);
     } else {
         r.numbers[DP_RATED] = static_cast<double>(at.DP);
         if (rated_average) r.numbers[DP_AV_RATED] = static_cast<double>(average->DP);
     }
-    (solved == Solved::qmax ? s.QMAX : s.DP) = to_float(solved == Solved::qmax ? at.Q : at.DP);
+    (solved == SolvedFor::qmax ? s.QMAX : s.DP) = to_float(solved == SolvedFor::qmax ? at.Q : at.DP);
     s.Dt = to_float(at.Dt);
     s.dt = to_float(at.dt);
     s.d20 = bore;
@@ -206,7 +206,7 @@ void iso2003_messages(const Iso2003Sizing& r, const Message& message) {
 
 // The plate bore at T1 as the legacy sizing relates it to d20, in SI; the flow in Nm3/h of dry
 // gas from the mass flow as iso2003_conditions forms it.
-Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instruments& u) {
+Rating2003 rate_2003(const State& s, float bore, SolvedFor solved, const Instruments& u) {
     Rating2003 r;
     r.solved = solved;
     if (s.ITAP == Tap::vena_contracta) return r;
@@ -214,7 +214,7 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instrument
     const iso::Iso2003Line c = calc::iso2003_conditions(s);
     const double T1 = s.T1, CTEO = s.CTEO, d20 = bore;
     const double d = d20 * ((T1 - 20) * CTEO + 1) / 1000;
-    const iso::Iso2003Rating rating = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    const iso::Iso2003Rating rating = solved == SolvedFor::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(rating.no_rating);
     r.unmet = rating.unmet;
     if (r.rated()) {
@@ -226,7 +226,7 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instrument
         r.eps = b.eps;
         r.ReD = b.ReD;
         const double GAMMAN = s.GAMMAN, GAMMA1 = s.GAMMA1, GDRY = s.GDRY;
-        r.value = solved == Solved::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
+        r.value = solved == SolvedFor::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
         r.pl = iso::pressure_loss(b.beta, b.C, at.dp) / calc::kGravity;
         if (!std::isfinite(r.value) || !std::isfinite(r.pl)) r.why = NoResult::not_finite;
     }

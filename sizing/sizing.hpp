@@ -217,7 +217,7 @@ void iso2003_messages(const Iso2003Sizing& r, const Message& message);
 
 // The question a tag answers: the bore of a sizing, or, for a plate of a given bore, the DP at
 // QMAX (and at QAV) or QMAX at DP. The names are the batch form's SOLVED.
-enum class Solved { bore, dp, qmax };
+enum class SolvedFor { bore, dp, qmax };
 extern const char* const kSolvedNames[3];
 
 // The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
@@ -235,7 +235,7 @@ std::string printed_rated(const State& s, const Quantity& q);
 // The legacy rating: the rated point's solved quantity, and with DP solved and QAV given the DP
 // at QAV, which may have no answer of its own (its refusal then a CHECK message "QAV: reason").
 struct LegacyRating {
-    Solved solved = Solved::dp;
+    SolvedFor solved = SolvedFor::dp;
     NoResult why = NoResult::none;  // why there is no rating at the rated point
     std::array<std::optional<double>, kRatedNumbers> numbers;  // those of its question
 };
@@ -251,7 +251,7 @@ const char* rating_refusal(NoResult why);
 // its own (GAMMA1, GDRY, CTEP, CTEO, Dt, dt, d20 = bore, BETA, C, ALPHA, EPS, PL, REDMX, REDAV at
 // QAV, and the solved QMAX or DP), so that they print in the sizing's fields. A failing step ends
 // the program as in the sizing; a refused rating leaves s's results as they were.
-LegacyRating rate(State& s, float bore, Solved solved, const Message& message);
+LegacyRating rate(State& s, float bore, SolvedFor solved, const Message& message);
 // The steps of rate() before the rating: the vapour, the pressure, GDRY, GAMMA1, CTEP, CTEO and
 // the pipe bore Dt at T1 into s.
 void rating_steps(State& s);
@@ -266,7 +266,7 @@ bool shown(const State& s, const Quantity& q, const LegacyRating& r);
 // QMAX (Nm3/h), pl the pressure loss of 5.4 (mmH2O); the uncertainty with the instruments'
 // uncertainties given.
 struct Rating2003 {
-    Solved solved = Solved::dp;
+    SolvedFor solved = SolvedFor::dp;
     NoResult why = NoResult::not_covered;  // why there is no rating; none when rated
     double beta = 0, bore_t = 0, C = 0, eps = 0, ReD = 0;
     double value = 0, pl = 0;
@@ -274,7 +274,7 @@ struct Rating2003 {
     std::optional<Uncertainty> uncertainty;
     bool rated() const { return why == NoResult::none; }
 };
-Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instruments& u = {});
+Rating2003 rate_2003(const State& s, float bore, SolvedFor solved, const Instruments& u = {});
 // Why there is no 2003 rating, or the limits of use not met, one text each.
 void rating_2003_messages(const Rating2003& r, const Message& message);
 
@@ -317,7 +317,7 @@ struct RowCells {
 // The question of a row, and what its rating reads besides the conditions.
 struct Question {
     bool rated = false;  // BORE_INSTALLED holds a value
-    Solved solved = Solved::bore;  // for a rated row the one of DP and QMAX left empty
+    SolvedFor solved = SolvedFor::bore;  // for a rated row the one of DP and QMAX left empty
     float bore = 0;
     Instruments instruments;  // the uncertainties given, in %
     std::string pipe_check;  // the first check message: the pipe's row rests on one source
