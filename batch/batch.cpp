@@ -239,7 +239,7 @@ struct Status {
 
 // The question of a row and what its result columns are formed from.
 struct Answer : sizing::Question {
-    sizing::Rating rating;
+    sizing::LegacyRating rating;
     // A steam, water or liquid row's line and its 2003 sizing or rating.
     sizing::fluids::Line line;
     std::optional<sizing::fluids::Result> fluid;
@@ -297,7 +297,7 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
         sizing::fluids::messages(r, message);
         text_field(check);
         if (a.rated)
-            for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+            for (sizing::SolvedFor solved : {sizing::SolvedFor::dp, sizing::SolvedFor::qmax})
                 writer.field(r.ok() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d) : std::string());
         return r.uncertainty;
     }
@@ -310,12 +310,12 @@ std::optional<sizing::Uncertainty> iso2003_fields(Records& writer, bool ok, cons
                                                  : std::string());
         sizing::rating_2003_messages(r, message);
         text_field(check);
-        for (sizing::Solved solved : {sizing::Solved::dp, sizing::Solved::qmax})
+        for (sizing::SolvedFor solved : {sizing::SolvedFor::dp, sizing::SolvedFor::qmax})
             writer.figure(r.rated() && r.solved == solved ? textio::format_fixed(r.value, sizing::kRatedField.d)
                                                          : std::string());
         return r.uncertainty;
     }
-    const sizing::Iso2003 r = sizing::iso2003(s, a.instruments);
+    const sizing::Iso2003Sizing r = sizing::iso2003(s, a.instruments);
     for (int k = 0; k < sizing::kIso2003Numbers; ++k)
         writer.figure(r.found() ? textio::format_fixed(r.numbers[k], sizing::kIso2003Decimals[k]) : std::string());
     sizing::iso2003_messages(r, message);

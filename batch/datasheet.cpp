@@ -398,7 +398,7 @@ public:
             if (!q.rated) {
                 sizing::size(s, noop);
                 out.gas = sizing::units::Gas{s.GAMMAN, s.GDRY, s.GAMMA1};
-                const sizing::Iso2003 r = iso2003_ ? sizing::iso2003(s) : sizing::Iso2003{};
+                const sizing::Iso2003Sizing r = iso2003_ ? sizing::iso2003(s) : sizing::Iso2003Sizing{};
                 if (r.found()) out.re = figure(r.ReD, printed::REDMX.d), out.pl = figure(r.pl, printed::PL.d);
                 return out;
             }

@@ -48,8 +48,8 @@ std::string fixed(const std::optional<double>& v, int decimals) {
 // The 2003 rating of one question, as the batch rates a row that leaves the solved field empty:
 // the legacy rating first (its values in s, as the 2003 rating reads them), then the 2003 one. A
 // failing step throws textio::ProgramEnd, the row's failure.
-sizing::Rating2003 rate(State s, float bore, sizing::Solved solved) {
-    (solved == sizing::Solved::qmax ? s.QMAX : s.DP) = 0;
+sizing::Rating2003 rate(State s, float bore, sizing::SolvedFor solved) {
+    (solved == sizing::SolvedFor::qmax ? s.QMAX : s.DP) = 0;
     sizing::rate(s, bore, solved, [](textio::Text) {});
     return sizing::rate_2003(s, bore, solved);
 }
@@ -83,10 +83,10 @@ void answer(Tag& t, State& s, std::optional<std::string_view> installed, const s
     if (s.ITAP == Tap::vena_contracta) {
         t.vena_contracta = true;
         t.status = std::string("not covered: ") +
-                   sizing::rating_refusal(sizing::rate_2003(s, bore, sizing::Solved::qmax).why);
+                   sizing::rating_refusal(sizing::rate_2003(s, bore, sizing::SolvedFor::qmax).why);
         return;
     }
-    const sizing::Rating2003 flow = rate(s, bore, sizing::Solved::qmax), dp = rate(s, bore, sizing::Solved::dp);
+    const sizing::Rating2003 flow = rate(s, bore, sizing::SolvedFor::qmax), dp = rate(s, bore, sizing::SolvedFor::dp);
     const auto limit = [&](textio::Text m) {
         std::string text(sizing::message_text(m));
         if (std::find(t.limits.begin(), t.limits.end(), text) == t.limits.end()) t.limits.push_back(text);

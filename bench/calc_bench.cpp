@@ -152,7 +152,7 @@ template <bool dp_given>
 void Rating(benchmark::State& st) {
     State s = worked_example(static_cast<std::int32_t>(st.range(0)));
     calc::calculate(s);
-    const calc::rating::Conditions c = calc::rating::rating_conditions(s);
+    const calc::rating::RatingLine c = calc::rating::rating_conditions(s);
     for (auto _ : st) {
         auto r = dp_given ? calc::rating::flow_at_dp(c, s.d20, s.DP) : calc::rating::dp_at_flow(c, s.d20, s.QMAX);
         benchmark::DoNotOptimize(r);

@@ -69,18 +69,18 @@ void check_flow(State& s);                    // Qcal, computed back from the re
 // calculation, taken at maximum flow and DP as ISO 5167 sizing does, in double precision and SI
 // units (the legacy coefficients are taken at average flow). It runs after the legacy calculation
 // and check, from cleared exception flags and leaving them cleared; it never ends the program.
-struct Iso2003 {
+struct Iso2003Beside {
     bool covered = false;          // vena-contracta taps are not
-    iso2003::Conditions conditions{};
+    iso2003::Iso2003Line conditions{};
     iso2003::Bore bore;
     double dt = 0, d20 = 0;        // the bore at operating temperature and at 20 deg C, mm
     double delta_mm = 0;           // d20 less the legacy d20 as computed, mm
     double delta_pct = 0;          // the same in % of the legacy d20
     unsigned unmet = 0;            // iso2003::Limit bits
 };
-Iso2003 iso2003_beside(const State& s);
+Iso2003Beside iso2003_beside(const State& s);
 // The conditions of the state in SI, as ISO 2003 takes them (D and D/2 taps for vena-contracta):
 // qm from QMAX, dp from DP, D from Dt. 1 mmH2O = kGravity Pa.
-iso2003::Conditions iso2003_conditions(const State& s);
+iso2003::Iso2003Line iso2003_conditions(const State& s);
 
 }  // namespace calc

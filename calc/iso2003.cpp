@@ -423,7 +423,7 @@ NoBore refine(const Residual& f, Bracket br, double& beta) {
 
 }  // namespace
 
-Bore solve(const Conditions& c) {
+Bore solve(const Iso2003Line& c) {
     Bore b;
     const double inputs[] = {c.qm, c.rho1, c.mu, c.p1, c.dp, c.D};
     for (double x : inputs)
@@ -473,7 +473,7 @@ double pressure_loss(double beta, double C, double dp) {
     return (root - C * b2) / (root + C * b2) * dp;
 }
 
-unsigned unmet_limits(const Conditions& c, const Bore& b) {
+unsigned unmet_limits(const Iso2003Line& c, const Bore& b) {
     const double D_mm = c.D * 1000;
     const double d_mm = b.d * 1000;
     const double beta = b.beta;
@@ -509,7 +509,7 @@ bool all_finite(std::initializer_list<double> xs) {
 
 // The checks that both ratings share, after the pressure checks of each: what is divided by or
 // rooted must be positive, and the bore smaller than the pipe.
-NoRating plate_of(const Conditions& c, double d, RatedPlate& p) {
+NoRating plate_of(const Iso2003Line& c, double d, RatedPlate& p) {
     if (!positive(c.rho1) || !positive(c.mu) || !exponent(c.kappa) || !positive(c.D) || !positive(d))
         return NoRating::not_finite;
     if (!(d < c.D)) return NoRating::bore_not_smaller;
@@ -522,8 +522,8 @@ NoRating plate_of(const Conditions& c, double d, RatedPlate& p) {
 }
 
 // The rating at its solution, with C and eps formed there.
-Rating solved(const Conditions& c, const RatedPlate& p, double qm, double dp) {
-    Rating r;
+Iso2003Rating solved(const Iso2003Line& c, const RatedPlate& p, double qm, double dp) {
+    Iso2003Rating r;
     r.conditions = c;
     r.conditions.qm = qm;
     r.conditions.dp = dp;
@@ -537,8 +537,8 @@ Rating solved(const Conditions& c, const RatedPlate& p, double qm, double dp) {
     return r;
 }
 
-Rating refused(const Conditions& c, NoRating why) {
-    Rating r;
+Iso2003Rating refused(const Iso2003Line& c, NoRating why) {
+    Iso2003Rating r;
     r.no_rating = why;
     r.conditions = c;
     return r;
@@ -552,7 +552,7 @@ bool converged(double next, double x) { return std::fabs(next - x) <= 4 * std::n
 // qm = C(Re_D(qm)) k_eps eps sqrt(dp), by fixed-point steps on Re_D from C = 0.6: C changes with
 // Re_D so slowly (its relative change is a few hundredths of that of Re_D) that each step
 // gains more than a digit.
-Rating rate_mass_flow(const Conditions& c, double d) {
+Iso2003Rating rate_mass_flow(const Iso2003Line& c, double d) {
     if (!all_finite({c.rho1, c.mu, c.p1, c.dp, c.D, d}) || !exponent(c.kappa)) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0) || !(c.dp > 0) || !(c.dp < c.p1)) return refused(c, NoRating::pressure);
     RatedPlate p;
@@ -578,7 +578,7 @@ Rating rate_mass_flow(const Conditions& c, double d) {
 // qm on the rising side, found by halving the rising span. A flow above the maximum has no dp
 // below p1. From its lower end Newton steps on the concave rising side stay below the root;
 // a step that leaves the bracket is replaced by its midpoint.
-Rating rate_differential_pressure(const Conditions& c, double d) {
+Iso2003Rating rate_differential_pressure(const Iso2003Line& c, double d) {
     if (!all_finite({c.qm, c.rho1, c.mu, c.p1, c.D, d}) || !exponent(c.kappa)) return refused(c, NoRating::not_finite);
     if (!(c.p1 > 0)) return refused(c, NoRating::pressure);
     if (!positive(c.qm)) return refused(c, NoRating::not_finite);
@@ -632,7 +632,7 @@ Rating rate_differential_pressure(const Conditions& c, double d) {
     return dp < c.p1 ? solved(c, p, c.qm, dp) : refused(c, NoRating::pressure);
 }
 
-Uncertainty uncertainty(const Conditions& c, const Bore& b, const Instruments& u) {
+Uncertainty uncertainty(const Iso2003Line& c, const Bore& b, const Instruments& u) {
     Uncertainty r;
     r.given = (u.D ? unsigned{given_D} : 0u) | (u.d ? unsigned{given_d} : 0u) | (u.dp ? unsigned{given_dp} : 0u) |
               (u.rho1 ? unsigned{given_rho1} : 0u);

@@ -25,7 +25,7 @@ double expansibility(double beta, double p1, double p2, double kappa);
 // dynamic viscosity mu Pa s, isentropic exponent kappa, upstream absolute pressure p1 Pa,
 // differential pressure dp Pa, pipe bore D m (at operating temperature). A liquid has kappa
 // infinite: (p2/p1)^(1/kappa) is then exactly 1, eps exactly 1 and U_EPS 0.
-struct Conditions {
+struct Iso2003Line {
     Taps taps;
     double qm, rho1, mu, kappa, p1, dp, D;
 };
@@ -52,7 +52,7 @@ struct Bore {
 // The diameter ratio at which eq. (1), qm = C / sqrt(1 - b^4) eps (pi/4) d^2 sqrt(2 dp rho1),
 // gives qm: the smallest beta in [0.01, 0.99] at which the flow of the bore rises through qm,
 // converged to 1e-12 in beta.
-Bore solve(const Conditions& c);
+Bore solve(const Iso2003Line& c);
 
 // Limits of use of ISO 5167-2:2003 (5.3.1) for orifice plates, checked on a converged bore with
 // d and D as given (at operating temperature); one bit per unmet limit, 0 when all are met.
@@ -65,7 +65,7 @@ enum Limit : unsigned {
                                  // (beta > 0.56); flange: ReD < 5000 or < 170 beta^2 D_mm
     pressure_ratio_too_low = 16  // p2/p1 < 0.75, where eq. (5) no longer applies
 };
-unsigned unmet_limits(const Conditions& c, const Bore& b);
+unsigned unmet_limits(const Iso2003Line& c, const Bore& b);
 
 // Rating a given bore d (m, at operating temperature) in the pipe of the conditions: the mass
 // flow that it passes at c.dp (c.qm is not read), or the differential pressure that it makes at
@@ -79,14 +79,14 @@ unsigned unmet_limits(const Conditions& c, const Bore& b);
 //   not_finite        an input is NaN or infinite (kappa aside), qm, rho1, mu, kappa, d or D is not positive, or
 //                     a quantity overflows.
 enum class NoRating { none, bore_not_smaller, pressure, no_root, not_finite };
-struct Rating {
+struct Iso2003Rating {
     NoRating no_rating = NoRating::none;
-    Conditions conditions{};  // as given, with the qm or dp solved for
+    Iso2003Line conditions{};  // as given, with the qm or dp solved for
     Bore bore;                // beta, d, C and eps at the solution, and its Re_D
     unsigned unmet = 0;       // the limits of use not met at the solution (Limit bits)
 };
-Rating rate_mass_flow(const Conditions& c, double d);
-Rating rate_differential_pressure(const Conditions& c, double d);
+Iso2003Rating rate_mass_flow(const Iso2003Line& c, double d);
+Iso2003Rating rate_differential_pressure(const Iso2003Line& c, double d);
 
 // Instrument uncertainties that a user may give, % (relative, at the same level of confidence
 // as the standard's): of D, of d, of dp and of rho1.
@@ -111,6 +111,6 @@ struct Uncertainty {
     unsigned given = 0;  // Given bits
     double U_C = 0, U_EPS = 0, U_QM = 0;
 };
-Uncertainty uncertainty(const Conditions& c, const Bore& b, const Instruments& u = {});
+Uncertainty uncertainty(const Iso2003Line& c, const Bore& b, const Instruments& u = {});
 
 }  // namespace calc::iso2003

@@ -16,7 +16,7 @@ constexpr double to_double(float x) { return x; }
 // The mass flow through the plate, vapour included for a wet gas, qm = QMAX GAMMAN (GAMMA1 /
 // GDRY) / 3600 kg/s; rho1 = GAMMA1; mu = IITA 1E-3 Pa s; the absolute upstream pressure and DP
 // in Pa; the pipe bore at operating temperature in m.
-iso2003::Conditions iso2003_conditions(const State& s) {
+iso2003::Iso2003Line iso2003_conditions(const State& s) {
     return {
         s.ITAP == Tap::corner ? iso2003::Taps::corner
         : s.ITAP == Tap::flange ? iso2003::Taps::flange
@@ -32,9 +32,9 @@ iso2003::Conditions iso2003_conditions(const State& s) {
 }
 
 // The bore found is taken to 20 deg C as the legacy bore is, with the plate's coefficient CTEO.
-Iso2003 iso2003_beside(const State& s) {
+Iso2003Beside iso2003_beside(const State& s) {
     numeric::begin();
-    Iso2003 r;
+    Iso2003Beside r;
     if (s.ITAP == Tap::vena_contracta) return r;
     r.covered = true;
     r.conditions = iso2003_conditions(s);

@@ -55,18 +55,18 @@ struct Plate {
 
 // Dt and dt at T1 as the sizing relates them to D20 and d20: each bore grows by
 // (T1 - 20) x its coefficient.
-Refusal plate_of(const Conditions& c, long double d20, Plate& p) {
+RatingRefusal plate_of(const RatingLine& c, long double d20, Plate& p) {
     const long double inputs[] = {d20,    wide(c.D20),  wide(c.GAMMAN), wide(c.GAMMA1),
                                   wide(c.GDRY), wide(c.IITA), wide(c.KAPPA)};
     for (long double x : inputs)
-        if (!positive(x)) return Refusal::not_finite;
+        if (!positive(x)) return RatingRefusal::not_finite;
     p.ITAP = c.ITAP;
     p.Dt = ((wide(c.T1) - 20) * wide(c.CTEP) + 1) * wide(c.D20);
     p.dt = d20 * ((wide(c.T1) - 20) * wide(c.CTEO) + 1);
     p.PABS = wide(c.P) + kAtmosphere;
-    if (!positive(p.Dt) || !positive(p.dt) || !positive(p.PABS)) return Refusal::not_finite;
+    if (!positive(p.Dt) || !positive(p.dt) || !positive(p.PABS)) return RatingRefusal::not_finite;
     p.beta = p.dt / p.Dt;
-    if (!(p.beta < 1)) return Refusal::bore_not_smaller;
+    if (!(p.beta < 1)) return RatingRefusal::bore_not_smaller;
     const long double b2 = p.beta * p.beta;
     p.beta4 = b2 * b2;
     p.kappa = wide(c.KAPPA);
@@ -87,8 +87,8 @@ Refusal plate_of(const Conditions& c, long double d20, Plate& p) {
     }
     const long double fixed[] = {p.flow_factor, p.mass_per_flow, p.re_per_mass, p.a0, p.a1};
     for (long double x : fixed)
-        if (!std::isfinite(x)) return Refusal::not_finite;
-    return Refusal::none;
+        if (!std::isfinite(x)) return RatingRefusal::not_finite;
+    return RatingRefusal::none;
 }
 
 // The rated point from its mass flow and differential pressure: Re, the coefficients there, the
@@ -109,11 +109,11 @@ Rated point(const Plate& p, long double W, long double DP) {
     r.PL = DP * (1 - am) / (1 + am);
     const long double results[] = {r.Q, r.DP, r.Re, r.ALPHA, r.EPS, r.PL};
     for (long double x : results)
-        if (!std::isfinite(x)) r.refusal = Refusal::not_finite;
+        if (!std::isfinite(x)) r.refusal = RatingRefusal::not_finite;
     return r;
 }
 
-Rated refused(Refusal why) {
+Rated refused(RatingRefusal why) {
     Rated r;
     r.refusal = why;
     return r;
@@ -130,15 +130,15 @@ Rated refused(Refusal why) {
 // midpoint.
 Rated dp_of(const Plate& p, long double W) {
     const long double alpha = p.alpha(p.reynolds_term(W));
-    if (!(alpha > 0)) return refused(Refusal::no_flow);
+    if (!(alpha > 0)) return refused(RatingRefusal::no_flow);
     const long double root_K = W / (p.flow_factor * alpha);
     const long double K = root_K * root_K;
-    if (!positive(K)) return refused(Refusal::not_finite);
-    if (!(K < p.PABS)) return refused(Refusal::dp_not_below_p);  // the root lies above K
+    if (!positive(K)) return refused(RatingRefusal::not_finite);
+    if (!(K < p.PABS)) return refused(RatingRefusal::dp_not_below_p);  // the root lies above K
     const auto rise = [&](long double DP, const Expansion& e) { return e.eps + 2 * DP * (e.slope / p.PABS); };
     const auto rising = [&](long double DP, const Expansion& e) { return e.eps > 0 && rise(DP, e) > 0; };
     long double lo = K, hi = p.PABS, top = p.PABS;  // top: a point past the maximum, or PABS
-    if (!rising(lo, p.expansion(lo))) return refused(Refusal::dp_not_below_p);
+    if (!rising(lo, p.expansion(lo))) return refused(RatingRefusal::dp_not_below_p);
     bool bracketed = false;
     for (int step = 0; step < kMaxSteps && !bracketed; ++step) {
         const long double mid = lo + (top - lo) / 2;
@@ -153,7 +153,7 @@ Rated dp_of(const Plate& p, long double W) {
             lo = mid;
         }
     }
-    if (!bracketed) return refused(Refusal::dp_not_below_p);
+    if (!bracketed) return refused(RatingRefusal::dp_not_below_p);
     long double x = lo;
     for (int step = 0; step < kMaxSteps; ++step) {
         const Expansion e = p.expansion(x);
@@ -167,7 +167,7 @@ Rated dp_of(const Plate& p, long double W) {
             return point(p, W, next);
         x = next;
     }
-    return refused(Refusal::no_flow);
+    return refused(RatingRefusal::no_flow);
 }
 
 // W at the differential pressure DP, EPS fixed by DP: H(W) = W - k ALPHA(Re(W)) = 0 with
@@ -175,41 +175,41 @@ Rated dp_of(const Plate& p, long double W) {
 // is concave: it has one root, and a Newton step from either side lands below it, from where
 // the steps rise to it. A step to W <= 0 is cut back to a sixteenth of W.
 Rated flow_of(const Plate& p, long double DP) {
-    if (!(DP < p.PABS)) return refused(Refusal::dp_not_below_p);
+    if (!(DP < p.PABS)) return refused(RatingRefusal::dp_not_below_p);
     const long double eps = p.expansion(DP).eps;
-    if (!(eps > 0)) return refused(Refusal::eps_not_positive);
+    if (!(eps > 0)) return refused(RatingRefusal::eps_not_positive);
     const long double k = p.flow_factor * eps * std::sqrt(DP);
-    if (!positive(k)) return refused(Refusal::not_finite);
+    if (!positive(k)) return refused(RatingRefusal::not_finite);
     long double W = k * (p.a0 > 0 ? p.a0 : p.a1);
     for (int step = 0; step < kMaxSteps; ++step) {
         const long double r = p.reynolds_term(W);
         const long double H = W - k * p.alpha(r);
         const long double dH = 1 + k * p.a1 * p.power * r / W;
-        if (!std::isfinite(H) || !std::isfinite(dH)) return refused(Refusal::not_finite);
+        if (!std::isfinite(H) || !std::isfinite(dH)) return refused(RatingRefusal::not_finite);
         long double next = W - H / dH;
         if (!(next > 0)) next = W / 16;
         if (std::fabs(next - W) <= kTolerance * next) return point(p, next, DP);
         W = next;
     }
-    return refused(Refusal::no_flow);
+    return refused(RatingRefusal::no_flow);
 }
 
 // Each rating starts from cleared exception flags and leaves them cleared, so that the sizing
 // that may follow sees only its own.
-template <class Solve>
-Rated rated(const Conditions& c, long double d20, long double given, Solve solve) {
+template <class Solver>
+Rated rated(const RatingLine& c, long double d20, long double given, Solver solve) {
     numeric::begin();
     Plate p;
-    Refusal why = plate_of(c, d20, p);
-    if (why == Refusal::none && !positive(given)) why = Refusal::not_finite;
-    Rated r = why == Refusal::none ? solve(p, given) : refused(why);
+    RatingRefusal why = plate_of(c, d20, p);
+    if (why == RatingRefusal::none && !positive(given)) why = RatingRefusal::not_finite;
+    Rated r = why == RatingRefusal::none ? solve(p, given) : refused(why);
     numeric::begin();
     return r;
 }
 
 }  // namespace
 
-Conditions rating_conditions(const State& s) {
+RatingLine rating_conditions(const State& s) {
     State t = s;
     numeric::begin();
     density_step(t);
@@ -218,11 +218,11 @@ Conditions rating_conditions(const State& s) {
     return {t.ITAP, t.GAMMAN, t.GAMMA1, t.GDRY, t.P, t.T1, t.IITA, t.KAPPA, t.D20, t.CTEP, t.CTEO};
 }
 
-Rated dp_at_flow(const Conditions& c, long double d20, long double Q) {
+Rated dp_at_flow(const RatingLine& c, long double d20, long double Q) {
     return rated(c, d20, Q, [](const Plate& p, long double q) { return dp_of(p, q * p.mass_per_flow); });
 }
 
-Rated flow_at_dp(const Conditions& c, long double d20, long double DP) {
+Rated flow_at_dp(const RatingLine& c, long double d20, long double DP) {
     return rated(c, d20, DP, flow_of);
 }
 

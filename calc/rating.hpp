@@ -16,7 +16,7 @@
 namespace calc::rating {
 
 // The conditions of a rating, as the sizing holds them.
-struct Conditions {
+struct RatingLine {
     std::int32_t ITAP = 0;
     float GAMMAN = 0;          // Kg/Nm3
     float GAMMA1 = 0, GDRY = 0;  // operating density and its dry-gas share, Kg/m3
@@ -30,7 +30,7 @@ struct Conditions {
 // The conditions of the state as the sizing forms them: its density step (GDRY, GAMMA1) and the
 // materials' coefficients at T1, on a state whose vapour step has run and whose working pressure
 // P is set. A failing step ends the program as it does in the sizing.
-Conditions rating_conditions(const State& s);
+RatingLine rating_conditions(const State& s);
 
 // Why a rating has no answer:
 //   bore_not_smaller  the plate bore at T1 is not smaller than the pipe bore (beta >= 1);
@@ -41,12 +41,12 @@ Conditions rating_conditions(const State& s);
 //                     positive, or the solution does not converge;
 //   not_finite        an input is not positive and finite (the flow, DP, bore, pipe, densities,
 //                     viscosity, kappa), or a quantity overflows.
-enum class Refusal { none, bore_not_smaller, dp_not_below_p, eps_not_positive, no_flow, not_finite };
+enum class RatingRefusal { none, bore_not_smaller, dp_not_below_p, eps_not_positive, no_flow, not_finite };
 
 // A rated point: the solved quantity with the coefficients there. With a refusal other than
 // none, the numbers are 0 or partial.
 struct Rated {
-    Refusal refusal = Refusal::none;
+    RatingRefusal refusal = RatingRefusal::none;
     long double Dt = 0, dt = 0, beta = 0;  // pipe and plate bore at T1 (mm), dt / Dt
     long double Q = 0;                     // flow, Nm3/h of dry gas
     long double W = 0;                     // mass flow Q GAMMAN GAMMA1 / GDRY, kg/h
@@ -60,8 +60,8 @@ struct Rated {
 // The differential pressure that a plate of bore d20 (mm at 20 deg C) makes at the flow Q. The
 // bore and the flow or DP are typed floats; they are taken as long double so that a bore or a
 // flow found by another calculation can be rated as it is.
-Rated dp_at_flow(const Conditions& c, long double d20, long double Q);
+Rated dp_at_flow(const RatingLine& c, long double d20, long double Q);
 // The flow that a plate of bore d20 passes at the differential pressure DP.
-Rated flow_at_dp(const Conditions& c, long double d20, long double DP);
+Rated flow_at_dp(const RatingLine& c, long double d20, long double DP);
 
 }  // namespace calc::rating

@@ -27,7 +27,7 @@ const Text kCheckHeader[] = {
 // the screen never passes 24.
 void iso2003_block(Io& io, const State& s, bool uncertainty) {
     using textio::D;
-    const sizing::Iso2003 r = sizing::iso2003(s);
+    const sizing::Iso2003Sizing r = sizing::iso2003(s);
     const auto number = [&](int w, sizing::Iso2003Number n) {
         return D{w, sizing::kIso2003Decimals[n], r.numbers[n]};
     };

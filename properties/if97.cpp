@@ -169,27 +169,27 @@ std::optional<double> saturation_temperature(double p) {
 // below p_s(T) there, and from 623.15 K to 863.15 K up to the B23 pressure, and from 863.15 K to
 // 1073.15 K at any pressure; region 3 between 623.15 K and B23 above it; region 5 above 1073.15 K.
 Region region(double p, double T) {
-    if (!(p > 0)) return {0, Refusal::pressure_not_positive};
-    if (std::isnan(T)) return {0, Refusal::temperature_not_a_number};
-    if (T < kTLow) return {0, Refusal::temperature_below_range};
-    if (p > kPHigh) return {0, Refusal::pressure_above_range};
-    if (T > kT2) return {0, T <= kT5 && p <= kP5 ? Refusal::region_5 : Refusal::temperature_above_range};
-    if (T <= kT13) return {p >= *saturation_pressure(T) ? 1 : 2, Refusal::none};
-    if (T <= kT23 && p > b23_pressure(T)) return {0, Refusal::region_3};
-    return {2, Refusal::none};
+    if (!(p > 0)) return {0, SteamRefusal::pressure_not_positive};
+    if (std::isnan(T)) return {0, SteamRefusal::temperature_not_a_number};
+    if (T < kTLow) return {0, SteamRefusal::temperature_below_range};
+    if (p > kPHigh) return {0, SteamRefusal::pressure_above_range};
+    if (T > kT2) return {0, T <= kT5 && p <= kP5 ? SteamRefusal::region_5 : SteamRefusal::temperature_above_range};
+    if (T <= kT13) return {p >= *saturation_pressure(T) ? 1 : 2, SteamRefusal::none};
+    if (T <= kT23 && p > b23_pressure(T)) return {0, SteamRefusal::region_3};
+    return {2, SteamRefusal::none};
 }
 
-const char* refusal_text(Refusal r) {
+const char* refusal_text(SteamRefusal r) {
     switch (r) {
-    case Refusal::none: return "";
-    case Refusal::pressure_not_positive: return "the absolute pressure is not greater than 0";
-    case Refusal::temperature_not_a_number: return "not a number";
-    case Refusal::temperature_below_range: return "below 273.15 K, the lower end of IAPWS-IF97";
-    case Refusal::pressure_above_range:
-    case Refusal::temperature_above_range:
+    case SteamRefusal::none: return "";
+    case SteamRefusal::pressure_not_positive: return "the absolute pressure is not greater than 0";
+    case SteamRefusal::temperature_not_a_number: return "not a number";
+    case SteamRefusal::temperature_below_range: return "below 273.15 K, the lower end of IAPWS-IF97";
+    case SteamRefusal::pressure_above_range:
+    case SteamRefusal::temperature_above_range:
         return "beyond the range of IAPWS-IF97 (273.15 K to 1073.15 K at up to 100 MPa)";
-    case Refusal::region_3: return "in IAPWS-IF97 region 3, near the critical point, which is not covered";
-    case Refusal::region_5: return "in IAPWS-IF97 region 5, above 1073.15 K, which is not covered";
+    case SteamRefusal::region_3: return "in IAPWS-IF97 region 3, near the critical point, which is not covered";
+    case SteamRefusal::region_5: return "in IAPWS-IF97 region 5, above 1073.15 K, which is not covered";
     }
     return "";
 }
@@ -197,7 +197,7 @@ const char* refusal_text(Refusal r) {
 Steam steam(double p, double T) {
     Steam s;
     s.region = region(p, T);
-    if (s.region.refusal != Refusal::none) return s;
+    if (s.region.refusal != SteamRefusal::none) return s;
     s.properties = s.region.number == 1 ? region1(p, T) : region2(p, T);
     s.mu = viscosity(T, s.properties.rho);
     s.t_sat = saturation_temperature(p);

@@ -19,7 +19,7 @@ inline constexpr double kPc = 22.064e6;        // Pa
 inline constexpr double kRhoc = 322;           // kg/m3
 
 // Why a state is not computed.
-enum class Refusal {
+enum class SteamRefusal {
     none,
     pressure_not_positive,    // p <= 0 (absolute), or not a number
     pressure_above_range,     // p above 100 MPa
@@ -30,13 +30,13 @@ enum class Refusal {
     region_5,                 // 1073.15 K to 2273.15 K at up to 50 MPa
 };
 // The reason as a text: "below 273.15 K, the lower end of IAPWS-IF97" ...
-const char* refusal_text(Refusal r);
+const char* refusal_text(SteamRefusal r);
 
 // The region of the state (p, T): 1 or 2 where computed; 0 with the refusal otherwise. A state
 // exactly on the saturation line is liquid (region 1).
 struct Region {
     int number = 0;
-    Refusal refusal = Refusal::none;
+    SteamRefusal refusal = SteamRefusal::none;
 };
 Region region(double p, double T);
 

@@ -429,7 +429,7 @@ std::optional<CellRefusal> read_row(const RowCells& cells, const CellForm& form,
     if (q.rated) {
         const bool dp = blank(cells.conditions[DP]), qmax = blank(cells.conditions[QMAX]);
         if (dp == qmax) return CellRefusal{kBoreColumn, "a rated row leaves one of DP and QMAX empty"};
-        q.solved = dp ? Solved::dp : Solved::qmax;
+        q.solved = dp ? SolvedFor::dp : SolvedFor::qmax;
         may_be_empty = bit(dp ? DP : QMAX) | bit(QAV);
     }
     // The kind of fluid: a steam, water or liquid row does not read the gas's conditions (IGAS is

@@ -98,11 +98,11 @@ std::optional<Refused> fluid(const Line& l, Fluid& f) {
     if (l.kind == Kind::gas) return refused("FLUID_KIND", "gas is sized by the gas conditions");
     const double p = absolute_pressure(l), T = l.T1 + units::kZeroCelsius;
     const properties::Steam s = properties::steam(p, T);
-    using properties::Refusal;
+    using properties::SteamRefusal;
     switch (s.region.refusal) {
-        case Refusal::none: break;
-        case Refusal::pressure_not_positive:
-        case Refusal::pressure_above_range: return refused("P1", properties::refusal_text(s.region.refusal));
+        case SteamRefusal::none: break;
+        case SteamRefusal::pressure_not_positive:
+        case SteamRefusal::pressure_above_range: return refused("P1", properties::refusal_text(s.region.refusal));
         default: return refused("T1", properties::refusal_text(s.region.refusal));
     }
     const bool steam = l.kind == Kind::steam;
@@ -135,7 +135,7 @@ constexpr double kIncompressible = std::numeric_limits<double>::infinity();
 
 // What a sizing and a rating share: the codes checked, the fluid, the pipe at T1 and the 2003
 // conditions at QMAX and DP in SI. False with r refused or not covered.
-bool prepare(const Line& l, Result& r, iso::Conditions& c, double& per_kg_s) {
+bool prepare(const Line& l, Result& r, iso::Iso2003Line& c, double& per_kg_s) {
     for (auto [field, code] : {std::pair{ITAP, l.ITAP}, {IMATP, l.IMATP}, {IMATO, l.IMATO}})
         if (!accepted(field, code)) {
             r.refused = refused(kFieldNames[field], refusal(field));
@@ -167,7 +167,7 @@ bool prepare(const Line& l, Result& r, iso::Conditions& c, double& per_kg_s) {
 }
 
 // The numbers at a bore or a rated point: beta, the bores, C, eps, Re_D, the pressure loss.
-void at_bore(const Line& l, const iso::Conditions& c, const iso::Bore& b, Result& r) {
+void at_bore(const Line& l, const iso::Iso2003Line& c, const iso::Bore& b, Result& r) {
     r.beta = b.beta;
     r.bore_t = b.d * 1000;
     r.bore_20 = r.bore_t / expansion(l.IMATO, l.T1);
@@ -184,7 +184,7 @@ void at_bore(const Line& l, const iso::Conditions& c, const iso::Bore& b, Result
 
 Result size(const Line& l, const Instruments& u) {
     Result r;
-    iso::Conditions c{};
+    iso::Iso2003Line c{};
     double per_kg_s = 0;
     if (!prepare(l, r, c, per_kg_s)) return r;
     const iso::Bore b = iso::solve(c);
@@ -198,25 +198,25 @@ Result size(const Line& l, const Instruments& u) {
     return r;
 }
 
-Result rate(const Line& l, double bore, Solved solved, const Instruments& u) {
+Result rate(const Line& l, double bore, SolvedFor solved, const Instruments& u) {
     Result r;
     r.solved = solved;
-    iso::Conditions c{};
+    iso::Iso2003Line c{};
     double per_kg_s = 0;
     if (!prepare(l, r, c, per_kg_s)) return r;
     const double d = bore * expansion(l.IMATO, l.T1) / 1000;
-    const iso::Rating at = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    const iso::Iso2003Rating at = solved == SolvedFor::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(at.no_rating);
     if (r.ok()) at_bore(l, at.conditions, at.bore, r);
     if (r.ok()) {
         r.bore_20 = bore;
-        r.value = solved == Solved::qmax ? at.conditions.qm * units::kHour : at.conditions.dp / units::kMmH2O;
+        r.value = solved == SolvedFor::qmax ? at.conditions.qm * units::kHour : at.conditions.dp / units::kMmH2O;
         r.unmet = at.unmet;
         r.uncertainty = uncertainty(at.conditions, at.bore, u);
-        if (solved == Solved::dp && l.QAV > 0) {
-            iso::Conditions average = c;
+        if (solved == SolvedFor::dp && l.QAV > 0) {
+            iso::Iso2003Line average = c;
             average.qm = l.QAV * per_kg_s;
-            const iso::Rating av = iso::rate_differential_pressure(average, d);
+            const iso::Iso2003Rating av = iso::rate_differential_pressure(average, d);
             if (av.no_rating == iso::NoRating::none) r.dp_av = av.conditions.dp / units::kMmH2O;
         }
     }
@@ -230,8 +230,8 @@ const char* no_bore(NoResult why) {
 
 void messages(const Result& r, const Message& message) {
     if (r.refused) return;
-    if (r.solved == Solved::bore) {
-        Iso2003 x;
+    if (r.solved == SolvedFor::bore) {
+        Iso2003Sizing x;
         x.why = r.why;
         x.unmet = r.unmet;
         iso2003_messages(x, message);

@@ -75,7 +75,7 @@ std::optional<Refused> fluid(const Line& l, Fluid& f);
 struct Result {
     std::optional<Refused> refused;        // the conditions refused
     NoResult why = NoResult::none;         // no bore or no rating, the conditions read
-    Solved solved = Solved::bore;
+    SolvedFor solved = SolvedFor::bore;
     Fluid fluid;
     double beta = 0, bore_t = 0, bore_20 = 0, pipe_t = 0, C = 0, eps = 0, ReD = 0, pl = 0, value = 0;
     std::optional<double> dp_av;
@@ -85,7 +85,7 @@ struct Result {
 };
 Result size(const Line& l, const Instruments& u = {});
 // The plate of bore `bore` mm at 20 deg C; solved dp reads QMAX (and QAV), qmax reads DP.
-Result rate(const Line& l, double bore, Solved solved, const Instruments& u = {});
+Result rate(const Line& l, double bore, SolvedFor solved, const Instruments& u = {});
 
 // The fluid's columns, RHO1_CALC, IITA_CALC (cP) and KAPPA_CALC, then the pressure loss PL_2003
 // (mmH2O), and their decimals; a liquid's KAPPA_CALC is empty.

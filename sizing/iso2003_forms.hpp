@@ -32,7 +32,7 @@ inline NoResult why(calc::iso2003::NoBore r) {
 }
 
 // The 2003 uncertainty of a converged bore or rating.
-inline Uncertainty uncertainty(const calc::iso2003::Conditions& c, const calc::iso2003::Bore& b, const Instruments& u) {
+inline Uncertainty uncertainty(const calc::iso2003::Iso2003Line& c, const calc::iso2003::Bore& b, const Instruments& u) {
     const calc::iso2003::Uncertainty x = calc::iso2003::uncertainty(c, b, {u.D, u.d, u.dp, u.rho1});
     return {x.stated, x.given, x.U_C, x.U_EPS, x.U_QM};
 }

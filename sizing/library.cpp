@@ -173,7 +173,7 @@ Uncertainty uncertainty_of(const sizing::Uncertainty& u) {
 }
 
 Iso2003 iso2003_of(const State& s, const Options& options) {
-    const sizing::Iso2003 r = sizing::iso2003(s, instruments_of(options));
+    const sizing::Iso2003Sizing r = sizing::iso2003(s, instruments_of(options));
     Iso2003 out;
     out.found = r.found();
     if (out.found) {
@@ -234,10 +234,10 @@ Value shown_value(double v, std::string printed, double in_units) {
 }
 
 // The solved quantity's Value: the DP or the QMAX column.
-Value& solved_value(Rating& r, sizing::Solved solved) { return solved == sizing::Solved::qmax ? r.qmax : r.dp; }
+Value& solved_value(Rating& r, sizing::SolvedFor solved) { return solved == sizing::SolvedFor::qmax ? r.qmax : r.dp; }
 
 // The legacy rating's values, printed as the batch's rated row.
-void rated_1991(State& s, const sizing::Rating& rating, const sizing::Units& units, Rating& out) {
+void rated_1991(State& s, const sizing::LegacyRating& rating, const sizing::Units& units, Rating& out) {
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const sizing::Quantity& q = sizing::kQuantities[k];
         Value& v = out.results.*kColumns[k].value;
@@ -266,7 +266,7 @@ void rated_2003(const State& s, const sizing::Rating2003& r, float bore, const O
         out.results.bore_20 = number(bore, kIso2003Decimals[BORE_20_2003], "BORE_20");
         out.results.redmx = number(r.ReD, printed::REDMX.d);
         out.results.pl = number(r.pl, printed::PL.d, "PL");
-        solved_value(out, r.solved) = number(r.value, kRatedField.d, r.solved == Solved::qmax ? "QMAX_RATED" : "DP_RATED");
+        solved_value(out, r.solved) = number(r.value, kRatedField.d, r.solved == SolvedFor::qmax ? "QMAX_RATED" : "DP_RATED");
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.check.push_back(message_utf8(m)); });
     if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
@@ -281,7 +281,7 @@ Rating rating_refused(std::string field, std::string rule) {
 }
 
 Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
-    const sizing::Solved solved = solve == Solve::qmax ? sizing::Solved::qmax : sizing::Solved::dp;
+    const sizing::SolvedFor solved = solve == Solve::qmax ? sizing::SolvedFor::qmax : sizing::SolvedFor::dp;
     const sizing::Field solved_field = solve == Solve::qmax ? sizing::QMAX : sizing::DP;
     Conditions c = conditions;
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
@@ -301,7 +301,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
     if (!pipe_check.empty()) out.check.push_back(pipe_check);
     if (edition == Edition::legacy_1991) {
         std::vector<std::string> check = std::move(out.check);
-        const sizing::Rating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
+        const sizing::LegacyRating rating = sizing::rate(s, d20, solved, [&](textio::Text m) { check.push_back(message_utf8(m)); });
         if (const char* why = sizing::rating_refusal(rating.why)) return rating_refused("rating", why);
         out.check = std::move(check);
         rated_1991(s, rating, units, out);
@@ -323,7 +323,7 @@ Rating rated(const Conditions& conditions, double bore, Solve solve, Edition edi
 Result rated_row(State& s, const sizing::Question& q, const Options& options, const sizing::Units& units) {
     Result result;
     if (!q.pipe_check.empty()) result.check.push_back(q.pipe_check);
-    sizing::Rating rating;
+    sizing::LegacyRating rating;
     try {
         rating = sizing::rate(s, q.bore, q.solved, [&](textio::Text m) { result.check.push_back(message_utf8(m)); });
     } catch (const textio::ProgramEnd& e) {
@@ -357,9 +357,9 @@ Result rated_row(State& s, const sizing::Question& q, const Options& options, co
             *numbers[k].first = numbers[k].second;
             out.printed[k] = textio::format_fixed(numbers[k].second, sizing::kIso2003Decimals[k]);
         }
-        Value& solved = q.solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        Value& solved = q.solved == sizing::SolvedFor::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
         solved = shown_value(r.value, textio::format_fixed(r.value, sizing::kRatedField.d),
-                             sizing::result_in(q.solved == sizing::Solved::qmax ? "QMAX_RATED" : "DP_RATED", r.value, units, s));
+                             sizing::result_in(q.solved == sizing::SolvedFor::qmax ? "QMAX_RATED" : "DP_RATED", r.value, units, s));
     }
     sizing::rating_2003_messages(r, [&](textio::Text m) { out.messages.push_back(message_utf8(m)); });
     if (options.uncertainty && r.uncertainty) out.uncertainty = uncertainty_of(*r.uncertainty);
@@ -457,9 +457,9 @@ Result sized_line(const State& s, const sizing::Units& units, const fl::Line& l,
     }
     if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
     if (rated) {
-        Value& solved = rated->solved == sizing::Solved::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
+        Value& solved = rated->solved == sizing::SolvedFor::qmax ? result.qmax_rated_2003 : result.dp_rated_2003;
         solved = shown_value(x.value, textio::format_fixed(x.value, sizing::kRatedField.d),
-                             rated->solved == sizing::Solved::qmax ? fl::flow_in(l, x.fluid.rho1, x.value)
+                             rated->solved == sizing::SolvedFor::qmax ? fl::flow_in(l, x.fluid.rho1, x.value)
                                                                    : sizing::result_in("DP_RATED", x.value, units, s));
     }
     return result;
@@ -478,7 +478,7 @@ Result sized_fluid(const Conditions& c, const Options& options) {
 
 Rating rated_fluid(const Conditions& conditions, double bore, Solve solve, Edition edition, const Options& options) {
     if (edition == Edition::legacy_1991) return rating_refused(fl::kKindColumn, fl::legacy_refusal(kind_of(conditions)));
-    const sizing::Solved solved = solve == Solve::qmax ? sizing::Solved::qmax : sizing::Solved::dp;
+    const sizing::SolvedFor solved = solve == Solve::qmax ? sizing::SolvedFor::qmax : sizing::SolvedFor::dp;
     Conditions c = conditions;
     (solve == Solve::qmax ? c.qmax : c.differential_pressure) = 0;  // not read
     State s;
@@ -504,7 +504,7 @@ Rating rated_fluid(const Conditions& conditions, double bore, Solve solve, Editi
         return shown_value(v, textio::format_fixed(v, sizing::kRatedField.d),
                            flow ? fl::flow_in(l, x.fluid.rho1, v) : sizing::result_in("DP_RATED", v, units, s));
     };
-    solved_value(out, solved) = rated(x.value, solved == sizing::Solved::qmax);
+    solved_value(out, solved) = rated(x.value, solved == sizing::SolvedFor::qmax);
     if (x.dp_av) out.dp_av = rated(*x.dp_av, false);
     if (options.uncertainty && x.uncertainty) out.uncertainty = uncertainty_of(*x.uncertainty);
     out.status = Status::ok;
@@ -640,13 +640,13 @@ Result size_row(const std::map<std::string, std::string>& cells, const std::map<
             Result result = sized_line(s, units, fl::line_of(fl::Kind(q.fluid_kind), s, q.rho1, q.flow), q.pipe_check,
                                        with_row, q.rated ? &q : nullptr);
             if (!q.rated && (result.status == Status::ok || result.status == Status::no_bore))
-                result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+                result.solved = sizing::kSolvedNames[int(sizing::SolvedFor::bore)];
             return result;
         }
         if (q.rated) return rated_row(s, q, with_row, units);
         Result result = sized(s, with_row, q.pipe_check, units);
         if (result.status == Status::ok || result.status == Status::no_bore)
-            result.solved = sizing::kSolvedNames[int(sizing::Solved::bore)];
+            result.solved = sizing::kSolvedNames[int(sizing::SolvedFor::bore)];
         return result;
     } catch (const textio::ProgramEnd& e) {
         Result result;
@@ -668,17 +668,17 @@ SteamProperties steam_properties(double pressure, double temperature, const Stea
     if (!tu) return refused("temperature_unit", sizing::units::unknown(Quantity::temperature));
     const double p = pu->si(pressure), T = tu->si(temperature);
     const properties::Steam s = properties::steam(p, T);
-    using properties::Refusal;
+    using properties::SteamRefusal;
     const char* rule = properties::refusal_text(s.region.refusal);
     switch (s.region.refusal) {
-    case Refusal::none: break;
-    case Refusal::pressure_not_positive:
-    case Refusal::pressure_above_range: return refused("pressure", rule);
-    case Refusal::region_3: return refused("state", rule);  // of p and T together
-    case Refusal::temperature_not_a_number:
-    case Refusal::temperature_below_range:
-    case Refusal::temperature_above_range:
-    case Refusal::region_5: return refused("temperature", rule);
+    case SteamRefusal::none: break;
+    case SteamRefusal::pressure_not_positive:
+    case SteamRefusal::pressure_above_range: return refused("pressure", rule);
+    case SteamRefusal::region_3: return refused("state", rule);  // of p and T together
+    case SteamRefusal::temperature_not_a_number:
+    case SteamRefusal::temperature_below_range:
+    case SteamRefusal::temperature_above_range:
+    case SteamRefusal::region_5: return refused("temperature", rule);
     }
     out.status = Status::ok;
     out.density = s.properties.rho;

@@ -46,15 +46,15 @@ namespace {
 constexpr float to_float(long double x) { return static_cast<float>(x); }
 
 // The reasons of the calculation, as the sizing says them.
-NoResult why(calc::rating::Refusal r) {
-    using calc::rating::Refusal;
+NoResult why(calc::rating::RatingRefusal r) {
+    using calc::rating::RatingRefusal;
     switch (r) {
-        case Refusal::bore_not_smaller: return NoResult::bore_not_smaller;
-        case Refusal::dp_not_below_p: return NoResult::pressure;
-        case Refusal::eps_not_positive: return NoResult::eps_not_positive;
-        case Refusal::no_flow: return NoResult::no_root;
-        case Refusal::not_finite: return NoResult::not_finite;
-        case Refusal::none: break;
+        case RatingRefusal::bore_not_smaller: return NoResult::bore_not_smaller;
+        case RatingRefusal::dp_not_below_p: return NoResult::pressure;
+        case RatingRefusal::eps_not_positive: return NoResult::eps_not_positive;
+        case RatingRefusal::no_flow: return NoResult::no_root;
+        case RatingRefusal::not_finite: return NoResult::not_finite;
+        case RatingRefusal::none: break;
     }
     return NoResult::none;
 }
@@ -87,8 +87,8 @@ void limit_messages(unsigned unmet, const Message& message) {
 }
 
 // The steps of the rating, and its conditions; a failing step gives its cause to the end.
-calc::rating::Conditions steps_of_rating(State& s) {
-    calc::rating::Conditions c;
+calc::rating::RatingLine steps_of_rating(State& s) {
+    calc::rating::RatingLine c;
     try {
         temperature_step(s);
         pressure_step(s);
@@ -109,13 +109,13 @@ calc::rating::Conditions steps_of_rating(State& s) {
 
 void rating_steps(State& s) { steps_of_rating(s); }
 
-Rating rate(State& s, float bore, Solved solved, const Message& message) {
-    const calc::rating::Conditions c = steps_of_rating(s);
-    Rating r;
+LegacyRating rate(State& s, float bore, SolvedFor solved, const Message& message) {
+    const calc::rating::RatingLine c = steps_of_rating(s);
+    LegacyRating r;
     r.solved = solved;
     calc::rating::Rated at;
     std::optional<calc::rating::Rated> average;
-    if (solved == Solved::qmax) {
+    if (solved == SolvedFor::qmax) {
         at = calc::rating::flow_at_dp(c, bore, s.DP);
     } else {
         at = calc::rating::dp_at_flow(c, bore, s.QMAX);
@@ -125,14 +125,14 @@ Rating rate(State& s, float bore, Solved solved, const Message& message) {
     // CHECK message.
     r.why = why(at.refusal);
     if (r.why != NoResult::none) return r;
-    const bool rated_average = average && average->refusal == calc::rating::Refusal::none;
-    if (solved == Solved::qmax) {
+    const bool rated_average = average && average->refusal == calc::rating::RatingRefusal::none;
+    if (solved == SolvedFor::qmax) {
         r.numbers[QMAX_RATED] = static_cast<double>(at.Q);
     } else {
         r.numbers[DP_RATED] = static_cast<double>(at.DP);
         if (rated_average) r.numbers[DP_AV_RATED] = static_cast<double>(average->DP);
     }
-    (solved == Solved::qmax ? s.QMAX : s.DP) = to_float(solved == Solved::qmax ? at.Q : at.DP);
+    (solved == SolvedFor::qmax ? s.QMAX : s.DP) = to_float(solved == SolvedFor::qmax ? at.Q : at.DP);
     s.Dt = to_float(at.Dt);
     s.dt = to_float(at.dt);
     s.d20 = bore;
@@ -149,7 +149,7 @@ Rating rate(State& s, float bore, Solved solved, const Message& message) {
     return r;
 }
 
-bool shown(const State& s, const Quantity& q, const Rating& r) {
+bool shown(const State& s, const Quantity& q, const LegacyRating& r) {
     constexpr float State::*kSizingOnly[] = {&State::EAB2, &State::AB2, &State::BETA2, &State::XU,
                                             &State::XD,   &State::Qcal, &State::E1,  &State::E2};
     for (float State::*v : kSizingOnly)
@@ -175,9 +175,9 @@ const char* const kIso2003Names[kIso2003Numbers] = {
 const int kIso2003Decimals[kIso2003Numbers] = {6, 4, 4, 6, 6, 4, 4};
 
 // The uncertainty is formed after the bore, whose exception flags are cleared, and clears its own.
-Iso2003 iso2003(const State& s, const Instruments& u) {
-    const calc::Iso2003 beside = calc::iso2003_beside(s);
-    Iso2003 r;
+Iso2003Sizing iso2003(const State& s, const Instruments& u) {
+    const calc::Iso2003Beside beside = calc::iso2003_beside(s);
+    Iso2003Sizing r;
     r.why = beside.covered ? why(beside.bore.no_bore) : NoResult::not_covered;
     r.numbers = {beside.bore.beta, beside.dt, beside.d20, beside.bore.C, beside.bore.eps,
                  beside.delta_mm, beside.delta_pct};
@@ -191,7 +191,7 @@ Iso2003 iso2003(const State& s, const Instruments& u) {
     return r;
 }
 
-void iso2003_messages(const Iso2003& r, const Message& message) {
+void iso2003_messages(const Iso2003Sizing& r, const Message& message) {
     switch (r.why) {
         case NoResult::not_covered: return message("縮流タップは ISO 5167-2:2003 の対象外です");
         case NoResult::pressure: return message("差圧が上流の絶対圧力以上で、絞り径はありません");
@@ -206,19 +206,19 @@ void iso2003_messages(const Iso2003& r, const Message& message) {
 
 // The plate bore at T1 as the legacy sizing relates it to d20, in SI; the flow in Nm3/h of dry
 // gas from the mass flow as iso2003_conditions forms it.
-Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instruments& u) {
+Rating2003 rate_2003(const State& s, float bore, SolvedFor solved, const Instruments& u) {
     Rating2003 r;
     r.solved = solved;
     if (s.ITAP == Tap::vena_contracta) return r;
     numeric::begin();
-    const iso::Conditions c = calc::iso2003_conditions(s);
+    const iso::Iso2003Line c = calc::iso2003_conditions(s);
     const double T1 = s.T1, CTEO = s.CTEO, d20 = bore;
     const double d = d20 * ((T1 - 20) * CTEO + 1) / 1000;
-    const iso::Rating rating = solved == Solved::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
+    const iso::Iso2003Rating rating = solved == SolvedFor::qmax ? iso::rate_mass_flow(c, d) : iso::rate_differential_pressure(c, d);
     r.why = why(rating.no_rating);
     r.unmet = rating.unmet;
     if (r.rated()) {
-        const iso::Conditions& at = rating.conditions;
+        const iso::Iso2003Line& at = rating.conditions;
         const iso::Bore& b = rating.bore;
         r.beta = b.beta;
         r.bore_t = b.d * 1000;
@@ -226,7 +226,7 @@ Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instrument
         r.eps = b.eps;
         r.ReD = b.ReD;
         const double GAMMAN = s.GAMMAN, GAMMA1 = s.GAMMA1, GDRY = s.GDRY;
-        r.value = solved == Solved::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
+        r.value = solved == SolvedFor::qmax ? at.qm * 3600 / (GAMMAN * (GAMMA1 / GDRY)) : at.dp / calc::kGravity;
         r.pl = iso::pressure_loss(b.beta, b.C, at.dp) / calc::kGravity;
         if (!std::isfinite(r.value) || !std::isfinite(r.pl)) r.why = NoResult::not_finite;
     }

@@ -200,7 +200,7 @@ enum Iso2003Number { BETA_2003, BORE_T_2003, BORE_20_2003, C_2003, EPS_2003, DEL
                      DELTA_BORE_20_PCT, kIso2003Numbers };
 extern const char* const kIso2003Names[kIso2003Numbers];
 extern const int kIso2003Decimals[kIso2003Numbers];
-struct Iso2003 {
+struct Iso2003Sizing {
     NoResult why = NoResult::not_covered;  // why there is no bore; none when found
     std::array<double, kIso2003Numbers> numbers{};
     unsigned unmet = 0;  // the limits of use that the bore does not meet, as the messages say them
@@ -208,16 +208,16 @@ struct Iso2003 {
     double ReD = 0, pl = 0;  // of the bore: Re_D at QMAX, and the pressure loss of 5.4 (mmH2O)
     bool found() const { return why == NoResult::none; }
 };
-Iso2003 iso2003(const State& s, const Instruments& u = {});
+Iso2003Sizing iso2003(const State& s, const Instruments& u = {});
 // Why there is no 2003 bore, or the limits of use not met, one text each.
-void iso2003_messages(const Iso2003& r, const Message& message);
+void iso2003_messages(const Iso2003Sizing& r, const Message& message);
 
 // ---------------------------------------------------------------------------------------------
 // Rating an installed plate
 
 // The question a tag answers: the bore of a sizing, or, for a plate of a given bore, the DP at
 // QMAX (and at QAV) or QMAX at DP. The names are the batch form's SOLVED.
-enum class Solved { bore, dp, qmax };
+enum class SolvedFor { bore, dp, qmax };
 extern const char* const kSolvedNames[3];
 
 // The rated quantities of a tag in the order of the batch form's columns, with the 2 decimals of
@@ -234,8 +234,8 @@ std::string printed_rated(const State& s, const Quantity& q);
 
 // The legacy rating: the rated point's solved quantity, and with DP solved and QAV given the DP
 // at QAV, which may have no answer of its own (its refusal then a CHECK message "QAV: reason").
-struct Rating {
-    Solved solved = Solved::dp;
+struct LegacyRating {
+    SolvedFor solved = SolvedFor::dp;
     NoResult why = NoResult::none;  // why there is no rating at the rated point
     std::array<std::optional<double>, kRatedNumbers> numbers;  // those of its question
 };
@@ -251,14 +251,14 @@ const char* rating_refusal(NoResult why);
 // its own (GAMMA1, GDRY, CTEP, CTEO, Dt, dt, d20 = bore, BETA, C, ALPHA, EPS, PL, REDMX, REDAV at
 // QAV, and the solved QMAX or DP), so that they print in the sizing's fields. A failing step ends
 // the program as in the sizing; a refused rating leaves s's results as they were.
-Rating rate(State& s, float bore, Solved solved, const Message& message);
+LegacyRating rate(State& s, float bore, SolvedFor solved, const Message& message);
 // The steps of rate() before the rating: the vapour, the pressure, GDRY, GAMMA1, CTEP, CTEO and
 // the pipe bore Dt at T1 into s.
 void rating_steps(State& s);
 
 // The numbers that a rated tag shows: the sizing-only ones (EAB2, AB2, BETA2, XU, XD, QCAL, E1,
 // E2) not, REDAV only with DP_AV_RATED, the vapour for a wet gas.
-bool shown(const State& s, const Quantity& q, const Rating& r);
+bool shown(const State& s, const Quantity& q, const LegacyRating& r);
 
 // The rating of the same plate by ISO 5167-2:2003, on a state whose rating steps have run: the mass
 // flow at DP or the DP at QMAX, C at the flow's own Re_D, checked against the limits of use;
@@ -266,7 +266,7 @@ bool shown(const State& s, const Quantity& q, const Rating& r);
 // QMAX (Nm3/h), pl the pressure loss of 5.4 (mmH2O); the uncertainty with the instruments'
 // uncertainties given.
 struct Rating2003 {
-    Solved solved = Solved::dp;
+    SolvedFor solved = SolvedFor::dp;
     NoResult why = NoResult::not_covered;  // why there is no rating; none when rated
     double beta = 0, bore_t = 0, C = 0, eps = 0, ReD = 0;
     double value = 0, pl = 0;
@@ -274,7 +274,7 @@ struct Rating2003 {
     std::optional<Uncertainty> uncertainty;
     bool rated() const { return why == NoResult::none; }
 };
-Rating2003 rate_2003(const State& s, float bore, Solved solved, const Instruments& u = {});
+Rating2003 rate_2003(const State& s, float bore, SolvedFor solved, const Instruments& u = {});
 // Why there is no 2003 rating, or the limits of use not met, one text each.
 void rating_2003_messages(const Rating2003& r, const Message& message);
 
@@ -317,7 +317,7 @@ struct RowCells {
 // The question of a row, and what its rating reads besides the conditions.
 struct Question {
     bool rated = false;  // BORE_INSTALLED holds a value
-    Solved solved = Solved::bore;  // for a rated row the one of DP and QMAX left empty
+    SolvedFor solved = SolvedFor::bore;  // for a rated row the one of DP and QMAX left empty
     float bore = 0;
     Instruments instruments;  // the uncertainties given, in %
     std::string pipe_check;  // the first check message: the pipe's row rests on one source

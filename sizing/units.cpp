@@ -222,7 +222,7 @@ std::optional<ConditionRefusal> flow_step(State& s, const Units& units, const La
         State t = s;
         temperature_step(t);
         pressure_step(t);
-        const calc::rating::Conditions c = calc::rating::rating_conditions(t);
+        const calc::rating::RatingLine c = calc::rating::rating_conditions(t);
         gas = {s.GAMMAN, c.GDRY, c.GAMMA1};
     } catch (const textio::ProgramEnd&) {
         // A gas step that fails here fails the same way in the sizing or rating of the tag, which

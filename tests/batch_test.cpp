@@ -16,8 +16,8 @@ namespace {
 // Conditions in the order of the columns below (PHAI empty for dry gas).
 const char* const kHeader =
     "TAGNO,SEIBAN,FLUID,IGAS,ITAP,QMAX,QAV,GAMMAN,PHAI,T1,IPUNIT,P1,K,IITA,KAPPA,IMATP,D20,IMATO,DP";
-using Conditions = std::vector<std::string>;
-const Conditions kRows[] = {
+using Cells = std::vector<std::string>;
+const Cells kRows[] = {
     {"FT-101", "J-1", "AIR", "1", "1", "1000", "800", "1.293", "", "20", "2", "1000", "1", "0.018", "1.4", "1", "100", "1", "2500"},
     {"FT-102", "J-1", "AIR", "1", "2", "1000", "800", "1.293", "", "150", "1", "2.5", "1", "0.018", "1.4", "2", "200", "6", "1200"},
     {"FT-103", "J-2", "STEAM AIR", "2", "3", "520", "500", "1.25", "80", "40", "1", "0.5", "0.98", "0.0175", "1.33", "6", "80.7", "7", "3000"},
@@ -37,7 +37,7 @@ const Conditions kRows[] = {
 const std::map<std::string, std::string> kNoBore = {{"FT-107", "no bore: BETA 1.00726 is not below 1"},
                                                     {"FT-109", "no bore: EAB2 8.20724 is not below 1"}};
 
-std::string csv_line(const Conditions& c) {
+std::string csv_line(const Cells& c) {
     std::string s;
     for (std::size_t i = 0; i < c.size(); ++i) (s += i ? "," : "") += c[i];
     return s + "\n";
@@ -45,7 +45,7 @@ std::string csv_line(const Conditions& c) {
 
 // The dialogue's answers for a row, its report printed; `last` ends the session, otherwise the
 // final menu starts the next calculation.
-std::string answers(const Conditions& c, bool last) {
+std::string answers(const Cells& c, bool last) {
     std::string a = "1\n";
     for (std::size_t i = 0; i < c.size(); ++i) {
         if (i == 8 && c[3] == "1") continue;  // no humidity question for dry gas
@@ -122,7 +122,7 @@ std::vector<std::string> split(const std::string& line) {
 // The row kOk with each field F (a column of kHeader) set to v, as a line of the file.
 std::string row_with(std::initializer_list<std::pair<std::string, std::string>> changes) {
     const std::vector<std::string> columns = split(kHeader);
-    Conditions row = split(kOk);
+    Cells row = split(kOk);
     for (const auto& [column, value] : changes)  // at(): a column not in kHeader throws
         row.at(static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin())) = value;
     return csv_line(row);
@@ -257,7 +257,7 @@ TEST(Batch, CsvFormsErrorsAndStatuses) {
 // and its value as the dialogue's report page prints it; the pages are compared.
 TEST(Batch, ASizingWithoutAPlateIsNoBore) {
     const struct {
-        Conditions row;
+        Cells row;
         const char* field;
         const char* value;
         const char* rule;

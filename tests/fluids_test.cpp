@@ -105,13 +105,13 @@ TEST(Fluids, SizingAndRatingRoundTripInEachTapType) {
             SCOPED_TRACE(std::string(fl::kKindNames[int(kind)]) + " taps " + std::to_string(taps));
             const fl::Result sized = fl::size(l);
             ASSERT_TRUE(sized.ok());
-            const fl::Result dp = fl::rate(l, sized.bore_20, sizing::Solved::dp);
+            const fl::Result dp = fl::rate(l, sized.bore_20, sizing::SolvedFor::dp);
             ASSERT_TRUE(dp.ok());
             EXPECT_TRUE(Relative(dp.value, l.DP, 1e-9));
             EXPECT_TRUE(Relative(dp.beta, sized.beta, 1e-12));
             fl::Line by_dp = l;
             by_dp.QMAX = 0;
-            const fl::Result qmax = fl::rate(by_dp, sized.bore_20, sizing::Solved::qmax);
+            const fl::Result qmax = fl::rate(by_dp, sized.bore_20, sizing::SolvedFor::qmax);
             ASSERT_TRUE(qmax.ok());
             EXPECT_TRUE(Relative(qmax.value, l.QMAX, 1e-9));
         }

@@ -25,7 +25,7 @@ TEST(Iso2003Beside, TheWorkedExampleThroughTheLegacyConversion) {
         SCOPED_TRACE(r.itap);
         State s = test::worked_example(r.itap);
         calc::calculate(s);
-        const calc::Iso2003 iso = calc::iso2003_beside(s);
+        const calc::Iso2003Beside iso = calc::iso2003_beside(s);
         ASSERT_TRUE(iso.covered);
         EXPECT_NEAR(iso.conditions.p1, 111128.9578, 1e-6);
         EXPECT_EQ(iso.conditions.dp, 24516.625);
@@ -56,7 +56,7 @@ TEST(Iso2003Beside, TheBoreAt20DegCTakesThePlatesExpansion) {
     s.IMATO = 7;
     calc::vapour_step(s);
     calc::calculate(s);
-    const calc::Iso2003 iso = calc::iso2003_beside(s);
+    const calc::Iso2003Beside iso = calc::iso2003_beside(s);
     ASSERT_EQ(iso.bore.no_bore, calc::iso2003::NoBore::none);
     EXPECT_NEAR(iso.d20, iso.dt / 1.004536, 1e-9 * iso.dt)
         << "BORE_20_2003 at 300 deg C, plate SUS316, pipe SS41P: " << iso.dt / 1.004536

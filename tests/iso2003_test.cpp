@@ -57,7 +57,7 @@ TEST(Iso2003Coefficients, EveryRowOfTheTableToTwelveDigits) {
     }
 }
 
-iso::Conditions conditions_of(const Row& r) {
+iso::Iso2003Line conditions_of(const Row& r) {
     return {taps_of(r.text("TAPS")), r["QM_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
             r["P1_PA"],      r["DP_PA"],   r["D_MM"] / 1000};
 }
@@ -70,7 +70,7 @@ TEST(Iso2003Solve, EveryBoreOfTheTable) {
     ASSERT_EQ(rows.size(), 30u);
     for (const Row& r : rows) {
         SCOPED_TRACE(row_name("bores.csv", r) + ", qm " + std::to_string(r["QM_KG_S"]) + " kg/s");
-        const iso::Conditions c = conditions_of(r);
+        const iso::Iso2003Line c = conditions_of(r);
         const iso::Bore b = iso::solve(c);
         ASSERT_EQ(b.no_bore, iso::NoBore::none);
         EXPECT_TRUE(Relative(b.ReD, r["RED"], 1e-12));
@@ -89,7 +89,7 @@ TEST(Iso2003Solve, EveryBoreOfTheTable) {
 // Debian's python3-fluids 1.0.22 (fluids.flow_meter.differential_pressure_meter_solver and
 // differential_pressure_meter_C_epsilon, meter_type 'ISO 5167 orifice', taps 'corner').
 TEST(Iso2003Solve, FindsTheBoreWhereTheFlowIsNotMonotonic) {
-    const iso::Conditions c{iso::Taps::corner, 0.4, 1.2, 1.8e-5, 1.4, 1e5, 0.9e5, 0.1};
+    const iso::Iso2003Line c{iso::Taps::corner, 0.4, 1.2, 1.8e-5, 1.4, 1e5, 0.9e5, 0.1};
     const iso::Bore b = iso::solve(c);
     ASSERT_EQ(b.no_bore, iso::NoBore::none);
     EXPECT_TRUE(Relative(b.beta, 0.5001877216175071, 1e-9));
@@ -104,7 +104,7 @@ TEST(Iso2003Solve, FindsTheBoreWhereTheFlowIsNotMonotonic) {
 // was found from the shape of the flow equation.
 TEST(Iso2003Solve, TheFirstRisingCrossingOfAFlowThatRisesAndFalls) {
     struct Case {
-        iso::Conditions c;
+        iso::Iso2003Line c;
         iso::NoBore expected;
         double beta;
     };
@@ -135,7 +135,7 @@ TEST(Iso2003Solve, TheFirstRisingCrossingOfAFlowThatRisesAndFalls) {
 // No bore: the solve ends with the reason and without a bore.
 struct NoBoreCase {
     const char* what;
-    iso::Conditions c;
+    iso::Iso2003Line c;
     iso::NoBore expected;
 };
 
@@ -143,10 +143,10 @@ TEST(Iso2003Solve, SaysWhenThereIsNoBore) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     // The worked case, corner taps: beta 0.5488 passes 0.359 kg/s.
-    const iso::Conditions w{iso::Taps::corner, 0.359166666666667, 1.32138989483889, 1.8e-5, 1.4,
+    const iso::Iso2003Line w{iso::Taps::corner, 0.359166666666667, 1.32138989483889, 1.8e-5, 1.4,
                             111131.65,         24516.625,         0.1};
     auto with = [&](auto change) {
-        iso::Conditions c = w;
+        iso::Iso2003Line c = w;
         change(c);
         return c;
     };
@@ -235,7 +235,7 @@ TEST(Iso2003Limits, EachLimitOnBothSides) {
     };
     for (const LimitCase& k : cases) {
         // p1 1e5 Pa, dp from the ratio: 1e5 - 0.75e5 is exactly 0.25e5, so 0.75 is met exactly.
-        iso::Conditions c{k.taps, 1, 1, 1.8e-5, 1.4, 1e5, 1e5 - k.p2_over_p1 * 1e5, k.D_mm / 1000};
+        iso::Iso2003Line c{k.taps, 1, 1, 1.8e-5, 1.4, 1e5, 1e5 - k.p2_over_p1 * 1e5, k.D_mm / 1000};
         iso::Bore b;
         b.beta = k.beta;
         b.d = k.d_mm / 1000;
@@ -259,7 +259,7 @@ TEST(Iso2003Limits, PressureRatioOnTheLimitInMmH2O) {
         {10364, 2590.999, 0},
     };
     for (const PressureCase& k : cases) {
-        const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, k.p1_mmH2O * 9.80665, k.dp_mmH2O * 9.80665, 0.1};
+        const iso::Iso2003Line c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, k.p1_mmH2O * 9.80665, k.dp_mmH2O * 9.80665, 0.1};
         iso::Bore b;
         b.beta = 0.5;
         b.d = 0.05;
@@ -282,16 +282,16 @@ TEST(Iso2003Rating, EveryRowOfTheTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(row_name("ratings.csv", r) + ", d " + r.text("D_BORE_MM") + " mm");
         const double d = r["D_BORE_MM"] / 1000;
-        const iso::Conditions c{taps_of(r.text("TAPS")), r["QM2_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
+        const iso::Iso2003Line c{taps_of(r.text("TAPS")), r["QM2_KG_S"], r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"],
                                 r["P1_PA"],              r["DP_PA"],    r["D_MM"] / 1000};
-        const iso::Rating flow = iso::rate_mass_flow(c, d);
+        const iso::Iso2003Rating flow = iso::rate_mass_flow(c, d);
         ASSERT_EQ(flow.no_rating, iso::NoRating::none);
         EXPECT_EQ(flow.unmet, 0u);
         EXPECT_TRUE(Relative(flow.conditions.qm, r["QM_KG_S"], kRated));
         EXPECT_TRUE(Relative(flow.bore.ReD, r["RED"], kRated));
         EXPECT_TRUE(Relative(flow.bore.C, r["C"], kRated));
         EXPECT_TRUE(Relative(flow.bore.eps, r["EPS"], kRated));
-        const iso::Rating dp = iso::rate_differential_pressure(c, d);
+        const iso::Iso2003Rating dp = iso::rate_differential_pressure(c, d);
         ASSERT_EQ(dp.no_rating, iso::NoRating::none);
         EXPECT_TRUE(Relative(dp.conditions.dp, r["DP2_PA"], kRated));
         const iso::Instruments given{r["U_D_PCT"], r["U_BORE_PCT"], r["U_DP_PCT"], r["U_RHO1_PCT"]};
@@ -325,11 +325,11 @@ TEST(Iso2003Rating, EveryFlowBelowThePlatesLargestHasItsDp) {
         const Row& r = rows.at(p.line - 2);
         SCOPED_TRACE(row_name("ratings.csv", r));
         const double d = r["D_BORE_MM"] / 1000;
-        iso::Conditions c{taps_of(r.text("TAPS")), 0, r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"], r["P1_PA"], 0,
+        iso::Iso2003Line c{taps_of(r.text("TAPS")), 0, r["RHO1_KG_M3"], r["MU_PA_S"], r["KAPPA"], r["P1_PA"], 0,
                           r["D_MM"] / 1000};
         const auto round_trip = [&](double qm) {
             c.qm = qm;
-            const iso::Rating dp = iso::rate_differential_pressure(c, d);
+            const iso::Iso2003Rating dp = iso::rate_differential_pressure(c, d);
             EXPECT_EQ(dp.no_rating, iso::NoRating::none) << "qm " << qm;
             c.dp = dp.conditions.dp;
             EXPECT_TRUE(Relative(iso::rate_mass_flow(c, d).conditions.qm, qm, 1e-12));
@@ -337,7 +337,7 @@ TEST(Iso2003Rating, EveryFlowBelowThePlatesLargestHasItsDp) {
         };
         for (double ratio : {0.2, 0.8}) {
             c.dp = ratio * c.p1;
-            const iso::Rating flow = iso::rate_mass_flow(c, d);
+            const iso::Iso2003Rating flow = iso::rate_mass_flow(c, d);
             ASSERT_EQ(flow.no_rating, iso::NoRating::none);
             round_trip(flow.conditions.qm);
         }
@@ -351,10 +351,10 @@ TEST(Iso2003Rating, EveryFlowBelowThePlatesLargestHasItsDp) {
 TEST(Iso2003Rating, ASizedBoreRatesBackToItsDp) {
     for (const Row& r : read_table("bores.csv")) {
         SCOPED_TRACE(row_name("bores.csv", r));
-        const iso::Conditions c = conditions_of(r);
+        const iso::Iso2003Line c = conditions_of(r);
         const iso::Bore b = iso::solve(c);
         ASSERT_EQ(b.no_bore, iso::NoBore::none);
-        const iso::Rating back = iso::rate_differential_pressure(c, b.d);
+        const iso::Iso2003Rating back = iso::rate_differential_pressure(c, b.d);
         ASSERT_EQ(back.no_rating, iso::NoRating::none);
         EXPECT_TRUE(Relative(back.conditions.dp, c.dp, 1e-10));
         EXPECT_TRUE(Relative(iso::rate_mass_flow(c, b.d).conditions.qm, c.qm, 1e-10));
@@ -363,7 +363,7 @@ TEST(Iso2003Rating, ASizedBoreRatesBackToItsDp) {
 
 // No rating, one row each, from the worked case (corner taps, 100 mm, d 54.88 mm).
 TEST(Iso2003Rating, SaysWhenThereIsNone) {
-    const iso::Conditions w{iso::Taps::corner, 0.359166666666667, 1.32138989483889, 1.8e-5, 1.4,
+    const iso::Iso2003Line w{iso::Taps::corner, 0.359166666666667, 1.32138989483889, 1.8e-5, 1.4,
                             111131.65,         24516.625,         0.1};
     struct Case {
         const char* what;
@@ -393,11 +393,11 @@ TEST(Iso2003Rating, SaysWhenThereIsNone) {
         {"no flow", false, 0.05, 0, w.dp, 1.4, N::not_finite},
     };
     for (const Case& k : cases) {
-        iso::Conditions c = w;
+        iso::Iso2003Line c = w;
         c.qm = k.qm;
         c.dp = k.dp;
         c.kappa = k.kappa;
-        const iso::Rating r = k.flow ? iso::rate_mass_flow(c, k.d) : iso::rate_differential_pressure(c, k.d);
+        const iso::Iso2003Rating r = k.flow ? iso::rate_mass_flow(c, k.d) : iso::rate_differential_pressure(c, k.d);
         EXPECT_EQ(r.no_rating, k.expected) << k.what;
         EXPECT_EQ(r.unmet, k.unmet) << k.what;
     }
@@ -425,7 +425,7 @@ TEST(Iso2003Uncertainty, BandsAndTermsOnBothSides) {
         {"Re_D 9999 at beta 0.5: no Reynolds term", 100, 0.5, 9999, 0.5},
     };
     for (const Case& k : cases) {
-        const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, 1e5, 1e4, k.D_mm / 1000};
+        const iso::Iso2003Line c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, 1e5, 1e4, k.D_mm / 1000};
         iso::Bore b;
         b.beta = k.beta;
         b.d = k.beta * c.D;
@@ -441,7 +441,7 @@ TEST(Iso2003Uncertainty, BandsAndTermsOnBothSides) {
 }
 
 TEST(Iso2003Uncertainty, NoneOutsideTheLimitsAndTheInstrumentsGiven) {
-    const iso::Conditions c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, 1e5, 1e4, 0.1};
+    const iso::Iso2003Line c{iso::Taps::corner, 1, 1, 1.8e-5, 1.4, 1e5, 1e4, 0.1};
     iso::Bore b;
     b.beta = 0.5;
     b.d = 0.05;

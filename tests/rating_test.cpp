@@ -67,7 +67,7 @@ State state_of(const TableRow& r) {
 }
 
 // The conditions of the row from the table's own stored values.
-rating::Conditions conditions_of(const TableRow& r) {
+rating::RatingLine conditions_of(const TableRow& r) {
     const State s = state_of(r);
     return {s.ITAP, s.GAMMAN, static_cast<float>(r["GAMMA1"]), static_cast<float>(r["GDRY"]),
             static_cast<float>(r["P"]), s.T1, s.IITA, s.KAPPA, s.D20, static_cast<float>(r["CTEP"]),
@@ -81,7 +81,7 @@ std::string name_of(const TableRow& r) { return "ratings-1991 line " + std::to_s
 TEST(RatingConditions, AreTheFloatsOfTheSizing) {
     for (const TableRow& r : table()) {
         SCOPED_TRACE(name_of(r));
-        const rating::Conditions c = rating::rating_conditions(state_of(r));
+        const rating::RatingLine c = rating::rating_conditions(state_of(r));
         EXPECT_EQ(c.GAMMA1, static_cast<float>(r["GAMMA1"]));
         EXPECT_EQ(c.GDRY, static_cast<float>(r["GDRY"]));
         EXPECT_EQ(c.P, static_cast<float>(r["P"]));
@@ -95,7 +95,7 @@ TEST(RatingConditions, AreTheFloatsOfTheSizing) {
 constexpr long double kTable = 1e-14L;
 
 void expect_point(const rating::Rated& x, const TableRow& r, const std::string& at) {
-    ASSERT_EQ(x.refusal, rating::Refusal::none) << at;
+    ASSERT_EQ(x.refusal, rating::RatingRefusal::none) << at;
     EXPECT_TRUE(Relative(x.Dt, r["PIPE_T"], kTable)) << at;
     EXPECT_TRUE(Relative(x.dt, r["BORE_T"], kTable)) << at;
     EXPECT_TRUE(Relative(x.beta, r["BETA"], kTable)) << at;
@@ -111,7 +111,7 @@ void expect_point(const rating::Rated& x, const TableRow& r, const std::string& 
 TEST(Rating1991, EveryRowOfTheTable) {
     for (const TableRow& r : table()) {
         SCOPED_TRACE(name_of(r));
-        const rating::Conditions c = conditions_of(r);
+        const rating::RatingLine c = conditions_of(r);
         const float bore = typed(r, "BORE");
         const rating::Rated at_qmax = rating::dp_at_flow(c, bore, typed(r, "QMAX"));
         expect_point(at_qmax, r, "QMAX");
@@ -130,7 +130,7 @@ TEST(Rating1991, EveryRowOfTheTable) {
 // (Dt IITA)), with its coefficients formed anew at the solution from the correlations, which the
 // table checks on their own. What these tests catch is a solution that does not solve: a wrong
 // point for C or EPS, a stop before convergence, the wrong root.
-long double equation_flow(const rating::Conditions& c, long double beta, long double Dt, long double Re,
+long double equation_flow(const rating::RatingLine& c, long double beta, long double Dt, long double Re,
                           long double DP) {
     const long double b4 = std::pow(beta, 4);
     const long double r = 1e6L / Re;
@@ -149,11 +149,11 @@ long double equation_flow(const rating::Conditions& c, long double beta, long do
     return 0.012522L * eps * alpha * beta * beta * Dt * Dt * std::sqrt(DP * c.GAMMA1);
 }
 
-long double mass_flow(const rating::Conditions& c, long double Q) { return Q * c.GAMMAN * c.GAMMA1 / c.GDRY; }
-long double reynolds(const rating::Conditions& c, long double Dt, long double W) { return 354 * W / (Dt * c.IITA); }
+long double mass_flow(const rating::RatingLine& c, long double Q) { return Q * c.GAMMAN * c.GAMMA1 / c.GDRY; }
+long double reynolds(const rating::RatingLine& c, long double Dt, long double W) { return 354 * W / (Dt * c.IITA); }
 
 // The relative residual of the flow equation at a solution, and of its Reynolds number.
-long double residual(const rating::Conditions& c, const rating::Rated& x) {
+long double residual(const rating::RatingLine& c, const rating::Rated& x) {
     const long double W = mass_flow(c, x.Q);
     const long double Re = reynolds(c, x.Dt, W);
     return std::fmax(std::fabs(equation_flow(c, x.beta, x.Dt, Re, x.DP) / W - 1), std::fabs(Re / x.Re - 1));
@@ -162,12 +162,12 @@ long double residual(const rating::Conditions& c, const rating::Rated& x) {
 TEST(Rating1991, TheFlowEquationHoldsAtEachSolution) {
     for (const TableRow& r : table()) {
         SCOPED_TRACE(name_of(r));
-        const rating::Conditions c = conditions_of(r);
+        const rating::RatingLine c = conditions_of(r);
         const float bore = typed(r, "BORE");
         for (const rating::Rated& x : {rating::dp_at_flow(c, bore, typed(r, "QMAX")),
                                        rating::dp_at_flow(c, bore, typed(r, "QAV")),
                                        rating::flow_at_dp(c, bore, typed(r, "DP"))}) {
-            ASSERT_EQ(x.refusal, rating::Refusal::none);
+            ASSERT_EQ(x.refusal, rating::RatingRefusal::none);
             EXPECT_LE(residual(c, x), 1e-12L);
         }
     }
@@ -176,7 +176,7 @@ TEST(Rating1991, TheFlowEquationHoldsAtEachSolution) {
 // A bore sized to convergence by the same equations (C at Re(QMAX), EPS at DP): bisection on
 // beta, the flow of the bore rising with beta, until the interval no longer narrows. The bore at
 // 20 deg C is taken back by the plate's coefficient.
-long double converged_bore(const rating::Conditions& c, float QMAX, float DP) {
+long double converged_bore(const rating::RatingLine& c, float QMAX, float DP) {
     const long double Dt = ((c.T1 - 20.0L) * c.CTEP + 1) * c.D20;
     const long double W = mass_flow(c, QMAX);
     const long double Re = reynolds(c, Dt, W);
@@ -192,7 +192,7 @@ long double converged_bore(const rating::Conditions& c, float QMAX, float DP) {
 TEST(Rating1991, AConvergedBoreRatesBackToItsDpAndFlow) {
     for (const TableRow& r : table()) {
         SCOPED_TRACE(name_of(r));
-        const rating::Conditions c = conditions_of(r);
+        const rating::RatingLine c = conditions_of(r);
         const float QMAX = typed(r, "QMAX"), DP = typed(r, "DP");
         const long double bore = converged_bore(c, QMAX, DP);
         EXPECT_TRUE(Relative(rating::dp_at_flow(c, bore, QMAX).DP, DP, 1e-10L));
@@ -209,12 +209,12 @@ struct RefusalCase {
     float KAPPA, D20;
     bool dp_given;      // flow_at_dp, else dp_at_flow
     long double bore, given;
-    rating::Refusal expected;
+    rating::RatingRefusal expected;
 };
 
 TEST(Rating1991, RefusesWithItsReason) {
-    using R = rating::Refusal;
-    const rating::Conditions base = conditions_of(table().front());
+    using R = rating::RatingRefusal;
+    const rating::RatingLine base = conditions_of(table().front());
     const RefusalCase cases[] = {
         {"the bore of the row", Tap::corner, 1.31f, 50, true, 16.502f, 400, R::none},
         {"bore equal to the pipe", Tap::corner, 1.31f, 50, true, 50, 400, R::bore_not_smaller},
@@ -236,7 +236,7 @@ TEST(Rating1991, RefusesWithItsReason) {
         {"no flow given", Tap::corner, 1.31f, 50, false, 16.502f, 0, R::not_finite},
     };
     for (const RefusalCase& k : cases) {
-        rating::Conditions c = base;
+        rating::RatingLine c = base;
         c.ITAP = k.ITAP;
         c.KAPPA = k.KAPPA;
         c.D20 = k.D20;
@@ -250,13 +250,13 @@ TEST(Rating1991, RefusesWithItsReason) {
 // 0.68, 0.440 at 0.85, 0.428 at 0.95). So a flow that x 0.68 passes is passed again between x
 // 0.85 and 1; the rating is the lower DP, where the DP rises with the flow.
 TEST(Rating1991, TakesTheLowerOfTwoDpsThatPassTheFlow) {
-    rating::Conditions c = conditions_of(table().front());
+    rating::RatingLine c = conditions_of(table().front());
     c.KAPPA = 1.4f;
     const long double PABS = c.P + 10332.0L;
     const rating::Rated at_dp = rating::flow_at_dp(c, 16.502f, 0.68L * PABS);
-    ASSERT_EQ(at_dp.refusal, rating::Refusal::none);
+    ASSERT_EQ(at_dp.refusal, rating::RatingRefusal::none);
     const rating::Rated back = rating::dp_at_flow(c, 16.502f, at_dp.Q);
-    ASSERT_EQ(back.refusal, rating::Refusal::none);
+    ASSERT_EQ(back.refusal, rating::RatingRefusal::none);
     EXPECT_TRUE(Relative(back.DP, 0.68L * PABS, 1e-10L));
     // The higher DP that passes the same flow: the flow of x 0.97 lies within 0.5 % of it.
     EXPECT_TRUE(Relative(rating::flow_at_dp(c, 16.502f, 0.97L * PABS).Q, at_dp.Q, 5e-3L));

@@ -27,7 +27,7 @@ const Figures kWorkedFigures = {
     {"d20", "   54.663"}, {"PL", " 1706.685"}, {"REDMX", "    254290.0"}, {"REDAV", "    203430.0"},
     {"Qcal", "   1000.000"}, {"E1", " 1.000000"}, {"E2", " 1.000000"}};
 
-struct Conditions {
+struct Entered {
     int gas, tap;
     float qmax, qav, gamman, phai, t1;
     int unit;
@@ -39,7 +39,7 @@ struct Conditions {
 };
 
 // The answers of the print question, the identification and the entry.
-std::string answers(const Conditions& c, int print, const std::string& ident) {
+std::string answers(const Entered& c, int print, const std::string& ident) {
     std::ostringstream s;
     s << print << "\n" << ident << c.gas << "\n" << c.tap << "\n" << c.qmax << "\n" << c.qav << "\n"
       << c.gamman << "\n";
@@ -49,7 +49,7 @@ std::string answers(const Conditions& c, int print, const std::string& ident) {
     return s.str();
 }
 
-const Conditions kWorkedCorner = {1, 1, 1000, 800, 1.293f, 0, 20, 2, 1000, 1, 0.018f, 1.4f, 1, 100, 1, 2500};
+const Entered kWorkedCorner = {1, 1, 1000, 800, 1.293f, 0, 20, 2, 1000, 1, 0.018f, 1.4f, 1, 100, 1, 2500};
 
 // The bores' lines.
 std::string bore_lines(const Figures& v) {
@@ -106,7 +106,7 @@ TEST(CheckScreen, AllFourMessagesOfDAndD2TapsInTheirOrder) {
 }
 
 // The report laid out record by record: `first_advance` is what its opening '0' record sends.
-std::string report(const Conditions& c, const Figures& v, const std::string& tag,
+std::string report(const Entered& c, const Figures& v, const std::string& tag,
                    const std::string& job, const std::string& fluid, const std::string& first_advance) {
     const char* tap_names[] = {"", "コ－ナ－タップ", "Ｄ・Ｄ／２タップ", "フランジタップ", "縮　流タップ"};
     const char* materials[] = {"", "SS41P(SS41 SGP STPG etc.)", "SCPH2(SCPH2 SCPH21 MCB etc.)",
@@ -196,7 +196,7 @@ TEST(Report, DryGasCornerTapsOnTheConsole) {
 TEST(Report, WetGasVenaContractaTapsIntoPrn) {
     // The conditions of tests/golden-sessions/0120, its answers in their plain forms, and the
     // figures of its prn, lines 19-57: a saturation pressure too wide for its field among them.
-    const Conditions c = {2, 4, 4035.8f, 3154.2f, 1.4034f, 2, 242, 1, 0, 1.03125f, 0.0204f, 1.3134f, 8, 835, 3, 63.9f};
+    const Entered c = {2, 4, 4035.8f, 3154.2f, 1.4034f, 2, 242, 1, 0, 1.03125f, 0.0204f, 1.3134f, 8, 835, 3, 63.9f};
     const Figures v = {
         {"QMAX", "  4035.80"}, {"QAV", "  3154.20"}, {"T1", " 242.00"}, {"P1", "    .00"},
         {"GAMMA-N", "  1.4034"}, {"PHAI", "  2.00"}, {"GAMMA-D", " 17.3697"}, {"PD", "*******"},
@@ -220,7 +220,7 @@ namespace {
 
 // A failing calculation ends the program with its report; the screen shows the entry complete.
 TEST(CalculationFailure, AReynoldsNumberBelowTenIsADivisionByZero) {
-    Conditions c = kWorkedCorner;
+    Entered c = kWorkedCorner;
     c.qav = 0.001f;  // REDAV about 0.25, truncated to 0
     const auto o = run_program(answers(c, 2, "T\nS\nF\n"));
     EXPECT_EQ(o.status, 131);
@@ -233,7 +233,7 @@ TEST(CalculationFailure, AReynoldsNumberBelowTenIsADivisionByZero) {
 
 TEST(CalculationFailure, AWetGasSaturatedAtItsPressureEndsWithAReport) {
     // 100 deg C, 0 gauge, 100 %: the vapour alone holds the whole absolute pressure.
-    const Conditions c = {2, 1, 1000, 800, 1.293f, 100, 100, 2, 0, 1, 0.018f, 1.4f, 1, 100, 1, 2500};
+    const Entered c = {2, 1, 1000, 800, 1.293f, 100, 100, 2, 0, 1, 0.018f, 1.4f, 1, 100, 1, 2500};
     const auto o = run_program(answers(c, 2, "T\nS\nF\n"));
     EXPECT_TRUE(o.status == 1 || o.status == 129 || o.status == 131 || o.status == 132) << o.status;
     EXPECT_EQ(o.err.rfind("\r\nrun-time error M6", 0), 0u) << o.err;
@@ -260,7 +260,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 
 TEST(Report, EveryValueLineFollowsTheColumnPlan) {
     // Symbol at column 36, decimal point at 49, unit at 58, counted in CP932 bytes.
-    const Conditions c = {2, 2, 1000, 800, 1.293f, 50, 35, 1, 0.5f, 1, 0.018f, 1.4f, 2, 120, 6, 2500};
+    const Entered c = {2, 2, 1000, 800, 1.293f, 50, 35, 1, 0.5f, 1, 0.018f, 1.4f, 2, 120, 6, 2500};
     const auto o = run_program(answers(c, 1, "T\nS\nF\n") + "\n1\n\n3\n");
     const char* symbols[] = {"QMAX", "QAV", "T1", "P1", "GAMMA-N", "PHAI", "GAMMA-D", "PD", "IITA",
                              "K ", "KAPPA", "D20", "DP", "GAMMA1", "EPS", "EAB2", "AB2", "BETA ",
@@ -283,7 +283,7 @@ TEST(Report, EveryValueLineFollowsTheColumnPlan) {
 }
 
 TEST(Report, AValueTooWideForItsFieldIsAsterisksAndTheLineKeepsItsLayout) {
-    Conditions c = kWorkedCorner;
+    Entered c = kWorkedCorner;
     c.p1 = 1e7f;  // 10000000.00 needs 11 positions of the F9.2 field
     const auto o = run_program(answers(c, 2, "T\nS\nF\n") + "\n1\n\n3\n");
     EXPECT_EQ(o.status, 0);
@@ -296,8 +296,8 @@ TEST(Report, AValueTooWideForItsFieldIsAsterisksAndTheLineKeepsItsLayout) {
 // the six amendments with a report after it, a next calculation with vena-contracta taps
 // printed to PRN, then the end.
 TEST(Session, EveryPathOfATypicalRunEndsWithStatusZero) {
-    const Conditions wet = {2, 2, 1000, 800, 1.293f, 60, 40, 1, 0.2f, 1, 0.018f, 1.4f, 1, 100, 6, 2500};
-    const Conditions vena = {1, 4, 500, 400, 1.2f, 0, 15, 2, 300, 1, 0.017f, 1.4f, 6, 80, 6, 1500};
+    const Entered wet = {2, 2, 1000, 800, 1.293f, 60, 40, 1, 0.2f, 1, 0.018f, 1.4f, 1, 100, 6, 2500};
+    const Entered vena = {1, 4, 500, 400, 1.2f, 0, 15, 2, 300, 1, 0.017f, 1.4f, 6, 80, 6, 1500};
     const std::string report_and_back = "\n1\n\n1\n";  // check PAUSE, continue, report PAUSE, amend
     std::string in = answers(wet, 2, "W-1\nJ-1\nWET\n") + report_and_back;
     in += "1\n1100\n900\n" + report_and_back;  // flows
