@@ -206,6 +206,8 @@ public:
             if (sizing::field_named(names_[i]) == f) return i < cells_.size() ? cells_[i] : std::string();
         return {};
     }
+    const std::string& name(std::size_t i) const { return names_[i]; }
+    std::string cell(std::size_t i) const { return i < cells_.size() ? cells_[i] : std::string(); }
     std::size_t first_result() const {
         for (std::size_t i = 0; i < names_.size(); ++i)
             if (names_[i] == "STATUS") return i;
@@ -304,6 +306,29 @@ void table(std::string& out, const Record& r, const char* heading, std::span<con
     }
 }
 
+// The fluid of a steam, water or liquid row (FLUID_KIND) as the batch took it: rho1, the
+// viscosity (IITA_CALC, cP = mPa s) and the isentropic exponent, with their source; nothing for a
+// gas row. Returns whether the part was written.
+bool fluid(std::string& out, const Record& r) {
+    namespace fl = sizing::fluids;
+    std::optional<fl::Kind> k;
+    for (std::size_t i = 0; i < r.first_result() && !k; ++i)
+        if (sizing::is_named(r.name(i), fl::kKindColumn)) k = fl::kind_named(r.cell(i));
+    if (!k || *k == fl::Kind::gas) return false;
+    const std::string kind = fl::kKindNames[static_cast<int>(*k)];
+    const bool given = *k == fl::Kind::liquid;
+    add(out, 'H', {"Fluid at T1 and P1"});
+    add(out, 'C', {"l34", "l22", "r18", "l26"});
+    add(out, 'B', {"Property", "Column", "Value", "Unit"});
+    add(out, 'R', {"Fluid kind", fl::kKindColumn, kind, ""});
+    add(out, 'R', {"Density ρ1", "RHO1_CALC", r["RHO1_CALC"].value_or(""), "kg/m3"});
+    add(out, 'R', {"Viscosity", "IITA_CALC", r["IITA_CALC"].value_or(""), "mPa s"});
+    if (!given) add(out, 'R', {"Isentropic exponent κ", "KAPPA_CALC", r["KAPPA_CALC"].value_or(""), ""});
+    add(out, 'C', {"l34", "l66"});
+    add(out, 'R', {"Source", given ? "as given" : "IAPWS-IF97, viscosity IAPWS R12-08"});
+    return true;
+}
+
 // The page of one record.
 void page(std::string& out, const Record& r, const std::vector<std::string>& names, std::size_t index,
           std::size_t count, const ReportOptions& o, const parts::Date& date,
@@ -326,6 +351,7 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
         element(out, r);
         table(out, r, "Calculation", kCalculation, o.batch.iso2003);
         table(out, r, "Rated point", kRated, o.batch.iso2003);
+        const bool fluid_shown = fluid(out, r);
         // Columns that no table above names, with their names.
         std::vector<std::vector<std::string>> others;
         for (std::size_t i = r.first_result(); i < names.size(); ++i) {
@@ -334,6 +360,7 @@ void page(std::string& out, const Record& r, const std::vector<std::string>& nam
                 for (const Line& l : lines)
                     named = named || (l.legacy && names[i] == l.legacy) || (l.iso2003 && names[i] == l.iso2003);
             for (const char* apart : kShownApart) named = named || names[i] == apart;
+            for (int k = 0; fluid_shown && k < 3; ++k) named = named || names[i] == sizing::fluids::kFluidColumns[k];
             if (!named && names[i][0] != '*') others.push_back({names[i], r[names[i]].value_or("")});
         }
         if (!others.empty()) {

@@ -157,6 +157,52 @@ TEST(Datasheet, EachPageHoldsEveryResultOfItsRowWithTheBatchsDigitsAndItsCheckMe
     EXPECT_GT(listed, 0);
 }
 
+// A steam, a water and a liquid line: each page shows the fluid as the batch computed or took it,
+// with the batch's own digits of RHO1_CALC, IITA_CALC and KAPPA_CALC, and their source.
+TEST(Datasheet, ASteamWaterOrLiquidPageShowsItsFluidAndItsSource) {
+    NEEDS_PDF();
+    const std::string lines =
+        "TAGNO,SEIBAN,FLUID,FLUID_KIND,ITAP,QMAX [kg/h],IGAS,T1,IPUNIT,P1,IITA,RHO1,IMATP,D20,IMATO,DP\n"
+        "FT-1,,STEAM,steam,1,10000,,300,1,10,,,1,200,1,2500\n"
+        "FT-2,,WATER,water,3,36000,,20,1,2,,,1,100,1,3000\n"
+        "FT-3,,OIL,liquid,2,18000,,20,1,2,10,850,1,100,1,3000\n";
+    const Ran results = run({"--batch", "lines.csv", "--output", "results.csv", "--iso2003"}, {{"lines.csv", lines}},
+                            {"results.csv"});
+    const std::vector<std::vector<std::string>> rows = test::read_csv(results.files.at("results.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<std::string> pages;
+    for (int p = 1; p <= 3; ++p)
+        pages.push_back("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " sheets.pdf -");
+    const Ran sheet = run({"--datasheet", "sheets.pdf", "--iso2003", "lines.csv"}, {{"lines.csv", lines}}, {}, pages);
+    EXPECT_EQ(sheet.outcome.status, 0) << sheet.outcome.err;
+    const struct {
+        const char* kind;
+        const char* source;
+        bool kappa;
+    } kinds[] = {{"steam", "IAPWS-IF97, viscosity IAPWS R12-08", true},
+                 {"water", "IAPWS-IF97, viscosity IAPWS R12-08", true},
+                 {"liquid", "as given", false}};
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        const std::string flat = squeezed(sheet.files.at(pages[row - 1]));
+        const auto& kind = kinds[row - 1];
+        EXPECT_NE(flat.find(squeezed(std::string("Fluid kind FLUID_KIND ") + kind.kind)), std::string::npos) << kind.kind;
+        EXPECT_NE(flat.find(squeezed(std::string("Source ") + kind.source)), std::string::npos) << kind.kind;
+        for (const char* column : {"RHO1_CALC", "IITA_CALC", "KAPPA_CALC"}) {
+            const std::size_t at = std::find(rows[0].begin(), rows[0].end(), column) - rows[0].begin();
+            ASSERT_LT(at, rows[0].size()) << column;
+            const std::string& cell = rows[row][at];
+            EXPECT_EQ(cell.empty(), !kind.kappa && column[0] == 'K') << kind.kind << " " << column;
+            if (!cell.empty()) {
+                EXPECT_NE(flat.find(squeezed(std::string(column) + cell)), std::string::npos)
+                    << kind.kind << " " << column << " " << cell;
+            }
+        }
+    }
+    // The liquid's RHO1 and IITA as typed (850 kg/m3, 10 cP), to the batch's 4 and 6 decimals.
+    for (const char* given : {"RHO1_CALC850.0000kg/m3", "IITA_CALC10.000000mPas"})
+        EXPECT_NE(squeezed(sheet.files.at(pages[2])).find(given), std::string::npos) << given;
+}
+
 TEST(Datasheet, IsAModeOfItsOwn) {
     const struct {
         std::vector<std::string> args;
